@@ -1,0 +1,19 @@
+// src/options/config.h: KAV.BAT, the batch file that is also the configuration.
+#pragma once
+
+#include <string>
+
+namespace tarvelon::options {
+
+// At program start: the path of KAV.BAT and the program's name from the
+// executable's path; empties the operator words and the exclusion list.
+void set_up_config_path();
+const std::string& config_file_path();
+const std::string& program_name();
+
+void read_config_file();
+// Writes KAV.BAT (silently keeps the old one when that fails), then points the
+// option parser at the written command line and resets the settings.
+void write_config_file();
+
+}  // namespace tarvelon::options

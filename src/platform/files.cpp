@@ -1,0 +1,165 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace tarvelon::platform {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of a directory whose name equals `component` without regard to
+// case, or "" when there is none.
+std::string find_case_insensitive(const std::string& dir, const std::string& component) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return "";
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, component.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::vector<std::string> split_components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+std::string resolve_name(std::string_view name) {
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    if (path.empty() || exists(path)) return path;
+    bool absolute = path[0] == '/';
+    std::string resolved = absolute ? "/" : "";
+    bool matching = true;
+    for (const std::string& part : split_components(path)) {
+        std::string next = resolved.empty() || resolved.back() == '/' ? resolved + part
+                                                                      : resolved + "/" + part;
+        if (matching && !exists(next) && part != "." && part != "..") {
+            std::string match = find_case_insensitive(resolved, part);
+            if (match.empty()) {
+                matching = false;
+            } else {
+                next = resolved.empty() || resolved.back() == '/' ? resolved + match
+                                                                  : resolved + "/" + match;
+            }
+        }
+        resolved = next;
+    }
+    if (!path.empty() && path.back() == '/' && resolved.back() != '/') resolved += '/';
+    return resolved;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_exists(const std::string& path) { return exists(path); }
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool rename_file(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        if (std::fwrite(buffer, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void copy_permissions(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+}
+
+InputFile::~InputFile() { close_input(*this); }
+
+bool open_input(InputFile& in, std::string_view name) {
+    close_input(in);
+    std::string path = resolve_name(name);
+    if (path.empty() || is_directory(path)) return false;
+    in.file = std::fopen(path.c_str(), "rb");
+    if (in.file == nullptr) return false;
+    in.path = path;
+    in.held = -2;
+    return true;
+}
+
+void close_input(InputFile& in) {
+    if (in.file != nullptr) std::fclose(in.file);
+    in.file = nullptr;
+    in.held = -2;
+}
+
+int read_byte(InputFile& in) {
+    if (in.held != -2) {
+        int c = in.held;
+        in.held = -2;
+        return c;
+    }
+    if (in.file == nullptr) return -1;
+    int c = getc_unlocked(in.file);
+    if (c == EOF) return -1;
+    if (c == '\r') {
+        int next = getc_unlocked(in.file);
+        if (next == '\n') return '\n';
+        in.held = next == EOF ? -1 : next;
+    }
+    return c;
+}
+
+}  // namespace tarvelon::platform

@@ -1,0 +1,42 @@
+// src/platform/internal.h: what the platform files share among themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvelon::platform::detail {
+
+struct TerminalState {
+    bool stdin_tty = false;
+    bool stdout_tty = false;
+    bool utf8 = false;            // the locale's character set is UTF-8
+    bool raw_mode = false;        // the keyboard is in raw mode
+    bool dialog_screen = false;   // the alternate screen is in use
+    bool memory_only = false;     // the console draws into its shadow only
+};
+
+extern TerminalState terminal;
+
+// The Unicode character of a code page 437 byte.
+char32_t cp437_to_unicode(unsigned char byte);
+// The code page 437 byte of a Unicode character, or -1.
+int unicode_to_cp437(char32_t ch);
+void append_utf8(std::string& out, char32_t ch);
+
+// Writes straight to a file descriptor, retrying; false on failure.
+bool write_all(int fd, std::string_view bytes);
+
+// Terminal handling of the keyboard and the screen.
+void enter_raw_mode();
+void leave_raw_mode();
+// The sequence that gives the user's terminal back (colours, character sets,
+// cursor, alternate screen).
+std::string_view terminal_restore_sequence();
+void restore_terminal();
+void redraw_console();
+
+// Set by the signal handlers; acted on at the next key read.
+extern volatile int redraw_wanted;
+
+}  // namespace tarvelon::platform::detail

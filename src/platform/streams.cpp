@@ -1,0 +1,334 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace tarvelon::platform {
+
+namespace {
+
+// Standard output and standard error are buffered here and written in large
+// pieces; both are flushed before every key read and at the end of the run.
+struct ScreenBuffer {
+    std::string bytes;
+    std::string partial;   // the start of a UTF-8 character cut by a flush
+};
+
+ScreenBuffer screen;
+std::string errors;
+
+constexpr std::size_t kFlushSize = 1 << 16;
+
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the valid UTF-8 character at s[i], 0 when there is none, or -1
+// when the text ends inside one.
+int utf8_length(const std::string& s, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0) return 0;
+    for (int k = 1; k < n; ++k) {
+        if (i + k >= s.size()) return -1;
+        if (!is_continuation(static_cast<unsigned char>(s[i + k]))) return 0;
+    }
+    return n;
+}
+
+// A terminal in a UTF-8 locale shows the program's code page 437 graphics as
+// Unicode; source text that is valid UTF-8 goes through as it is.
+std::string to_terminal_text(std::string& pending, bool final) {
+    std::string out;
+    out.reserve(pending.size() + pending.size() / 4);
+    std::size_t i = 0;
+    while (i < pending.size()) {
+        unsigned char c = static_cast<unsigned char>(pending[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int n = utf8_length(pending, i);
+        if (n < 0 && !final) break;
+        if (n > 0) {
+            out.append(pending, i, static_cast<std::size_t>(n));
+            i += static_cast<std::size_t>(n);
+        } else {
+            detail::append_utf8(out, detail::cp437_to_unicode(c));
+            ++i;
+        }
+    }
+    pending.erase(0, i);
+    return out;
+}
+
+void write_screen_now(bool final) {
+    std::string data;
+    if (detail::terminal.stdout_tty && detail::terminal.utf8) {
+        screen.partial += screen.bytes;
+        screen.bytes.clear();
+        data = to_terminal_text(screen.partial, final);
+    } else {
+        data.swap(screen.bytes);
+    }
+    if (!data.empty() && !detail::write_all(STDOUT_FILENO, data)) {
+        if (errno == EPIPE) end_run(1);
+    }
+}
+
+void flush_errors() {
+    if (!errors.empty()) {
+        detail::write_all(STDERR_FILENO, errors);
+        errors.clear();
+    }
+}
+
+bool find_on_path(const std::string& command) {
+    if (command.find('/') != std::string::npos) return ::access(command.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string dirs = path;
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty()) dir.assign(1, '.');
+        std::string candidate = dir + "/" + command;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> split_blanks(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// The printer destination: a path, or a command after '|'.
+struct PrinterDestination {
+    bool is_command = false;
+    std::string path;
+    std::vector<std::string> command;
+};
+
+PrinterDestination printer_destination() {
+    PrinterDestination d;
+    std::string value;
+    if (!get_environment("TARVELON_PRINTER", value)) {
+        d.is_command = true;
+        d.command = {"lp"};
+        return d;
+    }
+    std::size_t first = value.find_first_not_of(" \t");
+    if (first != std::string::npos && value[first] == '|') {
+        d.is_command = true;
+        d.command = split_blanks(value.substr(first + 1));
+    } else {
+        d.path = value;
+    }
+    return d;
+}
+
+bool spawn_printer_command(OutputStream& out, const std::vector<std::string>& command) {
+    if (command.empty()) return false;
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        return false;
+    }
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    out.file = ::fdopen(fds[1], "wb");
+    out.pid = pid;
+    return out.file != nullptr;
+}
+
+}  // namespace
+
+void write_stream_byte(OutputStream& out, unsigned char byte) {
+    if (out.kind == StreamKind::File) {
+        if (putc_unlocked(byte, out.file) == EOF) out.failed = true;
+    } else if (out.kind == StreamKind::Screen) {
+        if (!errors.empty()) flush_errors();
+        screen.bytes += static_cast<char>(byte);
+        if (screen.bytes.size() >= kFlushSize) write_screen_now(false);
+    } else {
+        char c = static_cast<char>(byte);
+        write_stream(out, std::string_view(&c, 1));
+    }
+}
+
+void write_screen(std::string_view bytes) {
+    if (!errors.empty()) flush_errors();
+    screen.bytes.append(bytes);
+    if (screen.bytes.size() >= kFlushSize) write_screen_now(false);
+}
+
+bool screen_is_terminal() { return detail::terminal.stdout_tty; }
+
+OutputStream open_screen_stream() {
+    OutputStream s;
+    s.kind = StreamKind::Screen;
+    return s;
+}
+
+bool open_file_stream(OutputStream& out, const std::string& name, bool append) {
+    std::string path = resolve_name(name);
+    std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
+    if (f == nullptr) return false;
+    out.kind = StreamKind::File;
+    out.file = f;
+    out.path = path;
+    out.failed = false;
+    return true;
+}
+
+bool open_printer_stream(OutputStream& out) {
+    PrinterDestination d = printer_destination();
+    out.kind = StreamKind::Printer;
+    out.failed = false;
+    if (d.is_command) return spawn_printer_command(out, d.command);
+    out.file = std::fopen(d.path.c_str(), "ab");
+    out.path = d.path;
+    return out.file != nullptr;
+}
+
+void write_stream(OutputStream& out, std::string_view bytes) {
+    switch (out.kind) {
+        case StreamKind::Screen:
+            write_screen(bytes);
+            return;
+        case StreamKind::File:
+            if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.failed = true;
+            return;
+        case StreamKind::Printer: {
+            // The DOS printer device turned each line feed into CR LF.
+            std::size_t start = 0;
+            for (std::size_t i = 0; i <= bytes.size(); ++i) {
+                if (i == bytes.size() || bytes[i] == '\n') {
+                    std::string_view piece = bytes.substr(start, i - start);
+                    if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), out.file) != piece.size()) {
+                        out.failed = true;
+                    }
+                    if (i < bytes.size() && std::fwrite("\r\n", 1, 2, out.file) != 2) out.failed = true;
+                    start = i + 1;
+                }
+            }
+            if (out.failed && errno == EPIPE) end_run(1);
+            return;
+        }
+        case StreamKind::None:
+            return;
+    }
+}
+
+bool close_stream(OutputStream& out) {
+    bool ok = !out.failed;
+    if (out.kind == StreamKind::Screen) {
+        flush_all();
+    } else if (out.file != nullptr) {
+        if (std::fclose(out.file) != 0) ok = false;
+        if (out.pid > 0) {
+            int status = 0;
+            while (::waitpid(out.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    out.file = nullptr;
+    out.pid = -1;
+    out.kind = StreamKind::None;
+    return ok;
+}
+
+void write_error(std::string_view text) {
+    // Messages and screen output share the terminal: keep their order.
+    if (!screen.bytes.empty()) write_screen_now(false);
+    errors.append(text);
+    if (errors.size() >= kFlushSize) flush_all();
+}
+
+void flush_all() {
+    write_screen_now(false);
+    flush_errors();
+}
+
+int printer_status(int port) {
+    if (port != 0) return 0x08;
+    PrinterDestination d = printer_destination();
+    if (d.is_command) return !d.command.empty() && find_on_path(d.command[0]) ? 0x50 : 0x08;
+    int fd = ::open(d.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return 0x08;
+    ::close(fd);
+    return 0x50;
+}
+
+void run_command(std::string_view command) {
+    std::vector<std::string> words = split_blanks(std::string(command));
+    if (words.size() == 2 && strcasecmp(words[0].c_str(), "PRINT") == 0) {
+        OutputStream printer;
+        if (!open_printer_stream(printer)) return;
+        InputFile in;
+        if (open_input(in, words[1])) {
+            std::string chunk;
+            int c;
+            while ((c = read_byte(in)) >= 0) {
+                chunk += static_cast<char>(c);
+                if (chunk.size() >= kFlushSize) {
+                    write_stream(printer, chunk);
+                    chunk.clear();
+                }
+            }
+            write_stream(printer, chunk);
+        }
+        close_stream(printer);
+        return;
+    }
+    if (words.size() >= 3 && strcasecmp(words[0].c_str(), "copy") == 0) {
+        // The file name is everything after the second word, blanks included.
+        std::string_view rest = command;
+        std::size_t pos = rest.find(words[1]);
+        std::string target(rest.substr(pos + words[1].size() + 1));
+        copy_file(resolve_name(words[1]), target);
+    }
+}
+
+}  // namespace tarvelon::platform

@@ -1,0 +1,16 @@
+// src/print/printouts.h: the three printouts of one input file.
+#pragma once
+
+namespace tarvelon::print {
+
+// Per file, before the box and the normal printout.
+void reset_printout();
+// The box printout of the current input file.
+void box_printout();
+// The side-bar printout of the current input file (no reset_printout before it).
+void sidebar_printout();
+// The normal printout; only scans for the cross-reference when no normal
+// printout is asked for.
+void normal_printout();
+
+}  // namespace tarvelon::print

@@ -1,0 +1,189 @@
+// src/reformat/state.h: what the reformatter's parts share: the layout style,
+// the token state, the output line, the line and comment state and the
+// layout flags, and the procedures they call in one another.
+//
+// Text inside the reformatter is held as 16-bit cells, so that the hard space
+// (a blank from inside a string, character constant or comment, which must
+// never be a break point nor become a tab) can be told from every source byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelon::reformat {
+
+using Text = std::u16string;
+constexpr char16_t kHardSpace = 0x100 + 29;
+
+// Byte text to cells and back (hard spaces become blanks).
+Text to_text(std::string_view bytes);
+std::string to_bytes(const Text& text);
+
+enum TokenKind {
+    TOK_END = -1,
+    TOK_WORD = 1,
+    TOK_NUMBER = 2,
+    TOK_CHAR = 3,
+    TOK_STRING = 4,
+    TOK_BINARY = 5,
+    TOK_TIGHT = 6,
+    TOK_OPEN = 7,
+    TOK_CLOSE = 8,
+    TOK_PUNCT = 9,
+    TOK_KEYWORD = 10,
+};
+
+enum KeywordClass {
+    KW_NONE = 0,
+    KW_WHILE = 1,
+    KW_FOR = 2,
+    KW_IF = 3,
+    KW_DO = 4,
+    KW_SWITCH = 5,
+    KW_RETURN = 6,
+    KW_CASE = 7,
+    KW_ELSE = 8,
+    KW_GOTO = 9,
+    KW_NEW = 10,
+    KW_TYPEDEF = 11,
+    KW_ENUM = 12,
+    KW_STRUCT = 13,
+    KW_CLASS = 14,
+    KW_PUBLIC = 15,
+    KW_OPERATOR = 16,
+    KW_TYPE = 17,
+};
+
+struct FormatStyle {
+    int indent_size = 4;
+    int call_paren_space = 0;
+    int else_body_own_line = 0;
+    int no_blank_line_insertion = 0;
+    int brace_style = 0;           // 0 underneath, 1 at the line end, 2 "} else {"
+    int decl_layout = 'A';         // the layout letter, upper-cased
+    int copy_blank_lines = 0;
+    int strip_comment_blanks = 0;
+    int case_label_mode = 2;       // 0-3
+};
+
+struct PeekedToken {
+    int kind = TOK_END;
+    Text text;
+    int keyword_class = KW_NONE;
+};
+
+// The lexer's output, read by every other part.
+struct TokenState {
+    Text text;                      // the current token
+    int kind = TOK_PUNCT;
+    int keyword_class = KW_NONE;    // of the last word read (0 for a plain word)
+    Text prev_text;                 // the last token written out
+    int prev_kind = TOK_PUNCT;
+    int prev_keyword_class = KW_NONE;
+    bool written = true;            // the current token has been written
+    int newline_count = 0;          // newlines passed during the current scan
+    int noise_count = 0;            // of the current comment line
+    int statement_indent = 0;       // handed to the current read_token
+    PeekedToken peeked[2];
+};
+
+// The output line being built.
+struct OutputLine {
+    Text buffer;                    // the text of the line (its size is the output column)
+    std::size_t break_limit = std::u16string::npos;   // npos: the end of the buffer
+    int wrap_mode = 0;
+    int continuation_column = 0;
+    int blank_before = 0;
+    int blank_after = 0;
+    int carried_blank = 0;
+    bool prev_line_plain = true;
+};
+
+// Line state values.
+constexpr int kLineCode = 0;
+constexpr int kLineStart = 1;
+constexpr int kLineComment = 2;
+constexpr int kLineDecorative = 3;
+constexpr int kLineInclude = 4;
+constexpr int kLineDefine = 5;
+constexpr int kLineDirective = 6;
+
+struct LayoutState {
+    int line_state = kLineStart;
+    int last_comment_length = 0;
+    bool last_comment_trailed = false;
+    int block_indent = 0;
+    bool after_condition = false;
+    bool in_case_labels = false;
+    bool declaration_context = false;
+    bool in_initializer_list = false;
+    bool initializer_element_mode = false;
+    bool in_parameter_declarations = false;
+    // File-level groups of declarations.
+    bool typedef_pending = true;
+    bool ordinary_pending = true;
+    bool group_just_started = true;
+    bool function_needs_separation = true;
+    bool last_was_prototype = false;
+};
+
+struct ReformatState {
+    FormatStyle style;
+    TokenState tok;
+    OutputLine out;
+    LayoutState layout;
+};
+
+extern ReformatState rf;
+
+// The output column: characters in the line buffer.
+inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
+
+// ---- Format style ----
+// Decodes the format text, clamps the line width, changes the character
+// classes, loads the operator words and puts every part in its start state.
+void decode_format_style(const std::string& format_text);
+
+// ---- Reader and lexer ----
+constexpr int kEnd = -1;            // end of input from reformat_read_char
+void start_reader();                // the reader's per-file start (called by decode_format_style)
+int reformat_read_char();
+int current_char();                 // the lexer's one character of look-ahead
+void read_first_char();             // loads it at the start of the pass
+void begin_lookahead(int count);
+void end_lookahead();
+void peek_two_tokens();
+int read_token(int indent);
+int classify_word();
+// Characters still in the push-back store (the case-label survey's limit).
+int stored_char_count();
+// True while the file holds characters beyond the push-back store.
+bool more_input_beyond_store();
+
+// ---- Output line ----
+void start_output_line();           // per-file start
+void put_char(int c);
+void put_string(const Text& s);
+void put_token(int blanks, bool new_line);
+void flush_line();
+void emit_out(int c);
+void forced_break();
+
+// ---- Comments, preprocessor lines, blank lines ----
+void write_preprocessor_line();
+void write_comment_line();
+void request_blank_line();
+
+// ---- Statement layout engine ----
+void write_expression(int prev_kind, int a);
+void write_statement(int a, int b, int c);
+void write_block_head(int a, int statement_block);
+void measure_case_labels(int a, int& code_column, int& label_column);
+
+// ---- Declarations ----
+void write_declaration(int a, int blanks, int file_level);
+void write_declarator_walk(int a, int kind);
+void write_brace_group(int a, int blanks);
+void write_initializer(int a, int first_level);
+
+}  // namespace tarvelon::reformat

@@ -1,0 +1,351 @@
+#include "run/channel.h"
+
+#include <cstdio>
+
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "run/file_list.h"
+
+namespace tarvelon::run {
+
+namespace {
+
+using options::OutputTarget;
+using options::settings;
+using platform::OutputStream;
+using platform::StreamKind;
+
+// The output file names. The channel keeps the two apart: the reformatter's
+// intermediate text goes to a new kav.tmp for every file, while kav.txt, once
+// opened as the print target, stays open to the end of the run.
+constexpr const char* kTextFile = "kav.txt";
+constexpr const char* kTempFile = "kav.tmp";
+
+struct OutputChannel {
+    OutputStream screen = platform::open_screen_stream();
+    OutputStream printer;
+    bool printer_tried = false;
+    OutputStream text_file;       // kav.txt
+    OutputStream temp_file;       // kav.tmp
+    int out_column = 0;
+    int pending_blanks = 0;
+    int page_line = 0;
+    bool comment_font = false;
+    bool show_progress_on = false;
+    int progress_count = 0;
+    platform::InputFile input;
+};
+
+OutputChannel channel;
+
+bool printing_requested() {
+    return settings.print_boxes || settings.print_normal || settings.print_side_bar;
+}
+
+// While a file is reformatted for a printout that follows, its text goes to kav.tmp.
+bool writing_temp_file() { return settings.reformat == 1 && printing_requested(); }
+
+OutputStream& file_stream() { return writing_temp_file() ? channel.temp_file : channel.text_file; }
+
+const char* file_stream_name() { return writing_temp_file() ? kTempFile : kTextFile; }
+
+// The stream that output_target names; null while it is File and no file is open.
+OutputStream* current_stream() {
+    switch (settings.output_target) {
+        case OutputTarget::Screen:
+            return &channel.screen;
+        case OutputTarget::Printer:
+            if (!channel.printer_tried) {
+                channel.printer_tried = true;
+                platform::open_printer_stream(channel.printer);
+            }
+            return channel.printer.file != nullptr ? &channel.printer : nullptr;
+        case OutputTarget::File: {
+            OutputStream& f = file_stream();
+            return f.kind == StreamKind::File ? &f : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Output written after the reformatter closed its file (the index, the tree,
+// the final codes) goes on at the end of kav.txt.
+OutputStream* stream_for_output() {
+    OutputStream* s = current_stream();
+    if (s == nullptr && settings.output_target == OutputTarget::File) {
+        OutputStream& f = file_stream();
+        if (!platform::open_file_stream(f, file_stream_name(), true)) {
+            platform::write_error(std::string("\nI couldn't open the output file \"") +
+                                  file_stream_name() + "\".\n");
+            platform::end_run(1);
+        }
+        s = &f;
+    }
+    return s;
+}
+
+void write_byte(int c) {
+    OutputStream* s = stream_for_output();
+    if (s != nullptr) platform::write_stream_byte(*s, static_cast<unsigned char>(c));
+}
+
+bool stream_is_printer() { return settings.output_target == OutputTarget::Printer; }
+
+bool stream_is_temp() {
+    return settings.output_target == OutputTarget::File && writing_temp_file();
+}
+
+bool printer_ready() {
+    for (int port = 0; port < 2; ++port) {
+        if ((platform::printer_status(port) & 0x58) == 0x50) return true;
+    }
+    return false;
+}
+
+void write_printer_prompt() {
+    platform::write_error("\nHey\xC4\xC4the printer is not responding.\a\n\n");
+    platform::write_error("Please put it on-line and hit any key,\n");
+    platform::write_error("or hit ESC to abort,\n");
+    platform::write_error("or 'S' to send it to the screen,\n");
+    platform::write_error("or 'F' to send it to the file 'kav.txt',\n");
+    platform::write_error("or 'I' to ignore it.          ( )\b\b");
+}
+
+void open_output_file() {
+    OutputStream& f = file_stream();
+    const char* name = file_stream_name();
+    // An input that is the output file itself is never read while written,
+    // nor truncated.
+    std::string resolved = f.kind == StreamKind::File ? f.path : platform::resolve_name(name);
+    bool is_input = channel.input.file != nullptr && platform::same_file(resolved, channel.input.path);
+    if (!is_input && f.kind == StreamKind::File) return;
+    if (is_input || !platform::open_file_stream(f, name, false)) {
+        platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
+        platform::end_run(1);
+    }
+}
+
+// Makes the output ready: opens the output file, or waits for the printer.
+void make_output_ready() {
+    while (true) {
+        if (settings.output_target == OutputTarget::File) {
+            open_output_file();
+            return;
+        }
+        if (settings.output_target != OutputTarget::Printer) return;
+        if (printer_ready() || settings.ignore_printer_status) return;
+        write_printer_prompt();
+        while (true) {
+            int key = platform::read_key_byte_echo();
+            if (key >= 'a' && key <= 'z') key -= 32;
+            platform::write_error("\n\n");
+            if (key == 27) platform::end_run(2);
+            if (key == 'S' || key == 'F') {
+                settings.output_target = key == 'S' ? OutputTarget::Screen : OutputTarget::File;
+                if (key == 'S' && settings.printer_kind != options::kPrinterAnsi) {
+                    settings.profile.comment_on_codes.clear();
+                    settings.profile.comment_off_codes.clear();
+                }
+                options::complete_settings();
+                break;
+            }
+            if (key == 'I') {
+                platform::write_error(
+                    "\n\nNOTE---------You can automatically ignore this message with the /! option.\n");
+                return;
+            }
+            if (key == 0) platform::read_key_byte();
+            if (printer_ready()) return;
+        }
+    }
+}
+
+void write_title() {
+    const std::string& name = settings.current_file_name;
+    int width = settings.line_width;
+    int length = static_cast<int>(name.size());
+    int n = length >= width ? 0 : (width - length) / 2;
+    unsigned char rule = settings.profile.box_chars[options::kSingleHorizontal];
+    for (int i = 0; i < n; ++i) emit_char(rule);
+    emit_text(name);
+    for (int i = 0; i < n - 1; ++i) emit_char(rule);
+    emit_text("\n\n\n");
+}
+
+}  // namespace
+
+bool open_file_and_output(int slot) {
+    settings.current_file_name = slot == kTempFileSlot ? kTempFile : file_name(slot);
+    if (!platform::open_input(channel.input, settings.current_file_name)) {
+        platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
+        return false;
+    }
+    make_output_ready();
+    emit_char('\n');
+    bool to_screen = settings.output_target == OutputTarget::Screen;
+    if (!to_screen) platform::write_error("\n");
+    channel.progress_count = 0;
+    channel.show_progress_on = !to_screen || (!settings.print_boxes && !settings.print_normal &&
+                                              !settings.print_side_bar && !settings.reformat);
+    if (settings.reformat == 1 || settings.reformat == 2) return true;
+    write_title();
+    return true;
+}
+
+void close_input_file() { platform::close_input(channel.input); }
+
+int read_input_byte() { return platform::read_byte(channel.input); }
+
+void rewind_input() {
+    if (channel.input.file != nullptr) {
+        std::rewind(channel.input.file);
+        channel.input.held = -2;
+    }
+}
+
+const std::string& input_path() { return channel.input.path; }
+
+void emit_char(int c) {
+    check_escape();
+    channel.out_column += 1;
+    bool compress = !stream_is_printer() && !stream_is_temp();
+    if (compress) {
+        if (c == ' ') {
+            channel.pending_blanks += 1;
+            if (channel.out_column % settings.output_tab_size != 0) return;
+            if (channel.pending_blanks > 1) {
+                write_byte('\t');
+                channel.pending_blanks = 0;
+                return;
+            }
+            channel.pending_blanks = 0;
+        } else {
+            for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+        }
+    } else {
+        for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+    }
+    if (c == '\n') {
+        channel.pending_blanks = 0;
+        channel.out_column = 0;
+        if (!stream_is_temp()) {
+            channel.page_line += 1;
+            if (channel.page_line >= settings.page_length) {
+                channel.page_line = 0;
+                if (settings.form_feeds) write_byte('\f');
+                if (settings.pause_pages) {
+                    bool to_terminal = settings.output_target == OutputTarget::Screen &&
+                                       platform::screen_is_terminal();
+                    if (to_terminal) {
+                        page_pause();
+                        return;
+                    }
+                    if (stream_is_printer()) page_pause();
+                }
+            }
+        }
+    }
+    write_byte(c);
+}
+
+void emit_literal_blank() {
+    check_escape();
+    channel.out_column += 1;
+    for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+    write_byte(' ');
+}
+
+void emit_text(std::string_view s) {
+    for (char c : s) emit_char(static_cast<unsigned char>(c));
+}
+
+void send_code(std::string_view codes) {
+    if (codes.empty()) return;
+    OutputStream* s = current_stream();
+    if (s == nullptr) return;
+    platform::write_stream(*s, codes);
+    if (settings.output_tab_size == 1) channel.out_column += static_cast<int>(codes.size());
+}
+
+void comment_font_on() {
+    channel.comment_font = true;
+    send_code(settings.profile.comment_on_codes);
+}
+
+void comment_font_off() {
+    channel.comment_font = false;
+    send_code(settings.profile.comment_off_codes);
+}
+
+bool comment_font() { return channel.comment_font; }
+
+void page_pause() {
+    platform::write_error("\nPress any key to continue...");
+    int key = platform::read_key_byte();
+    if (key == 27) platform::end_run(3);
+    if (key == 0) platform::read_key_byte();
+    platform::write_error("\r                            \r");
+    channel.page_line = 0;
+}
+
+void report_error(bool ok, std::string_view message) {
+    if (ok) return;
+    platform::write_error("\nError:");
+    platform::write_error(message);
+    platform::write_error("\a\n");
+}
+
+void report_error_brief(bool ok) {
+    if (!ok) platform::write_error("Error\t\a");
+}
+
+void show_progress() {
+    if (!channel.show_progress_on) return;
+    channel.progress_count += 1;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "\r[%4d]", channel.progress_count);
+    platform::write_error(buf);
+}
+
+int out_column() { return channel.out_column; }
+
+void reset_line_counters() {
+    channel.pending_blanks = 0;
+    channel.out_column = 0;
+}
+
+int page_line() { return channel.page_line; }
+
+void set_page_line(int n) { channel.page_line = n; }
+
+void start_new_page() { channel.page_line = settings.page_length; }
+
+void set_comment_font_flag(bool on) { channel.comment_font = on; }
+
+bool output_is_open() { return current_stream() != nullptr; }
+
+bool close_output_file() {
+    OutputStream& f = file_stream();
+    if (f.kind != StreamKind::File) return true;
+    return platform::close_stream(f);
+}
+
+bool close_all_outputs() {
+    bool ok = true;
+    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
+        if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
+    }
+    channel.printer_tried = false;
+    platform::flush_all();
+    return ok;
+}
+
+void check_escape() {
+    if (platform::key_waiting_throttled()) {
+        int key = platform::read_key_byte();
+        if (key == 27) platform::end_run(3);
+        if (key == 0) platform::read_key_byte();
+    }
+}
+
+}  // namespace tarvelon::run

@@ -1,0 +1,57 @@
+// src/run/channel.h: the one sink of every printed character, and the shared
+// messages on the error stream.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelon::run {
+
+// The slot value that stands for the intermediate file "kav.tmp".
+constexpr int kTempFileSlot = -1;
+
+// Opens the file of a slot (or kav.tmp) as the current input, makes the output
+// ready and writes the file's title; false when the input cannot be opened.
+bool open_file_and_output(int slot);
+void close_input_file();
+// The current input file: every reader takes its bytes from here.
+// The next byte 0-255, or -1 at the end of the file.
+int read_input_byte();
+// Starts reading the current input again from its first byte.
+void rewind_input();
+// The path the input's name resolved to (for the reformatter's renames).
+const std::string& input_path();
+
+void emit_char(int c);
+void emit_text(std::string_view s);
+// A blank that must stay a blank (from inside a string): the held blanks
+// are written first, then this one; it is never held nor made part of a tab.
+void emit_literal_blank();
+void send_code(std::string_view codes);
+void comment_font_on();
+void comment_font_off();
+bool comment_font();
+// Sets the font flag without sending codes (the printouts' per-file reset).
+void set_comment_font_flag(bool on);
+void page_pause();
+
+void report_error(bool ok, std::string_view message);
+void report_error_brief(bool ok);
+void show_progress();
+
+// The channel's counters.
+int out_column();
+void reset_line_counters();           // pending blanks and output column to 0
+int page_line();
+void set_page_line(int n);
+void start_new_page();                // the page count to the page length
+bool output_is_open();
+// Closes the output file (the reformatter does this); false on failure.
+bool close_output_file();
+// Closes every open output at the end of the run; false on failure.
+bool close_all_outputs();
+
+// Key test for the printouts: reads a waiting key, ends the run on ESC.
+void check_escape();
+
+}  // namespace tarvelon::run

@@ -1,0 +1,47 @@
+#include "run/file_list.h"
+
+#include <cctype>
+
+namespace tarvelon::run {
+
+FileList file_list;
+
+namespace {
+
+const std::string kNoName;
+
+}  // namespace
+
+const std::string& file_name(int slot) {
+    if (slot < 0 || slot >= static_cast<int>(file_list.names.size())) return kNoName;
+    return file_list.names[static_cast<std::size_t>(slot)];
+}
+
+void set_file_name(int slot, std::string name) {
+    if (slot < 0) return;
+    if (slot >= static_cast<int>(file_list.names.size())) file_list.names.resize(static_cast<std::size_t>(slot) + 1);
+    file_list.names[static_cast<std::size_t>(slot)] = std::move(name);
+}
+
+void clear_file_list() {
+    file_list.names.clear();
+    file_list.count = 0;
+}
+
+std::string add_default_extension(const std::string& name) {
+    // Only the last path component can hold the extension; a leading dot or
+    // two (".\", "..\") are not one.
+    std::size_t last = name.find_last_of("/\\");
+    std::size_t start = last == std::string::npos ? 0 : last + 1;
+    std::string_view component = std::string_view(name).substr(start);
+    std::string_view s = component;
+    if (!s.empty() && s[0] == '.') s = s.size() > 2 ? s.substr(2) : std::string_view();
+    if (s.find('.') != std::string_view::npos) return name;
+    // The case of the suffix follows the first character looked at.
+    std::string_view whole = std::string_view(name);
+    if (!whole.empty() && whole[0] == '.') whole = whole.size() > 2 ? whole.substr(2) : std::string_view();
+    unsigned char first = whole.empty() ? 0 : static_cast<unsigned char>(whole[0]);
+    return name + (first >= 'a' && first <= 'z' ? ".c" : ".C");
+}
+
+}  // namespace tarvelon::run

@@ -1,0 +1,33 @@
+// src/scan/reader.h: the printouts' source reader and the lexical rules they share.
+#pragma once
+
+namespace tarvelon::scan {
+
+constexpr int kEndOfInput = -1;
+
+// The next character: the top of the push-back store, else the next byte of
+// the current input file, else kEndOfInput.
+int read_char();
+// Puts c on top of the push-back store and returns it. The store grows as
+// needed, so nothing is ever dropped.
+int push_back_char(int c);
+// A peek: the next character, left to be read again.
+int peek_char();
+// True once the input file has reported its end (a look-ahead read past the
+// last character), even while pushed-back characters remain.
+bool input_ended();
+// Per file: the end-of-input note is cleared (the store is not).
+void start_input();
+
+// Lexical state of one printout, held as the character that opened it.
+enum class LexState { Code, String, CharConst, BlockComment, LineComment };
+
+// The quote rule: in program text a quote opens a string or character
+// constant; the same kind of quote closes it; otherwise nothing changes.
+void apply_quote_rule(LexState& state, int c);
+
+// Blanks that a tab at `column` (from 0) expands to: up to the next multiple
+// of the input tab size, at least one.
+int tab_width(int column);
+
+}  // namespace tarvelon::scan

@@ -1,0 +1,8 @@
+// Placeholder until the index lands.
+#include "xref/xref.h"
+
+namespace tarvelon::xref {
+
+void print_index() {}
+
+}  // namespace tarvelon::xref

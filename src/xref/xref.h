@@ -1,0 +1,20 @@
+// src/xref/xref.h: the identifier table, the index and the call tree.
+#pragma once
+
+namespace tarvelon::xref {
+
+// Per file (per_file true), or once before the first file (per_file false),
+// which enters the keywords and the exclusion list.
+void reset_symbol_scan(bool per_file);
+// One character of program text from a printout.
+void scan_identifier_char(int c);
+// The line number the running printout gives to the next references.
+void set_scan_line(int line);
+
+void print_index();
+void print_call_tree();
+
+// Back to the start of the run (tests).
+void clear_symbol_table();
+
+}  // namespace tarvelon::xref

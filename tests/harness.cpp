@@ -1,0 +1,167 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tarvelon::test {
+
+namespace {
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_whole(const std::string& path, const std::string& bytes) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) {
+        std::string dir = path.substr(0, slash);
+        std::string part;
+        for (std::size_t i = 0; i <= dir.size(); ++i) {
+            if (i == dir.size() || dir[i] == '/') {
+                if (!part.empty()) ::mkdir(part.c_str(), 0755);
+            }
+            if (i < dir.size()) part += dir[i];
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+void collect_files(const std::string& root, const std::string& rel,
+                   std::map<std::string, std::string>& files) {
+    std::string dir = rel.empty() ? root : root + "/" + rel;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string r = rel.empty() ? name : rel + "/" + name;
+        std::string full = root + "/" + r;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            collect_files(root, r, files);
+        } else if (S_ISREG(st.st_mode)) {
+            files[r] = read_whole(full);
+        }
+    }
+    ::closedir(d);
+}
+
+void remove_tree(const std::string& path) {
+    DIR* d = ::opendir(path.c_str());
+    if (d != nullptr) {
+        while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::string full = path + "/" + name;
+            struct stat st;
+            if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                ::chmod(full.c_str(), 0755);
+                remove_tree(full);
+            } else {
+                ::unlink(full.c_str());
+            }
+        }
+        ::closedir(d);
+    }
+    ::rmdir(path.c_str());
+}
+
+}  // namespace
+
+RunResult run_tarvelon(const RunSpec& spec) {
+    char dir_template[] = "/tmp/tarvelon-test-XXXXXX";
+    if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp failed");
+    std::string dir = dir_template;
+    for (const auto& [name, bytes] : spec.files) write_whole(dir + "/" + name, bytes);
+    std::string program = TARVELON_BIN;
+    if (spec.own_copy) {
+        ::mkdir((dir + "/bin").c_str(), 0755);
+        std::string copy = dir + "/bin/tarvelon";
+        write_whole(copy, read_whole(program));
+        ::chmod(copy.c_str(), 0755);
+        program = copy;
+    }
+    std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+    write_whole(in_path, spec.stdin_text);
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) _exit(125);
+        ::unsetenv("EXCLIST");
+        ::unsetenv("OPRLIST");
+        ::setenv("TARVELON_PRINTER", "printer.out", 1);
+        for (const auto& [k, v] : spec.env) ::setenv(k.c_str(), v.c_str(), 1);
+        int in = ::open(in_path.c_str(), O_RDONLY);
+        int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        _exit(126);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_whole(out_path);
+    r.err = read_whole(err_path);
+    collect_files(dir, "", r.files);
+    r.files.erase(".stdin");
+    r.files.erase(".stdout");
+    r.files.erase(".stderr");
+    if (spec.own_copy) r.files.erase("bin/tarvelon");
+    remove_tree(dir);
+    return r;
+}
+
+RunResult run_on_source(const std::vector<std::string>& args, const std::string& source) {
+    RunSpec spec;
+    spec.args = args;
+    spec.args.push_back("prog.c");
+    spec.files["prog.c"] = source;
+    return run_tarvelon(spec);
+}
+
+std::string read_test_file(const std::string& relative) {
+    return read_whole(std::string(TARVELON_TEST_DIR) + "/" + relative);
+}
+
+std::string visible(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\n') {
+            out += "\\n\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 32 || c >= 127) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace tarvelon::test
