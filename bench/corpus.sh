@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Sets up the real C corpus for the benchmarks and the corpus runs.
+#
+#   bench/corpus.sh            prints the corpus folder (sets it up when needed)
+#
+# The corpus is the C of a Debian source package (binutils-source by default,
+# or glibc-source with TARVELON_CORPUS_PACKAGE=glibc-source), its .c and .h
+# files only, kept in a cache folder so that later runs start at once:
+#
+#   $CACHE/corpus/         the .c and .h files, in their source tree
+#   $CACHE/corpus.list     their paths relative to corpus/, one a line
+#   $CACHE/library/zlib/   one complete C library with its own build (zlib)
+#   $CACHE/big/largest.c   the corpus's largest .c file
+#   $CACHE/big/million.c   a generated C file of exactly 1,000,000 lines
+#   $CACHE/big/thousand.c  its first 1,000 lines, cut at a function's end
+#
+# The cache is TARVELON_BENCH_CACHE, else /var/tmp/tarvelon-bench.
+set -euo pipefail
+
+CACHE=${TARVELON_BENCH_CACHE:-/var/tmp/tarvelon-bench}
+PACKAGE=${TARVELON_CORPUS_PACKAGE:-binutils-source}
+STAMP=$CACHE/.ready-$PACKAGE
+
+log() { echo "corpus: $*" >&2; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_package() {
+    if dpkg -s "$PACKAGE" >/dev/null 2>&1; then return; fi
+    log "installing $PACKAGE"
+    as_root apt-get update -qq >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$PACKAGE" >&2
+}
+
+find_tarball() {
+    local dir=/usr/src/${PACKAGE%-source}
+    find "$dir" -maxdepth 1 -name '*.tar.*' | sort | head -n 1
+}
+
+extract_corpus() {
+    local tarball=$1
+    rm -rf "$CACHE/corpus" "$CACHE/library"
+    mkdir -p "$CACHE/corpus" "$CACHE/library"
+    log "extracting the .c and .h files of $(basename "$tarball")"
+    tar -xf "$tarball" -C "$CACHE/corpus" --strip-components=1 \
+        --wildcards --no-anchored '*.c' '*.h'
+    (cd "$CACHE/corpus" && find . -type f \( -name '*.c' -o -name '*.h' \) \
+        | sed 's|^\./||' | LC_ALL=C sort) > "$CACHE/corpus.list"
+    # One whole library with its build, for the object-code comparison.
+    local top
+    top=$(tar -tf "$tarball" 2>/dev/null | sed -n '1s|/.*||p;1q' || true)
+    if tar -tf "$tarball" "$top/zlib/Makefile.in" >/dev/null 2>&1; then
+        tar -xf "$tarball" -C "$CACHE/library" --strip-components=1 "$top/zlib"
+    fi
+}
+
+# Plain C of the kind real code has: comments, strings, nested blocks, calls
+# between functions. Function k calls k-1, so the call tree has real depth.
+generate_million() {
+    local out=$1
+    awk 'BEGIN {
+        lines = 0; k = 0
+        while (lines < 1000000) {
+            n = 0
+            block[++n] = "/* Function " k ": adds up a table and reports it. */"
+            block[++n] = "static int sum_" k "(const int *table, int count)"
+            block[++n] = "{"
+            block[++n] = "    int total = 0, i;"
+            block[++n] = "    for (i = 0; i < count; i++) {"
+            block[++n] = "        if (table[i] > " (k % 97) ") {"
+            block[++n] = "            total += table[i] * " (k % 13 + 1) ";"
+            block[++n] = "        } else {"
+            block[++n] = "            total -= table[i]; // below the mark"
+            block[++n] = "        }"
+            block[++n] = "    }"
+            if (k > 0) block[++n] = "    total += sum_" (k - 1) "(table, count / 2);"
+            block[++n] = "    printf(\"sum %d: %d\\n\", " k ", total);"
+            block[++n] = "    return total;"
+            block[++n] = "}"
+            block[++n] = ""
+            for (j = 1; j <= n && lines < 1000000; j++) { print block[j]; lines++ }
+            k++
+        }
+    }' > "$out"
+}
+
+make_big_files() {
+    mkdir -p "$CACHE/big"
+    local largest
+    largest=$(cd "$CACHE/corpus" && grep '\.c$' "$CACHE/corpus.list" | xargs -d '\n' ls -S | sed -n 1p)
+    cp "$CACHE/corpus/$largest" "$CACHE/big/largest.c"
+    echo "$largest" > "$CACHE/big/largest.name"
+    log "generating a file of 1,000,000 lines"
+    generate_million "$CACHE/big/million.c"
+    # The same text at a thousandth of the size, ended after a whole function.
+    local keep
+    keep=$(awk 'NR > 1000 { exit } $0 == "}" { last = NR } END { print last }' "$CACHE/big/million.c")
+    sed -n "1,${keep}p" "$CACHE/big/million.c" > "$CACHE/big/thousand.c"
+}
+
+main() {
+    if [ -f "$STAMP" ] && [ -s "$CACHE/corpus.list" ] && [ -f "$CACHE/big/million.c" ]; then
+        echo "$CACHE"
+        return
+    fi
+    mkdir -p "$CACHE"
+    install_package
+    local tarball
+    tarball=$(find_tarball)
+    [ -n "$tarball" ] || { log "no source tarball under /usr/src for $PACKAGE"; exit 1; }
+    extract_corpus "$tarball"
+    make_big_files
+    rm -f "$CACHE"/.ready-*
+    touch "$STAMP"
+    log "$(wc -l < "$CACHE/corpus.list") files, $(du -sh "$CACHE/corpus" | cut -f1) in $CACHE/corpus"
+    echo "$CACHE"
+}
+
+main "$@"
