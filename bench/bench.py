@@ -212,7 +212,7 @@ def print_goals(rows, out):
         t, p = find(rows, figure, tool), find(rows, figure, peer)
         if t and p and t["wall"] > 0:
             ratio = p["wall"] / t["wall"]
-            checks.append((ratio >= at_least, f"{label}: {ratio:.2f}x {peer} (goal {at_least}x)"))
+            checks.append((ratio >= at_least, f"{label}: {ratio:.2f}x {peer} (goal {at_least:.2f}x)"))
 
     for fig in ("reformat, many files", "one file: corpus's largest file"):
         faster(f"{fig}, reformatting", fig, "tarvelon /S /FORMAT", "indent", 2.0)
