@@ -19,7 +19,7 @@ set -euo pipefail
 
 CACHE=${TARVELON_BENCH_CACHE:-/var/tmp/tarvelon-bench}
 PACKAGE=${TARVELON_CORPUS_PACKAGE:-binutils-source}
-STAMP=$CACHE/.ready-$PACKAGE
+STAMP=$CACHE/.ready-$PACKAGE-2
 
 log() { echo "corpus: $*" >&2; }
 
@@ -57,7 +57,8 @@ extract_corpus() {
 }
 
 # Plain C of the kind real code has: comments, strings, nested blocks, calls
-# between functions. Function k calls k-1, so the call tree has real depth.
+# between functions. Functions come in groups of 16 in which each calls the
+# group's first one, so the call tree is as shallow and wide as in real code.
 generate_million() {
     local out=$1
     awk 'BEGIN {
@@ -75,7 +76,7 @@ generate_million() {
             block[++n] = "            total -= table[i]; // below the mark"
             block[++n] = "        }"
             block[++n] = "    }"
-            if (k > 0) block[++n] = "    total += sum_" (k - 1) "(table, count / 2);"
+            if (k % 16 != 0) block[++n] = "    total += sum_" (k - k % 16) "(table, count / 2);"
             block[++n] = "    printf(\"sum %d: %d\\n\", " k ", total);"
             block[++n] = "    return total;"
             block[++n] = "}"
