@@ -84,9 +84,18 @@ OutputStream* stream_for_output() {
     return s;
 }
 
-void write_byte(int c) {
+[[gnu::noinline]] void write_byte_to_stream(int c) {
     OutputStream* s = stream_for_output();
     if (s != nullptr) platform::write_stream_byte(*s, static_cast<unsigned char>(c));
+}
+
+void write_byte(int c) {
+    // The screen is the one stream that is always there.
+    if (settings.output_target == OutputTarget::Screen) {
+        platform::write_stream_byte(channel.screen, static_cast<unsigned char>(c));
+        return;
+    }
+    write_byte_to_stream(c);
 }
 
 bool stream_is_printer() { return settings.output_target == OutputTarget::Printer; }
@@ -196,18 +205,15 @@ void close_input_file() { platform::close_input(channel.input); }
 
 int read_input_byte() { return platform::read_byte(channel.input); }
 
-void rewind_input() {
-    if (channel.input.file != nullptr) {
-        std::rewind(channel.input.file);
-        channel.input.held = -2;
-    }
-}
+void rewind_input() { platform::rewind_input(channel.input); }
 
 const std::string& input_path() { return channel.input.path; }
 
-void emit_char(int c) {
-    check_escape();
-    channel.out_column += 1;
+namespace {
+
+// Blanks, line ends and whatever follows held blanks: the compression, the
+// line count and the page end.
+[[gnu::noinline]] void emit_special_char(int c) {
     bool compress = !stream_is_printer() && !stream_is_temp();
     if (compress) {
         if (c == ' ') {
@@ -246,6 +252,20 @@ void emit_char(int c) {
         }
     }
     write_byte(c);
+}
+
+}  // namespace
+
+void emit_char(int c) {
+    check_escape();
+    channel.out_column += 1;
+    // Most characters are neither blanks nor line ends and find no blanks
+    // held: they go straight out on every stream.
+    if (c != ' ' && c != '\n' && channel.pending_blanks == 0) {
+        write_byte(c);
+        return;
+    }
+    emit_special_char(c);
 }
 
 void emit_literal_blank() {
