@@ -87,6 +87,8 @@ bool read_lines(std::vector<std::string>& lines) {
             line += static_cast<char>(c);
         }
     }
+    // A last line without its line end may still hold the CR of one.
+    if (pending && !line.empty() && line.back() == '\r') line.pop_back();
     if (pending) lines.push_back(line);
     platform::close_input(in);
     return true;
@@ -267,6 +269,7 @@ void read_config_file() {
     settings.printer_kind = kPrinterDefault;
     settings.output_choice = kChoiceScreen;
     use_option_text("");
+    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) run::set_file_name(slot, "");
     menu::set_up_field_table();
     std::vector<std::string> lines;
     if (read_lines(lines)) read_saved_choices(lines);
