@@ -88,7 +88,9 @@ OutputStream open_screen_stream();
 bool open_file_stream(OutputStream& out, const std::string& name, bool append);
 // Opens the printer destination (TARVELON_PRINTER, else lp); false on failure.
 bool open_printer_stream(OutputStream& out);
-void write_stream(OutputStream& out, std::string_view bytes);
+// `raw` bytes (printer control codes) reach the printer unchanged; otherwise
+// every line feed goes to the printer as CR LF.
+void write_stream(OutputStream& out, std::string_view bytes, bool raw = false);
 void write_stream_byte(OutputStream& out, unsigned char byte);
 // Closes the stream; false when the close (or an earlier write) failed.
 bool close_stream(OutputStream& out);
