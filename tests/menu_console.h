@@ -28,6 +28,7 @@ protected:
 
     static void reset() {
         platform::console_use_memory_only(true);
+        options::settings = options::Settings{};
         options::set_defaults();
         menu::format_choices = menu::FormatChoices{};
         menu::dialog_mode = menu::kModeNormal;
