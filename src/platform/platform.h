@@ -154,6 +154,10 @@ const ScreenCell& console_cell(int row, int column);   // both from 1
 void console_cursor(int& row, int& column);
 // Tests feed keys to the in-memory console with this instead of a keyboard.
 void console_push_keys(std::string_view keys);
+// Keys as the raw bytes of a terminal (escape sequences, UTF-8), decoded as
+// the terminal's are. Waiting bytes count as arriving together, so an ESC
+// is a lone ESC only when nothing follows it.
+void console_push_terminal_bytes(std::string_view bytes);
 // Makes the console write nothing to the terminal (tests).
 void console_use_memory_only(bool on);
 
