@@ -84,6 +84,27 @@ OutputStream* stream_for_output() {
     return s;
 }
 
+// Blanks are held until the next other character, and a box printout holds
+// many: they go out together.
+void write_held_blanks() {
+    static const std::string blanks(256, ' ');
+    while (channel.pending_blanks > 0) {
+        int n = channel.pending_blanks < 256 ? channel.pending_blanks : 256;
+        OutputStream* s = settings.output_target == OutputTarget::Screen ? &channel.screen
+                                                                          : stream_for_output();
+        if (s != nullptr) platform::write_stream(*s, std::string_view(blanks.data(), static_cast<std::size_t>(n)));
+        channel.pending_blanks -= n;
+    }
+}
+
+// Whether the output column stands on a tab stop of the blank compression.
+// Columns short of the first stop need no division.
+bool at_output_tab_stop() {
+    int stop = settings.output_tab_size;
+    if (channel.out_column > 0 && channel.out_column < stop) return false;
+    return channel.out_column % stop == 0;
+}
+
 [[gnu::noinline]] void write_byte_to_stream(int c) {
     OutputStream* s = stream_for_output();
     if (s != nullptr) platform::write_stream_byte(*s, static_cast<unsigned char>(c));
@@ -214,11 +235,12 @@ namespace {
 // Blanks, line ends and whatever follows held blanks: the compression, the
 // line count and the page end.
 [[gnu::noinline]] void emit_special_char(int c) {
-    bool compress = !stream_is_printer() && !stream_is_temp();
+    bool compress = settings.output_target == OutputTarget::Screen ||
+                    (!stream_is_printer() && !stream_is_temp());
     if (compress) {
         if (c == ' ') {
             channel.pending_blanks += 1;
-            if (channel.out_column % settings.output_tab_size != 0) return;
+            if (!at_output_tab_stop()) return;
             if (channel.pending_blanks > 1) {
                 write_byte('\t');
                 channel.pending_blanks = 0;
@@ -226,10 +248,10 @@ namespace {
             }
             channel.pending_blanks = 0;
         } else {
-            for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+            write_held_blanks();
         }
     } else {
-        for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+        write_held_blanks();
     }
     if (c == '\n') {
         channel.pending_blanks = 0;
@@ -271,7 +293,7 @@ void emit_char(int c) {
 void emit_literal_blank() {
     check_escape();
     channel.out_column += 1;
-    for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+    write_held_blanks();
     write_byte(' ');
 }
 
