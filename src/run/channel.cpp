@@ -341,12 +341,34 @@ void report_error_brief(bool ok) {
     if (!ok) platform::write_error("Error\t\a");
 }
 
+namespace {
+
+// "\r[%4d]" without the cost of a formatted print on every source line.
+std::string_view progress_text(int count) {
+    static char text[24];
+    char digits[16];
+    int n = 0;
+    unsigned value = count < 0 ? 0u - static_cast<unsigned>(count) : static_cast<unsigned>(count);
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < 0) digits[n++] = '-';
+    int length = 0;
+    text[length++] = '\r';
+    text[length++] = '[';
+    for (int pad = n; pad < 4; ++pad) text[length++] = ' ';
+    while (n > 0) text[length++] = digits[--n];
+    text[length++] = ']';
+    return std::string_view(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
 void show_progress() {
     if (!channel.show_progress_on) return;
     channel.progress_count += 1;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "\r[%4d]", channel.progress_count);
-    platform::write_error(buf);
+    platform::write_error(progress_text(channel.progress_count));
 }
 
 int out_column() { return channel.out_column; }
