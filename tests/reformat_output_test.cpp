@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "harness.h"
 #include "reformat_fixture.h"
+#include "run/channel.h"
 
 namespace tarvelon::test {
 namespace {
@@ -241,6 +243,33 @@ TEST_F(OutputLine, ControlBytesSurviveAndNulNeverCuts) {
     put_string(Text{'a', 0, 'b', 7, '\t', 'c'});
     put_char('\n');
     EXPECT_EQ(out, std::string("a\0b\a\tc\n", 7));
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// Through the real channel with output tabs of 8: blanks between tokens may
+// become a tab, the blanks of a string never do.
+TEST_F(OutputLine, HardSpacesReachTheChannelAsBlanks) {
+    start("");
+    rfm::capture_output(nullptr);
+    options::settings.output_target = options::OutputTarget::Screen;
+    options::settings.output_tab_size = 8;
+    run::reset_line_counters();
+    ::testing::internal::CaptureStdout();
+    put("a       b");
+    put_char('\n');
+    rfm::Text literal = rfm::to_text("a");
+    literal.append(7, rfm::kHardSpace);
+    literal += u"b";
+    rfm::put_string(literal);
+    put_char('\n');
+    platform::flush_all();
+    std::string written = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, "a\tb\na       b\n") << visible(written);
 }
 
 }  // namespace
