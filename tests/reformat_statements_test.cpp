@@ -50,6 +50,8 @@ const StatementCase kStatementCases[] = {
      "    if (a)\n        x();\n    else if (b)\n        y();\n    else z();\n"},
     {"else body on its own line", "fa`", "if(a)x();else if(b)y();else z();",
      "    if (a)\n        x();\n    else if (b)\n        y();\n    else\n        z();\n"},
+    {"else body apart, but a brace stays with compact braces", "va`", "if(a)x();else{y();}",
+     "    if (a)\n        x();\n    else {\n        y();\n    }\n"},
     {"for head", "da`", "for(i=0;i<n;i++)x++;", "    for (i = 0; i < n; i++)\n        x++;\n"},
     {"empty for head", "da`", "for(;;)x++;", "    for (;;)\n        x++;\n"},
     {"range for", "da`", "for(x:v)f(x);", "    for (x : v)\n        f(x);\n"},
@@ -98,6 +100,24 @@ TEST(ReformatStatements, LaidOutByStyle) {
 TEST(ReformatStatements, BlankBeforeTheParenthesisOfACall) {
     EXPECT_EQ(reformatted("ea`", "void f(){f(a,b);x[i]=1;}\n"),
               "\n\n\n\nvoid f ()\n{\n    f (a, b);\n    x[i] = 1;\n}\n\n\n\n\n\n");
+}
+
+// The survey of a switch looks ahead 750 characters and stops when fewer
+// than 160 are left, unless the file ends within what it loaded.
+TEST(ReformatStatements, CaseSurveyRunsToTheEndOfAShortFile) {
+    std::string body = "void f(){switch(c){case 1:x();/*" + repeat('x', 600) + "*/case LONGER:y();}}\n";
+    struct Case {
+        std::string tail;        // what follows the function
+        const char* label_line;  // the first label, with the column of its statement
+    };
+    const Case cases[] = {
+        {"", "\n        case 1:      x();"},
+        {"int z;\n" + repeat(' ', 1000) + "int w;\n", "\n        case 1:  x();"},
+    };
+    for (const Case& c : cases) {
+        std::string out = reformatted("dad", body + c.tail);
+        EXPECT_NE(out.find(c.label_line), std::string::npos) << visible(out);
+    }
 }
 
 TEST(ReformatStatements, IndentationStepOfZeroNeverDivides) {
