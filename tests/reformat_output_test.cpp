@@ -184,7 +184,7 @@ TEST_F(OutputLine, TokensWithBlanksAndNewLines) {
     EXPECT_EQ(out, "\n    int x;\n        y\n");
 }
 
-TEST_F(OutputLine, SignsNeverJoin) {
+TEST_F(OutputLine, TokensNeverJoin) {
     struct Case {
         const char* input;
         const char* output;
@@ -194,6 +194,14 @@ TEST_F(OutputLine, SignsNeverJoin) {
         {"a + +b", "a+ +b"},
         {"a - +b", "a-+b"},
         {"a -- b", "a--b"},
+        {"a > = b", "a> =b"},
+        {"a ! = b", "a! =b"},
+        {"a / *p", "a/ *p"},
+        {"a / /b", "a/ /b"},
+        {"a & &b", "a& &b"},
+        {"a - > b", "a- >b"},
+        {"a: :b", "a: :b"},
+        {"a != b", "a!=b"},
     };
     for (const Case& k : cases) {
         out.clear();
@@ -203,6 +211,20 @@ TEST_F(OutputLine, SignsNeverJoin) {
         put_char('\n');
         EXPECT_EQ(out, std::string(k.output) + "\n") << k.input;
     }
+}
+
+// A string continued with a backslash keeps its lines as they are: the
+// blank lines of the statement come after all of it.
+TEST_F(OutputLine, LiteralContinuedOverALineEnd) {
+    start("s = \"ab\\\n  cd\";\nz");
+    next(0, true);
+    rf.out.blank_after = 1;
+    next(1);
+    EXPECT_EQ(next(1), TOK_STRING);
+    next(0);
+    next(0, true);
+    put_char('\n');
+    EXPECT_EQ(out, "\ns = \"ab\\\n  cd\";\n\nz\n");
 }
 
 TEST_F(OutputLine, TokenWrittenTwice) {

@@ -245,16 +245,27 @@ bool ends_exponent(const Text& number) {
     return last == 'e' || last == 'E';
 }
 
-// A signed exponent stays part of its number, so that 1.5e-3 is never
-// taken apart at the sign.
+// The character after the current one, without reading it.
+int peek_next_char() {
+    if (reader.tab_blanks > 0) return ' ';
+    if (reader.count > 0) return reader.data[static_cast<std::size_t>(reader.count - 1)] & 0xFF;
+    if (in_lookahead() || reader.input_ended) return kEnd;
+    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
+    return reader.held_byte;
+}
+
+// A number is taken whole as the compiler's preprocessor sees it, so that
+// neither 1.5e-3 nor 0x1.8p-3 nor 1'000'000 is ever taken apart.
 int scan_number() {
-    collect_alnum();
-    while ((reader.current == '+' || reader.current == '-') && ends_exponent(token())) {
-        append_plain(reader.current);
+    for (;;) {
+        int c = reader.current;
+        bool part = scan::is_alnum(c) || c == '.' ||
+                    ((c == '+' || c == '-') && ends_exponent(token())) ||
+                    (c == '\'' && scan::is_alnum(peek_next_char()));
+        if (!part) return set_kind(TOK_NUMBER);
+        append_plain(c);
         advance();
-        collect_alnum();
     }
-    return set_kind(TOK_NUMBER);
 }
 
 bool escape_goes_on(int octal_digits, bool hex_escape) {

@@ -100,9 +100,15 @@ void write_blank_lines_before() {
     o.blank_before = 0;
 }
 
-// forced: the first part of a forced break, which is not the end of the
-// logical line: no blank lines after it, and a directive goes on after it.
-void flush_pieces(bool forced) {
+enum class Flush {
+    LineEnd,        // the newline of a logical line
+    ForcedPart,     // the first part of a forced break: a directive goes on after it
+    TokenNewline,   // a newline inside a token (a literal continued with a backslash)
+};
+
+// Only the end of a logical line is followed by its blank lines.
+void flush_pieces(Flush kind) {
+    const bool forced = kind != Flush::LineEnd;
     OutputLine& o = rf.out;
     if (!o.carried_over) write_blank_lines_before();
     if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
@@ -137,7 +143,7 @@ void flush_pieces(bool forced) {
     if (!done) {
         if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
         emit_range(b, pos, end);
-        if (forced && o.preprocessor) {
+        if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
         }
@@ -172,11 +178,35 @@ std::optional<std::size_t> forced_break_blank() {
     return std::nullopt;
 }
 
-// Two signs in a row stay apart: "- -x" must never become "--x".
-bool would_join_signs() {
-    const Text& prev = rf.tok.prev_text;
-    const Text& text = rf.tok.text;
-    return (prev == u"-" || prev == u"+") && !text.empty() && text[0] == prev[0];
+bool is_assignable_operator_char(char16_t c) {
+    return Text(u"<>=!+-*/%&|^").find(c) != Text::npos;
+}
+
+// Two tokens put together must not read as one other token: "- -x" never
+// becomes "--x", "> =" never ">=", "/ *p" never a comment.
+bool would_join(const Text& prev, const Text& text) {
+    if (prev.empty() || text.empty()) return false;
+    char16_t a = prev.back();
+    char16_t b = text.front();
+    if (b == '=' && is_assignable_operator_char(a)) return true;
+    if (a == '/' && (b == '*' || b == '/')) return true;
+    if (a != b) return a == '-' && b == '>';
+    return Text(u"-+&|<>:#.").find(a) != Text::npos;
+}
+
+// A literal continued over a line end with a backslash keeps its lines as
+// they stand: no blank line and no blanks may come between them.
+void put_token_text(const Text& text) {
+    OutputLine& o = rf.out;
+    for (char16_t c : text) {
+        if (c != '\n') {
+            put_char(c);
+            continue;
+        }
+        flush_pieces(Flush::TokenNewline);
+        o.buffer.clear();
+        o.carried_over = true;
+    }
 }
 
 }  // namespace
@@ -221,18 +251,18 @@ void put_token(int blanks, bool new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
         rf.out.continuation_column = t.statement_indent;
-    } else if (blanks <= 0 && would_join_signs()) {
+    } else if (blanks <= 0 && would_join(t.prev_text, t.text)) {
         blanks = 1;
     }
     for (int i = 0; i < blanks; ++i) put_char(' ');
-    put_string(t.text);
+    put_token_text(t.text);
     t.prev_text = t.text;
     t.prev_kind = t.kind;
     t.prev_keyword_class = t.keyword_class;
     t.written = true;
 }
 
-void flush_line() { flush_pieces(false); }
+void flush_line() { flush_pieces(Flush::LineEnd); }
 
 void emit_out(int c) {
     if (captured != nullptr) {
@@ -261,7 +291,7 @@ void forced_break() {
     }
     o.buffer[*k] = '\n';
     o.break_limit = *k + 1;
-    flush_pieces(true);
+    flush_pieces(Flush::ForcedPart);
     o.break_limit = std::u16string::npos;
     Text rest = o.buffer.substr(*k + 1);
     int r = static_cast<int>(rest.size());
