@@ -124,6 +124,12 @@ TEST(ReformatStatements, IndentationStepOfZeroNeverDivides) {
     // Case mode 2 rounds the code column to a multiple of the step.
     std::string out = reformatted("da`0", "void f(){switch(c){case 1:x();}}\n");
     EXPECT_NE(out.find("case 1:"), std::string::npos) << visible(out);
+    // Nothing is indented, and no declaration is glued to the brace.
+    for (const char* format : {"da`0", "de`0"}) {
+        EXPECT_EQ(reformatted(format, "void f(){int i;i=0;}\n"),
+                  "\n\n\n\nvoid f()\n{\nint i;\n\ni = 0;\n}\n\n\n\n\n\n")
+            << format;
+    }
 }
 
 TEST(ReformatStatements, UnbalancedInputEndsAndKeepsEveryToken) {

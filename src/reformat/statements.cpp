@@ -369,10 +369,11 @@ void write_block_head(int a, int statement_block) {
         first_blanks = 0;
     } else if ((letter & 4) != 0 && a > 0) {
         column = a - step / 2;
-        first_blanks = step / 2 - 1;
+        // A step below 2 leaves no room on the brace line.
+        first_blanks = std::max(0, step / 2 - 1);
     } else {
         column = a;
-        first_blanks = step - 1;
+        first_blanks = std::max(0, step - 1);
     }
     read_token(column);
     peek_two_tokens();
