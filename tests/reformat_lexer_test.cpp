@@ -182,6 +182,12 @@ TEST_F(Lexer, EndIsSticky) {
         EXPECT_EQ(next(), TOK_END);
         EXPECT_EQ(token(), "");
     }
+    // The end may be read again without being written.
+    std::string err = errors_of([] {
+        read_token(0);
+        read_token(0);
+    });
+    EXPECT_EQ(err, "");
 }
 
 TEST_F(Lexer, TabsExpandToTheInputTabStops) {

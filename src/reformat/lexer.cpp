@@ -665,7 +665,8 @@ int scan_step() {
 
 void start_scan(int indent) {
     if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
-    run::report_error(rf.tok.written, "assertion 1 failed.");
+    // The end of the input is read again and again; there is nothing to write.
+    run::report_error(rf.tok.written || rf.tok.kind == TOK_END, "assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
     rf.tok.noise_count = 0;
