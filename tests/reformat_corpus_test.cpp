@@ -214,6 +214,8 @@ std::vector<fs::path> corpus_files() {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
+        // Test suites keep sample outputs and assembler under C names.
+        if (it->path().string().find("/testsuite/") != std::string::npos) continue;
         std::string ext = it->path().extension().string();
         if (ext == ".c" || ext == ".h") files.push_back(it->path());
     }
