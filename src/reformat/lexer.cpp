@@ -225,8 +225,12 @@ constexpr Keyword kKeywords[] = {
 
 // ---- Scanning ----
 
+// Bytes of 0x80 and above only stand outside literals and comments in the
+// names of a source written in UTF-8: they stay inside their word.
+bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
+
 void collect_alnum() {
-    while (scan::is_alnum(reader.current)) {
+    while (is_word_char(reader.current)) {
         append_plain(reader.current);
         advance();
     }
@@ -308,7 +312,8 @@ int scan_string() {
             hex_escape = e == 'x';
         }
         bool inside_escape = (octal_digits > 0 || hex_escape) && escape_goes_on(octal_digits, hex_escape);
-        if (token().size() >= limit && reader.current != '"' && !inside_escape) {
+        bool at_end = reader.current == '"' || reader.current == kEnd;
+        if (token().size() >= limit && !at_end && !inside_escape) {
             append_plain('"');
             push_back_char(reader.current);
             reader.current = '"';
@@ -612,8 +617,14 @@ int scan_step() {
         advance();
         return 0;
     }
-    if (scan::is_letter(c)) return scan_word();
     if (scan::is_digit(c)) return scan_number();
+    if (is_word_char(c)) return scan_word();
+    if (c == '\\' && peek_next_char() == '\n') {
+        // A line joined to the next one: layout makes its own line ends.
+        advance();
+        advance();
+        return 0;
+    }
     switch (c) {
         case '\n':
             count_newline();
