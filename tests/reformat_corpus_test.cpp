@@ -259,6 +259,7 @@ TEST(ReformatCorpus, TokensArePreservedInEveryStyle) {
             RunResult r = run_tarvelon({.args = {"/S", style.format, "prog.c"},
                                         .files = {{"prog.c", source}}});
             ASSERT_EQ(r.code, 0) << path << " in style " << style.name << "\n" << r.err;
+            EXPECT_EQ(r.err.find("assertion"), std::string::npos) << path << " in style " << style.name;
             std::string diff = first_difference(expected, tokens_of(r.out));
             EXPECT_EQ(diff, "") << path << " in style " << style.name;
             ++checked;
