@@ -3,6 +3,11 @@
 // standard input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -117,6 +122,44 @@ TEST(ReformatDialogue, FailingRenameKeepsTheSource) {
     EXPECT_EQ(r.files["prog.c"], "int x;\n");
     EXPECT_EQ(r.files["kav.txt"], output_of_int_x());
     EXPECT_EQ(r.files["prog.BAC/keep"], "k");
+}
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A source on another file system than kav.txt: the output cannot be renamed
+// there and is copied instead; kav.txt stays, and the new file gets the
+// permission bits of the original.
+TEST(ReformatDialogue, OutputCopiedAcrossFileSystems) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    char dir_template[] = "/dev/shm/tarvelon-reformat-XXXXXX";
+    struct stat shm_stat {};
+    struct stat tmp_stat {};
+    if (::stat("/dev/shm", &shm_stat) != 0 || ::stat("/tmp", &tmp_stat) != 0 ||
+        shm_stat.st_dev == tmp_stat.st_dev || ::mkdtemp(dir_template) == nullptr) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    fs::path dir = dir_template;
+    fs::path source = dir / "prog.c";
+    std::ofstream(source, std::ios::binary) << "int x;\n";
+    ::chmod(source.c_str(), 0640);
+    RunResult r = run_tarvelon({.args = {"/FORMAT", source.string()}, .stdin_text = "y"});
+    std::string replaced = read_whole(source);
+    std::string backup = read_whole(dir / "prog.BAC");
+    struct stat replaced_stat {};
+    ::stat(source.c_str(), &replaced_stat);
+    fs::remove_all(dir, ec);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(backup, "int x;\n");
+    EXPECT_TRUE(contains(replaced, "\n\nint x;\n\n\n")) << visible(replaced);
+    EXPECT_EQ(r.files["kav.txt"], replaced);
+    EXPECT_EQ(replaced_stat.st_mode & 0777, 0640u);
+    EXPECT_FALSE(contains(r.err, "Some error occurred"));
 }
 
 TEST(ReformatDialogue, SourceWhoseNameIsItsOwnBackupIsKept) {
