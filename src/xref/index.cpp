@@ -1,8 +1,105 @@
-// Placeholder until the index lands.
+#include <string>
+#include <string_view>
+
+#include "options/settings.h"
+#include "run/channel.h"
+#include "run/file_list.h"
+#include "xref/table.h"
 #include "xref/xref.h"
 
 namespace tarvelon::xref {
 
-void print_index() {}
+namespace {
+
+using options::settings;
+
+// Module names longer than this show their end, where the file's own name is.
+constexpr std::size_t kShownModuleName = 30;
+
+enum class Section { Functions, Others };
+
+bool in_section(const UsageRecord& record, Section section) {
+    if (section == Section::Functions) return record.kind <= kCalledOften;
+    return record.kind == kOtherName;
+}
+
+std::string marker_text(int module) {
+    const std::string& name = run::file_name(module);
+    std::string shown = name.size() > kShownModuleName ? name.substr(name.size() - kShownModuleName) : name;
+    bool has_dot = name.find('.') != std::string::npos;
+    return "in " + shown + (has_dot ? "" : ".c") + ": ";
+}
+
+std::string reference_text(const UsageEntry& entry) {
+    std::string number = std::to_string(entry.number);
+    return entry.definition ? "{" + number + "}" : number;
+}
+
+// Long entries go on in lines that start with eight blanks.
+void wrap_before(std::string_view text) {
+    if (run::out_column() + static_cast<int>(text.size()) >= settings.line_width) {
+        run::emit_text("\n        ");
+    }
+}
+
+void write_name_column(const SymbolNode& node, Section section) {
+    run::emit_text(node.name);
+    std::size_t length = node.name.size();
+    if (section == Section::Functions) {
+        run::emit_text(length <= 4 ? "():    " : "():");
+    } else {
+        run::emit_text(length <= 6 ? ":      " : ":");
+    }
+    do {
+        run::emit_char(' ');
+    } while (run::out_column() % 8 != 0);
+}
+
+void write_references(const std::vector<UsageEntry>& entries) {
+    bool one_module = run::file_list.count <= 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const UsageEntry& entry = entries[i];
+        if (entry.module_marker) {
+            if (one_module) continue;
+            std::string text = marker_text(entry.number);
+            wrap_before(text);
+            run::comment_font_on();
+            run::emit_text(text);
+            run::comment_font_off();
+            continue;
+        }
+        if (entry.other_body) run::emit_char(' ');
+        std::string text = reference_text(entry);
+        wrap_before(text);
+        run::emit_text(text);
+        if (i + 1 == entries.size()) break;
+        run::emit_text(entries[i + 1].module_marker ? ";  " : ",");
+    }
+}
+
+void write_entry(const SymbolNode& node, Section section) {
+    write_name_column(node, section);
+    write_references(node.usage->entries);
+    run::emit_text(settings.profile.line_end_text);
+    if (settings.extra_lines) run::emit_text(settings.profile.line_end_text);
+}
+
+void write_section(Section section) {
+    for (const auto& [name, node] : symbol_table.nodes) {
+        if (node.usage == nullptr || is_keyword(node)) continue;
+        if (in_section(*node.usage, section)) write_entry(node, section);
+    }
+}
+
+}  // namespace
+
+void print_index() {
+    run::start_new_page();
+    run::emit_text("\n\n\n");
+    write_section(Section::Functions);
+    run::emit_text("\n");
+    write_section(Section::Others);
+    run::emit_text("\n\n\n");
+}
 
 }  // namespace tarvelon::xref

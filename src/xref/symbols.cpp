@@ -1,11 +1,385 @@
-// Placeholder until the identifier table lands.
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "run/channel.h"
+#include "run/driver.h"
+#include "scan/classes.h"
+#include "xref/table.h"
 #include "xref/xref.h"
 
 namespace tarvelon::xref {
 
-void reset_symbol_scan(bool) {}
-void scan_identifier_char(int) {}
-void set_scan_line(int) {}
-void clear_symbol_table() {}
+SymbolTable symbol_table;
+
+namespace {
+
+// Longer identifiers are recorded by their first characters only.
+constexpr std::size_t kNameLimit = 40;
+
+constexpr std::string_view kKeywordList =
+    "if,defined,static,char,endif,long,undef,case,default,double,float,short,typedef,void,"
+    "auto,cdecl,const,define,do,elif,enum,for,ifdef,include,register,sizeof,struct,union,"
+    "line,volatile,break,continue,else,extern,goto,ifndef,int,return,switch,unsigned,while,";
+
+constexpr const char* kNoMemory = "Out of memory.";
+constexpr const char* kNoMemoryToGrow = "Out of memory. ";
+
+enum class ScanState { Idle, InName, InLongName, InNumber, AfterName };
+
+// The reference entry last written outside function bodies and outside
+// parentheses: a function body that starts now marks it as the definition.
+// Held by position, since the record it lies in keeps growing.
+struct EntryPlace {
+    SymbolNode* node = nullptr;
+    std::size_t index = 0;
+};
+
+struct ScannerState {
+    bool started = false;     // the keywords are in: the index or the tree was asked for
+    ScanState state = ScanState::Idle;
+    std::string name;
+    int line = 1;
+    int brace_depth = 0;
+    int paren_depth = 0;
+    bool in_preprocessor_line = false;
+    bool body_started_on_line = false;
+    bool body_open = false;
+    int function_counter = 0;
+    int current_function = 0;
+    // The function that a body which starts now belongs to.
+    SymbolNode* candidate = nullptr;
+    std::vector<SymbolNode*> callees;
+    EntryPlace last_top_level;
+    int previous_nonblank = ' ';
+    SymbolNode* last_recorded = nullptr;
+    SymbolNode* include_node = nullptr;
+    int allocations_until_failure = 0;
+};
+
+ScannerState scanner;
+
+// Counts down to a failing allocation when a test has asked for one.
+void allocation_point() {
+    if (scanner.allocations_until_failure == 0) return;
+    scanner.allocations_until_failure -= 1;
+    if (scanner.allocations_until_failure == 0) throw std::bad_alloc();
+}
+
+SymbolNode& find_or_add_symbol(std::string_view name) {
+    try {
+        allocation_point();
+        auto [it, added] = symbol_table.nodes.try_emplace(std::string(name));
+        if (added) it->second.name = it->first;
+        return it->second;
+    } catch (const std::bad_alloc&) {
+        out_of_memory(kNoMemory);
+    }
+}
+
+void add_entry(UsageRecord& record, const UsageEntry& entry) {
+    try {
+        allocation_point();
+        record.entries.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(kNoMemoryToGrow);
+    }
+}
+
+UsageRecord& new_record(SymbolNode& node, int kind, int module) {
+    try {
+        allocation_point();
+        symbol_table.records.push_back(std::make_unique<UsageRecord>());
+        UsageRecord& record = *symbol_table.records.back();
+        record.kind = kind;
+        record.last_module = module;
+        record.entries.reserve(4);
+        node.usage = &record;
+        return record;
+    } catch (const std::bad_alloc&) {
+        out_of_memory(kNoMemory);
+    }
+}
+
+void add_callee(SymbolNode& node) {
+    try {
+        allocation_point();
+        scanner.callees.push_back(&node);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(kNoMemoryToGrow);
+    }
+}
+
+// Words of a list end at each of the separators; the list ends at the first
+// empty word.
+void enter_words(std::string_view list, std::string_view separators) {
+    std::size_t pos = 0;
+    while (pos < list.size()) {
+        std::size_t end = list.find_first_of(separators, pos);
+        if (end == std::string_view::npos) end = list.size();
+        if (end == pos) return;
+        find_or_add_symbol(list.substr(pos, end - pos)).usage = &symbol_table.keyword_marker;
+        pos = end + 1;
+    }
+}
+
+void enter_keywords_and_exclusions() {
+    enter_words(kKeywordList, ",");
+    scanner.include_node = &find_or_add_symbol("include");
+    enter_words(options::settings.exclusion_list, " ,\n");
+    symbol_table.main_node = nullptr;
+    scanner.last_top_level = {};
+    scanner.current_function = 0;
+    scanner.function_counter = 0;
+    scanner.started = true;
+}
+
+bool is_name_char(int c) {
+    bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
+    return scan::is_letter(c) || c == '_' || (in_name && scan::is_digit(c));
+}
+
+void close_function_body() {
+    scanner.current_function = 0;
+    scanner.body_open = false;
+    if (scanner.candidate != nullptr) {
+        scanner.candidate->callees = std::move(scanner.callees);
+        scanner.callees.clear();
+        scanner.candidate = nullptr;
+    }
+}
+
+void track_nesting(int c) {
+    if (scanner.in_preprocessor_line) return;
+    switch (c) {
+        case '{':
+            scanner.brace_depth += 1;
+            break;
+        case '}':
+            if (scanner.brace_depth > 0) {
+                scanner.brace_depth -= 1;
+                if (scanner.brace_depth == 0) {
+                    scanner.paren_depth = 0;
+                    close_function_body();
+                }
+            }
+            break;
+        case '(':
+            scanner.paren_depth += 1;
+            break;
+        case ')':
+            if (scanner.paren_depth > 0) scanner.paren_depth -= 1;
+            break;
+        default:
+            break;
+    }
+}
+
+UsageRecord& usage_for_reference(SymbolNode& node, bool before_paren, bool& other_body) {
+    int module = run::current_module();
+    if (node.usage == nullptr) {
+        UsageRecord& record = new_record(node, before_paren ? kUncalledFunction : kOtherName, module);
+        add_entry(record, {module, true, false, false});
+        if (node.name == "main" && symbol_table.main_node == nullptr) symbol_table.main_node = &node;
+        other_body = false;
+        return record;
+    }
+    UsageRecord& record = *node.usage;
+    other_body = record.last_function != scanner.current_function;
+    if (module != record.last_module) {
+        record.last_module = module;
+        add_entry(record, {module, true, false, false});
+    }
+    return record;
+}
+
+void record_reference(bool before_paren) {
+    SymbolNode& node = find_or_add_symbol(scanner.name);
+    scanner.last_recorded = &node;
+    if (is_keyword(node)) return;
+    bool other_body = false;
+    UsageRecord& record = usage_for_reference(node, before_paren, other_body);
+    add_entry(record, {scanner.line, false, false, other_body});
+    if (scanner.current_function == 0 && scanner.paren_depth == 0) {
+        scanner.last_top_level = {&node, record.entries.size() - 1};
+    }
+    bool function_kind = record.kind >= kUncalledFunction && record.kind <= kCalledOften;
+    if (function_kind &&
+        (record.last_function != scanner.current_function || scanner.current_function == 0)) {
+        if (scanner.current_function == 0) {
+            scanner.candidate = &node;
+        } else {
+            if (record.kind != kCalledOften) record.kind += 1;
+            add_callee(node);
+        }
+    }
+    record.last_function = scanner.current_function;
+}
+
+void handle_idle(int c) {
+    if (scan::is_digit(c)) {
+        scanner.state = ScanState::InNumber;
+    } else if (is_name_char(c)) {
+        scanner.state = ScanState::InName;
+        scanner.name.assign(1, static_cast<char>(c));
+    } else {
+        track_nesting(c);
+    }
+}
+
+// The character after an identifier (and the blanks after it) decides
+// whether the identifier names a function.
+void handle_after_name(int c) {
+    if (scan::is_space(c) && !scanner.in_preprocessor_line) return;
+    bool include_name = scanner.in_preprocessor_line && scanner.include_node != nullptr &&
+                        scanner.last_recorded == scanner.include_node;
+    if (!include_name) record_reference(c == '(');
+    scanner.name.clear();
+    scanner.state = ScanState::Idle;
+    handle_idle(c);
+}
+
+void cut_identifiers(int c) {
+    switch (scanner.state) {
+        case ScanState::InName:
+            if (is_name_char(c)) {
+                scanner.name += static_cast<char>(c);
+                if (scanner.name.size() >= kNameLimit) scanner.state = ScanState::InLongName;
+            } else {
+                scanner.state = ScanState::AfterName;
+                handle_after_name(c);
+            }
+            break;
+        case ScanState::InLongName:
+            if (!is_name_char(c)) {
+                scanner.state = ScanState::AfterName;
+                handle_after_name(c);
+            }
+            break;
+        case ScanState::InNumber:
+            if (!scan::is_alnum(c)) {
+                scanner.state = ScanState::Idle;
+                track_nesting(c);
+            }
+            break;
+        case ScanState::Idle:
+            handle_idle(c);
+            break;
+        case ScanState::AfterName:
+            handle_after_name(c);
+            break;
+    }
+}
+
+void mark_definition(const EntryPlace& place) {
+    if (place.node == nullptr || place.node->usage == nullptr) return;
+    std::vector<UsageEntry>& entries = place.node->usage->entries;
+    if (place.index < entries.size()) entries[place.index].definition = true;
+}
+
+// After a ')' at the outermost level, the next character that is not white
+// space tells a declaration from a function body. In an old-style
+// definition the parameter declarations thus belong to the body, and a
+// function-like macro's body is the rest of its line.
+void detect_body(int c) {
+    int depth_wanted = c == '{' ? 1 : 0;
+    if (scanner.paren_depth != 0 || scanner.brace_depth != depth_wanted) return;
+    if (scanner.previous_nonblank != ')' || scan::is_space(c)) return;
+    if ((c == ';' || c == ',') && !scanner.in_preprocessor_line) {
+        if (scanner.candidate != nullptr && !scanner.body_open) scanner.candidate = nullptr;
+        return;
+    }
+    if (scanner.body_started_on_line) return;
+    scanner.function_counter += 1;
+    scanner.current_function = scanner.function_counter;
+    if (scanner.in_preprocessor_line) scanner.body_started_on_line = true;
+    mark_definition(scanner.last_top_level);
+    scanner.body_open = true;
+}
+
+void end_preprocessor_line() {
+    scanner.in_preprocessor_line = false;
+    scanner.last_recorded = nullptr;
+    scanner.body_started_on_line = false;
+    if (scanner.brace_depth != 0) return;
+    if (!scanner.callees.empty()) {
+        close_function_body();
+    } else {
+        scanner.current_function = 0;
+        scanner.candidate = nullptr;
+    }
+}
+
+// Returns the character as the previous-character test sees it.
+int follow_preprocessor_lines(int c) {
+    if (c == '\n' && scanner.in_preprocessor_line && scanner.previous_nonblank != '\\') {
+        end_preprocessor_line();
+        return '#';
+    }
+    if (c == '#') scanner.in_preprocessor_line = true;
+    return c;
+}
+
+}  // namespace
+
+int compare_names(std::string_view a, std::string_view b) {
+    bool a_underscore = !a.empty() && a[0] == '_';
+    bool b_underscore = !b.empty() && b[0] == '_';
+    if (a_underscore) a.remove_prefix(1);
+    if (b_underscore) b.remove_prefix(1);
+    int case_difference = 0;
+    std::size_t n = a.size() > b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        int y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        int fx = scan::to_upper(x);
+        int fy = scan::to_upper(y);
+        if (fx != fy) return fx - fy;
+        if (case_difference == 0) case_difference = x - y;
+    }
+    return case_difference - (a_underscore ? 1 : 0) + (b_underscore ? 1 : 0);
+}
+
+void out_of_memory(std::string_view message) {
+    run::report_error(false, message);
+    platform::end_run(1);
+}
+
+void fail_allocations_from(int n) { scanner.allocations_until_failure = n; }
+
+void reset_symbol_scan(bool per_file) {
+    scanner.state = ScanState::Idle;
+    scanner.name.clear();
+    scanner.brace_depth = 0;
+    scanner.paren_depth = 0;
+    scanner.in_preprocessor_line = false;
+    scanner.body_started_on_line = false;
+    scanner.body_open = false;
+    scanner.candidate = nullptr;
+    scanner.callees.clear();
+    if (per_file || !symbol_table.nodes.empty()) return;
+    enter_keywords_and_exclusions();
+}
+
+void scan_identifier_char(int c) {
+    // Without the index or the tree nobody reads the table.
+    if (!scanner.started) return;
+    cut_identifiers(c);
+    detect_body(c);
+    int seen = follow_preprocessor_lines(c);
+    if (!scan::is_space(seen)) scanner.previous_nonblank = seen;
+}
+
+void set_scan_line(int line) { scanner.line = line; }
+
+void clear_symbol_table() {
+    symbol_table.nodes.clear();
+    symbol_table.records.clear();
+    symbol_table.main_node = nullptr;
+    scanner = ScannerState{};
+}
 
 }  // namespace tarvelon::xref

@@ -1,8 +1,182 @@
-// Placeholder until the call tree lands.
+#include <string>
+#include <vector>
+
+#include "options/settings.h"
+#include "run/channel.h"
+#include "run/file_list.h"
+#include "xref/table.h"
 #include "xref/xref.h"
 
 namespace tarvelon::xref {
 
-void print_call_tree() {}
+namespace {
+
+using options::settings;
+
+// Four characters per level of depth before a node's name.
+enum class Piece { Branch, LastBranch, Continuation, Blank };
+
+struct TreeState {
+    std::vector<Piece> prefix;
+    std::vector<SymbolNode*> deferred;
+    SymbolNode* root = nullptr;
+};
+
+TreeState tree;
+
+unsigned char box(options::BoxChar role) { return settings.profile.box_chars[role]; }
+
+void write_piece(Piece piece) {
+    run::emit_char(' ');
+    switch (piece) {
+        case Piece::Branch:
+            run::emit_char(box(options::kJunction));
+            run::emit_char(box(options::kSingleHorizontal));
+            run::emit_char(box(options::kSingleHorizontal));
+            break;
+        case Piece::LastBranch:
+            run::emit_char(box(options::kSingleBottomLeft));
+            run::emit_char(box(options::kSingleHorizontal));
+            run::emit_char(box(options::kSingleHorizontal));
+            break;
+        case Piece::Continuation:
+            run::emit_char(box(options::kSingleVertical));
+            run::emit_text("  ");
+            break;
+        case Piece::Blank:
+            run::emit_text("   ");
+            break;
+    }
+}
+
+// The line before a node with extra lines: only the verticals of the prefix.
+void write_connector_line() {
+    for (Piece piece : tree.prefix) {
+        run::emit_char(' ');
+        run::emit_char(piece == Piece::Blank ? ' ' : box(options::kSingleVertical));
+        run::emit_text("  ");
+    }
+    run::emit_text(settings.profile.line_end_text);
+}
+
+// The module of the function's definition, or -1 when none was seen.
+int defining_module(const SymbolNode& node) {
+    int module = 0;
+    for (const UsageEntry& entry : node.usage->entries) {
+        if (entry.module_marker) {
+            module = entry.number;
+        } else if (entry.definition) {
+            return module;
+        }
+    }
+    return -1;
+}
+
+void write_module_note(const SymbolNode& node) {
+    int module = defining_module(node);
+    if (module <= 0) return;
+    const std::string& name = run::file_name(module);
+    run::comment_font_on();
+    run::emit_text(" (in ");
+    run::emit_text(name);
+    if (name.find('.') == std::string::npos) run::emit_text(".c");
+    run::emit_char(')');
+    run::comment_font_off();
+}
+
+void draw_node(SymbolNode& node, std::size_t depth);
+
+void draw_callees(SymbolNode& node, std::size_t depth) {
+    if (depth == 0) {
+        tree.prefix.assign(1, Piece::Branch);
+    } else {
+        Piece& own = tree.prefix[depth - 1];
+        own = own == Piece::LastBranch ? Piece::Blank : Piece::Continuation;
+        tree.prefix.resize(depth);
+        tree.prefix.push_back(Piece::Branch);
+    }
+    // The list is not changed while its functions are drawn.
+    const std::vector<SymbolNode*>& callees = node.callees;
+    for (std::size_t i = 0; i < callees.size(); ++i) {
+        if (i + 1 == callees.size()) tree.prefix[depth] = Piece::LastBranch;
+        draw_node(*callees[i], depth + 1);
+    }
+    if (depth == 0) {
+        tree.prefix.clear();
+    } else {
+        tree.prefix.resize(depth);
+        tree.prefix[depth - 1] = Piece::Branch;
+    }
+}
+
+void draw_node(SymbolNode& node, std::size_t depth) {
+    UsageRecord& record = *node.usage;
+    run::emit_char('\n');
+    if (settings.extra_lines) write_connector_line();
+    for (Piece piece : tree.prefix) write_piece(piece);
+    if (depth == 0) {
+        tree.root = &node;
+        run::emit_text(node.name);
+        if (node.callees.empty()) {
+            run::comment_font_on();
+            run::emit_text("   /* uncalled */");
+            run::comment_font_off();
+            record.kind = kDrawn;
+            return;
+        }
+    } else if (&node == tree.root) {
+        run::emit_text("(" + node.name + ")");
+    } else {
+        run::emit_text(node.name);
+    }
+    if (settings.tree_modules) write_module_note(node);
+    if (node.callees.empty()) {
+        record.kind = kDrawn;
+        return;
+    }
+    if (record.kind == kDrawn || (record.kind == kDeferred && depth > 0)) return;
+    // A function that several bodies call gets a tree of its own.
+    if (depth > 0 && record.kind == kCalledOften) {
+        tree.deferred.push_back(&node);
+        record.kind = kDeferred;
+        return;
+    }
+    record.kind = kDrawn;
+    draw_callees(node, depth);
+}
+
+void draw_stacked_trees() {
+    while (!tree.deferred.empty()) {
+        SymbolNode* node = tree.deferred.back();
+        tree.deferred.pop_back();
+        tree.prefix.clear();
+        if (node->usage->kind != kDrawn) draw_node(*node, 0);
+        run::emit_text("\n\n");
+    }
+}
+
+void draw_trees_of_kind(int low, int high) {
+    for (auto& [name, node] : symbol_table.nodes) {
+        if (node.usage == nullptr || is_keyword(node)) continue;
+        int kind = node.usage->kind;
+        if (kind < low || kind > high) continue;
+        tree.deferred.push_back(&node);
+        draw_stacked_trees();
+    }
+}
+
+}  // namespace
+
+void print_call_tree() {
+    tree = TreeState{};
+    run::start_new_page();
+    run::emit_text("\n\n\n");
+    if (symbol_table.main_node != nullptr) {
+        tree.deferred.push_back(symbol_table.main_node);
+        draw_stacked_trees();
+    }
+    draw_trees_of_kind(kUncalledFunction, kUncalledFunction);
+    draw_trees_of_kind(kCalledOnce, kCalledOften);
+}
 
 }  // namespace tarvelon::xref
