@@ -19,7 +19,7 @@ const std::string kSource =
     "    return 0;\n"
     "}\n";
 
-const std::string kTree = "\n\n\nmain\n +--helper\n\n";
+const std::string kTree = "\n\n\n\nmain\n +--helper\n\n";
 const std::string kIndex =
     "\n\n\n"
     "helper():       {1}, 8\n"
