@@ -130,7 +130,10 @@ TEST(CallTree, DeepChains) {
     RunResult r = run_on_source({"/S", "/A", "/TREE"}, source);
     std::string trees = "\nf0";
     for (int i = 1; i <= depth; ++i) {
-        trees += "\n" + std::string(static_cast<std::size_t>(4 * (i - 1)), ' ') + " +--f" + std::to_string(i);
+        trees += '\n';
+        trees += std::string(static_cast<std::size_t>(4 * (i - 1)), ' ');
+        trees += " +--f";
+        trees += std::to_string(i);
     }
     trees += "\n\n";
     EXPECT_EQ(r.code, 0);
