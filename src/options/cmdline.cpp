@@ -1,17 +1,195 @@
-// Placeholder until the equivalent command line lands.
 #include "options/cmdline.h"
+
+#include <string_view>
+
+#include "menu/dialog.h"
+#include "menu/editing.h"
+#include "menu/fields.h"
+#include "menu/screen.h"
+#include "options/config.h"
+#include "options/parser.h"
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "run/file_list.h"
 
 namespace tarvelon::options {
 
 namespace {
 
-std::string command_line;
-std::string leftover;
+struct CommandLineState {
+    std::string command_line;   // begun with the program's name
+    std::string leftover;       // the printer-code options only
+};
+
+CommandLineState cmd;
+
+constexpr int kShownWidth = 75;
+constexpr int kUseItalicsField = 25;
+
+// Reformatting alone, into kav.txt: the run needs no /F (completion sends a
+// reformat without printouts to a file by itself) and no printer codes.
+bool format_only_to_file() {
+    const Settings& s = settings;
+    return s.output_choice == kChoiceFile && s.reformat && !s.print_side_bar && !s.print_boxes &&
+           !s.print_normal && !s.make_index && !s.make_tree;
+}
+
+std::string digit_text(int value) {
+    if (value >= 0 && value <= 9) return std::string(1, static_cast<char>('0' + value));
+    return std::to_string(value);
+}
+
+void append_printer_type(std::string& text) {
+    switch (settings.printer_kind) {
+        case kPrinterLaser: text += "/L" + digit_text(settings.printer_subtype); break;
+        case kPrinterDotMatrix: text += "/E" + digit_text(settings.printer_subtype); break;
+        case kPrinterAnsi: text += "/C" + digit_text(settings.printer_subtype); break;
+        case kPrinterAscii: text += "/A"; break;
+        default: break;
+    }
+}
+
+void append_output(std::string& text) {
+    int choice = settings.output_choice;
+    if (choice == kChoiceScreen && settings.printer_kind != kPrinterAnsi) {
+        text += "/S";
+    } else if ((choice == kChoiceFile || choice == kChoiceSpooler) && !format_only_to_file()) {
+        text += "/F";
+    }
+}
+
+void append_tabs(std::string& text) {
+    if (settings.input_tab_size == 8) return;
+    text += "/T" + std::to_string(settings.input_tab_size);
+    int out = settings.output_tab_size;
+    if (out != 0 && out < 20) text += "," + std::to_string(out);
+}
+
+struct CodeOption {
+    const char* option;
+    const std::string* current;
+    const std::string* profile_default;
+};
+
+// The user's lists where they differ from the lists the printer type brings;
+// with every_list set all four are written, so that reading them back
+// restores each list whatever the command line set it to.
+void append_code_lists(std::string& text, bool every_list) {
+    static const std::string kEmpty;
+    const Settings& s = settings;
+    bool italics = s.use_italics != 0;
+    const CodeOption options[] = {
+        {"/Pi", italics ? &s.profile.init_codes : &kEmpty, &s.profile_init_codes},
+        {"/Pf", italics ? &s.profile.final_codes : &kEmpty, &s.profile_final_codes},
+        {"/P/*", italics ? &s.profile.comment_on_codes : &kEmpty, &s.profile_comment_on_codes},
+        {"/P*/", italics ? &s.profile.comment_off_codes : &kEmpty, &s.profile_comment_off_codes},
+    };
+    for (const CodeOption& o : options) {
+        if (every_list || *o.current != *o.profile_default) {
+            text += o.option;
+            text += format_code_list(*o.current);
+        }
+    }
+}
+
+void append_commands(std::string& text) {
+    const Settings& s = settings;
+    if (s.print_boxes && s.quick_boxes) text += "/Q";
+    if (s.print_boxes) text += "/PRINT";
+    if (s.print_side_bar) text += "/SIDE";
+    std::string tree = s.make_tree ? (s.tree_modules ? "/TREEM" : "/TREE") : "";
+    std::string index = s.make_index ? (s.use_exclusions ? "/INDEXC" : "/INDEX") : "";
+    text += s.tree_before_index ? tree + index : index + tree;
+    std::string length = s.page_length != 0 ? std::to_string(s.page_length) : "";
+    if (s.pause_pages) text += "/PAUSE" + length;
+    if (s.form_feeds) text += "/PAGE" + length;
+    if (s.number_lines && !s.make_index) text += "/NUMBER";
+    if (s.reformat) {
+        text += "/FORMAT";
+        if (s.format_text != "da`") text += "(" + s.format_text + ")";
+    }
+}
+
+// A file entry as the configuration reader and the file list will read it
+// back: the default extension is left for them to add again, and a name the
+// option language would take for an option or a batch parameter is kept a
+// name.
+std::string file_entry_word(const std::string& name) {
+    std::string word = name;
+    if (word.size() > 2 && word.compare(word.size() - 2, 2, ".C") == 0) {
+        std::string shorter = word.substr(0, word.size() - 2);
+        if (run::add_default_extension(shorter) == word) word = shorter;
+    }
+    if (word[0] == '/') {
+        word[0] = '\\';
+    } else if (word[0] == '-' || word[0] == '%') {
+        word = ".\\" + word;
+    }
+    return word;
+}
+
+void append_file_entries(std::string& text) {
+    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) {
+        const std::string& name = run::file_name(slot);
+        if (!name.empty()) text += " " + file_entry_word(name);
+    }
+}
+
+std::string shown_part(const std::string& text, std::size_t from) {
+    std::string part = from < text.size() ? text.substr(from, kShownWidth) : "";
+    part.resize(kShownWidth, ' ');
+    return part;
+}
+
+void show_command_line() {
+    platform::console_set_text_colour(menu::kCyan);
+    platform::console_set_cursor(24, 3);
+    platform::console_write(shown_part(cmd.command_line, kShownWidth));
+    platform::console_set_cursor(23, 3);
+    platform::console_write(shown_part(cmd.command_line, 0));
+    platform::console_set_text_colour(menu::kLightGrey);
+    menu::move_to_field(menu::current_field);
+}
+
+void build_leftover() {
+    menu::apply_printer_type(false, false);
+    cmd.leftover.clear();
+    append_code_lists(cmd.leftover, true);
+}
+
+void build_command_line(int mode) {
+    std::string& text = cmd.command_line;
+    text = program_name();
+    append_printer_type(text);
+    append_output(text);
+    append_tabs(text);
+    menu::apply_printer_type(false, false);
+    if (settings.extra_lines != settings.profile_extra_lines) text += "/X";
+    if (settings.line_width != 79) text += "/Pw" + std::to_string(settings.line_width + 1);
+    if (format_only_to_file() && mode == 1) {
+        if (settings.use_italics != 0) {
+            settings.use_italics = 0;
+            menu::draw_field(kUseItalicsField);
+        }
+    } else {
+        append_code_lists(text, false);
+    }
+    append_commands(text);
+    append_file_entries(text);
+}
 
 }  // namespace
 
-void equivalent_command_line(int) {}
-const std::string& command_line_text() { return command_line; }
-const std::string& leftover_text() { return leftover; }
+void equivalent_command_line(int mode) {
+    if (mode == 2) {
+        build_leftover();
+        return;
+    }
+    build_command_line(mode);
+    if (mode == 1) show_command_line();
+}
+
+const std::string& command_line_text() { return cmd.command_line; }
+const std::string& leftover_text() { return cmd.leftover; }
 
 }  // namespace tarvelon::options

@@ -56,11 +56,20 @@ char vt100_letter(unsigned char c) {
         case 0xBF: case 0xBB: return 'k';
         case 0xC0: case 0xC8: return 'm';
         case 0xD9: case 0xBC: return 'j';
-        case 0xC2: return 'w';
-        case 0xC1: return 'v';
-        case 0xC3: return 't';
-        case 0xB4: return 'u';
-        case 0xC5: return 'n';
+        case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
+        case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
+        case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
+        case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
+        case 0xC5: case 0xCE: case 0xD7: case 0xD8: return 'n';
+        case 0xB0: case 0xB1: case 0xB2: return 'a';
+        case 0xDB: return '0';
+        case 0xF8: return 'f';
+        case 0xF1: return 'g';
+        case 0xF3: return 'y';
+        case 0xF2: return 'z';
+        case 0xE3: return '{';
+        case 0x9C: return '}';
+        case 0xF9: case 0xFA: return '~';
         default: return 0;
     }
 }

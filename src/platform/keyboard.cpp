@@ -23,6 +23,8 @@ struct KeyboardState {
     bool saved_valid = false;
     std::deque<Key> queue;        // decoded keys not yet taken
     std::deque<unsigned char> test_keys;
+    std::deque<unsigned char> test_bytes;   // terminal bytes fed by tests
+    bool decoding_test_bytes = false;
     bool last_alt = false;
     unsigned throttle_count = 0;
     std::chrono::steady_clock::time_point last_poll{};
@@ -33,6 +35,12 @@ KeyboardState kb;
 
 // Waits up to `ms` for a byte of standard input; -1 when none came.
 int next_byte(int ms) {
+    if (kb.decoding_test_bytes) {
+        if (kb.test_bytes.empty()) return -1;
+        int c = kb.test_bytes.front();
+        kb.test_bytes.pop_front();
+        return c;
+    }
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int rc;
     while ((rc = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
@@ -220,8 +228,12 @@ void console_push_keys(std::string_view keys) {
     for (char c : keys) kb.test_keys.push_back(static_cast<unsigned char>(c));
 }
 
+void console_push_terminal_bytes(std::string_view bytes) {
+    for (char c : bytes) kb.test_bytes.push_back(static_cast<unsigned char>(c));
+}
+
 bool key_waiting() {
-    if (!kb.test_keys.empty() || !kb.queue.empty()) return true;
+    if (!kb.test_keys.empty() || !kb.test_bytes.empty() || !kb.queue.empty()) return true;
     if (!detail::terminal.stdin_tty) return false;
     flush_all();
     fill_queue(0);
@@ -229,7 +241,7 @@ bool key_waiting() {
 }
 
 bool key_waiting_throttled() {
-    if (!detail::terminal.stdin_tty) return !kb.test_keys.empty();
+    if (!detail::terminal.stdin_tty) return !kb.test_keys.empty() || !kb.test_bytes.empty() || !kb.queue.empty();
     if ((++kb.throttle_count & 0x3F) != 0) return false;
     auto now = std::chrono::steady_clock::now();
     if (kb.throttle_count < 4096 && now - kb.last_poll < std::chrono::milliseconds(20)) return false;
@@ -240,12 +252,28 @@ bool key_waiting_throttled() {
     return !kb.queue.empty();
 }
 
+int take_queued_key() {
+    Key k = kb.queue.front();
+    kb.queue.pop_front();
+    kb.last_alt = k.alt;
+    return k.byte;
+}
+
 int read_key_byte() {
     flush_all();
+    if (!kb.queue.empty()) return take_queued_key();
     if (!kb.test_keys.empty()) {
         int c = kb.test_keys.front();
         kb.test_keys.pop_front();
+        kb.last_alt = false;
         return c;
+    }
+    if (!kb.test_bytes.empty()) {
+        // Bytes that arrive together, as a terminal sends a key's sequence.
+        kb.decoding_test_bytes = true;
+        while (kb.queue.empty() && !kb.test_bytes.empty()) decode_key(next_byte(0));
+        kb.decoding_test_bytes = false;
+        if (!kb.queue.empty()) return take_queued_key();
     }
     if (!detail::terminal.stdin_tty) {
         if (kb.stdin_ended) return 27;
@@ -268,10 +296,7 @@ int read_key_byte() {
         fill_queue(200);
         if (kb.stdin_ended && kb.queue.empty()) return 27;
     }
-    Key k = kb.queue.front();
-    kb.queue.pop_front();
-    kb.last_alt = k.alt;
-    return k.byte;
+    return take_queued_key();
 }
 
 int read_key_byte_echo() {

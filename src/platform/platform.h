@@ -88,7 +88,9 @@ OutputStream open_screen_stream();
 bool open_file_stream(OutputStream& out, const std::string& name, bool append);
 // Opens the printer destination (TARVELON_PRINTER, else lp); false on failure.
 bool open_printer_stream(OutputStream& out);
-void write_stream(OutputStream& out, std::string_view bytes);
+// `raw` bytes (printer control codes) reach the printer unchanged; otherwise
+// every line feed goes to the printer as CR LF.
+void write_stream(OutputStream& out, std::string_view bytes, bool raw = false);
 void write_stream_byte(OutputStream& out, unsigned char byte);
 // Closes the stream; false when the close (or an earlier write) failed.
 bool close_stream(OutputStream& out);
@@ -141,6 +143,10 @@ const ScreenCell& console_cell(int row, int column);   // both from 1
 void console_cursor(int& row, int& column);
 // Tests feed keys to the in-memory console with this instead of a keyboard.
 void console_push_keys(std::string_view keys);
+// Keys as the raw bytes of a terminal (escape sequences, UTF-8), decoded as
+// the terminal's are. Waiting bytes count as arriving together, so an ESC
+// is a lone ESC only when nothing follows it.
+void console_push_terminal_bytes(std::string_view bytes);
 // Makes the console write nothing to the terminal (tests).
 void console_use_memory_only(bool on);
 

@@ -232,7 +232,7 @@ bool open_printer_stream(OutputStream& out) {
     return out.file != nullptr;
 }
 
-void write_stream(OutputStream& out, std::string_view bytes) {
+void write_stream(OutputStream& out, std::string_view bytes, bool raw) {
     switch (out.kind) {
         case StreamKind::Screen:
             write_screen(bytes);
@@ -241,6 +241,11 @@ void write_stream(OutputStream& out, std::string_view bytes) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.failed = true;
             return;
         case StreamKind::Printer: {
+            if (raw) {
+                if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.failed = true;
+                if (out.failed && errno == EPIPE) end_run(1);
+                return;
+            }
             // The DOS printer device turned each line feed into CR LF.
             std::size_t start = 0;
             for (std::size_t i = 0; i <= bytes.size(); ++i) {

@@ -263,7 +263,7 @@ void send_code(std::string_view codes) {
     if (codes.empty()) return;
     OutputStream* s = current_stream();
     if (s == nullptr) return;
-    platform::write_stream(*s, codes);
+    platform::write_stream(*s, codes, true);
     if (settings.output_tab_size == 1) channel.out_column += static_cast<int>(codes.size());
 }
 

@@ -1,0 +1,135 @@
+// The output channel, driven in-process: blank-to-tab compression, line and
+// page counting, form feeds and the printer's line ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "harness.h"
+#include "options/settings.h"
+#include "run/channel.h"
+#include "run/file_list.h"
+
+namespace tarvelon::test {
+namespace {
+
+using options::OutputTarget;
+using options::settings;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tarvelon-channel-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        ::getcwd(old_cwd_, sizeof old_cwd_);
+        ASSERT_EQ(::chdir(dir_.c_str()), 0);
+        std::ofstream("in.c") << "x\n";
+        ::setenv("TARVELON_PRINTER", "printer.out", 1);
+        options::set_defaults();
+        settings.use_italics = 1;
+        run::clear_file_list();
+        run::set_file_name(0, "in.c");
+        run::file_list.count = 1;
+    }
+    void TearDown() override {
+        run::close_input_file();
+        run::close_all_outputs();
+        ::chdir(old_cwd_);
+        std::system(("rm -rf " + dir_).c_str());
+        options::set_defaults();
+    }
+    // Opens in.c with the output, then writes `text` through emit_char; the
+    // file's first line end and title are left out of the result.
+    std::string emit_to(OutputTarget target, const std::string& text, int tabs, int page = 60) {
+        settings.output_target = target;
+        settings.output_tab_size = tabs;
+        settings.page_length = page;
+        settings.reformat = 1;   // no title
+        EXPECT_TRUE(run::open_file_and_output(0));
+        run::set_page_line(0);
+        run::reset_line_counters();
+        run::emit_text(text);
+        run::close_all_outputs();
+        std::string out = slurp(target == OutputTarget::File ? "kav.txt" : "printer.out");
+        EXPECT_FALSE(out.empty());
+        return out.empty() ? out : out.substr(target == OutputTarget::Printer ? 2 : 1);
+    }
+    std::string dir_;
+    char old_cwd_[4096];
+};
+
+struct CompressionCase {
+    const char* name;
+    const char* text;
+    int tabs;
+    const char* expected;
+};
+
+TEST_F(ChannelTest, BlankToTabCompression) {
+    const CompressionCase cases[] = {
+        {"six blanks reach a stop", "ab      x", 8, "ab\tx"},
+        {"one blank reaching a stop stays", "abcdefg x", 8, "abcdefg x"},
+        {"blanks held before a character", "a  b", 8, "a  b"},
+        {"stops of 4", "a   b       c", 4, "a\tb\t\tc"},
+        {"blanks before a line end are written", "a  \nb", 8, "a  \nb"},
+        {"no tabs with 999", "        x", 999, "        x"},
+        {"a run over two stops", "a               x", 8, "a\t\tx"},
+        {"a run that stops short of the second stop", "a              x", 8, "a\t       x"},
+    };
+    for (const CompressionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visible(emit_to(OutputTarget::File, c.text, c.tabs)), visible(c.expected));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ChannelTest, PrinterGetsNoTabsAndCrLf) {
+    EXPECT_EQ(visible(emit_to(OutputTarget::Printer, "ab      x\ny", 8)),
+              visible("ab      x\r\ny"));
+}
+
+TEST_F(ChannelTest, FormFeedGoesBeforeTheLineEndThatEndsThePage) {
+    settings.form_feeds = 1;
+    EXPECT_EQ(visible(emit_to(OutputTarget::File, "a\nb\nc\nd\ne", 8, 2)),
+              visible("a\nb\f\nc\nd\f\ne"));
+}
+
+TEST_F(ChannelTest, PageCountAboveTheLengthStillBreaks) {
+    settings.form_feeds = 1;
+    settings.output_target = OutputTarget::File;
+    settings.output_tab_size = 8;
+    settings.page_length = 3;
+    settings.reformat = 1;
+    ASSERT_TRUE(run::open_file_and_output(0));
+    run::set_page_line(10);
+    run::emit_text("a\nb\n");
+    run::close_all_outputs();
+    EXPECT_EQ(visible(slurp("kav.txt")), visible("\na\f\nb\n"));
+}
+
+TEST_F(ChannelTest, SendCodeBypassesCompressionAndCounting) {
+    settings.output_target = OutputTarget::File;
+    settings.output_tab_size = 8;
+    settings.reformat = 1;
+    ASSERT_TRUE(run::open_file_and_output(0));
+    run::reset_line_counters();
+    run::send_code("\x1b" "4");
+    EXPECT_EQ(run::out_column(), 0);
+    run::emit_text("       x");
+    run::close_all_outputs();
+    EXPECT_EQ(visible(slurp("kav.txt")), visible("\n\x1b" "4       x"));
+}
+
+}  // namespace
+}  // namespace tarvelon::test

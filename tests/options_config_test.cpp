@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "harness.h"
+
+namespace tarvelon::test {
+namespace {
+
+// Keys as standard input gives them to the dialog: extended keys as a 0 and
+// the scan code; the end of the input reads as ESC.
+const std::string kEsc = "\x1b";
+const std::string kEnter = "\r";
+
+// The leftover line of the Default printer's lists, written whenever the
+// choices have italics off.
+const std::string kDefaultLeftover = "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\n";
+const std::string kBatchParameters = " %1 %2 %3 %4 %5";
+
+RunResult run_dialog_with(const std::optional<std::string>& kav, const std::string& keys) {
+    RunSpec spec;
+    spec.own_copy = true;
+    spec.stdin_text = keys;
+    if (kav) spec.files["bin/KAV.BAT"] = *kav;
+    return run_tarvelon(spec);
+}
+
+struct ConfigCase {
+    const char* what;
+    std::optional<std::string> kav;   // KAV.BAT before the run, if any
+    std::string keys;
+    std::string expected_kav;
+    int code;
+};
+
+TEST(ConfigFile, WrittenAfterTheDialog) {
+    const std::string long_list(1000, 'a');
+    std::string all_bytes;
+    for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+    std::string thirty_five = "tarvelon/S";
+    std::string seventeen = "tarvelon/S";
+    for (int i = 1; i <= 35; ++i) {
+        thirty_five += " F" + std::to_string(i);
+        if (i <= 17) seventeen += " F" + std::to_string(i);
+    }
+    const ConfigCase cases[] = {
+        {"first run, ESC then ENTER", std::nullopt, kEsc + kEnter,
+         kDefaultLeftover + "tarvelon/S" + kBatchParameters + "\n", 0},
+        {"first run, ESC ESC", std::nullopt, kEsc + kEsc,
+         kDefaultLeftover + "tarvelon/S" + kBatchParameters + "\n", 3},
+        {"no keys at all", std::nullopt, "", kDefaultLeftover + "tarvelon/S" + kBatchParameters + "\n", 3},
+        {"a name comes back without its .C", "tarvelon/S PROG\n", kEsc + kEsc, "tarvelon/S PROG\n", 3},
+        {"batch parameters are no names", "tarvelon/S %1 %2 %3 %4 %5\n", kEsc + kEsc,
+         "tarvelon/S" + kBatchParameters + "\n", 3},
+        {"format text with its digit", "REM The format style is (sio3).\ntarvelon/S\n", kEsc + kEsc,
+         "REM The format style is (sio3).\ntarvelon/S" + kBatchParameters + "\n", 3},
+        {"spooler line", "tarvelon/F PROG\nPRINT KAV.TXT\n", kEsc + kEsc,
+         "tarvelon/F PROG\nPRINT KAV.TXT\n", 3},
+        {"file without spooler", "tarvelon/F PROG\nREM done\n", kEsc + kEsc, "tarvelon/F PROG\n", 3},
+        {"word lists", "SET OPRLIST =  _and,_or\nSET EXCLIST = word1,word2\ntarvelon/S\n", kEsc + kEsc,
+         "SET EXCLIST = word1,word2\nSET OPRLIST = _and,_or\ntarvelon/S" + kBatchParameters + "\n", 3},
+        {"lines ending in CR LF", "SET EXCLIST = w1\r\ntarvelon/S PROG\r\nPRINT\r\n", kEsc + kEsc,
+         "SET EXCLIST = w1\ntarvelon/S PROG\n", 3},
+        {"the leftover line keeps the lists",
+         "REM Leftover options: /Pi1,2/Pf/P/*27,52/P*/27,53\ntarvelon/E1/F/Pi/Pf/P/*/P*/\n", kEsc + kEsc,
+         "REM Leftover options: /Pi1,2/Pf/P/*27,52/P*/27,53\ntarvelon/E1/F/Pi/Pf/P/*/P*/" + kBatchParameters +
+             "\n",
+         3},
+        {"options between the names", "tarvelon/S A /TREE B\n", kEsc + kEsc, "tarvelon/S/TREE A B\n", 3},
+        {"more than 17 names", thirty_five + "\n", kEsc + kEsc, seventeen + "\n", 3},
+        {"a line of 1000 characters", "SET OPRLIST = " + long_list + "\ntarvelon/S\n", kEsc + kEsc,
+         "SET OPRLIST = " + long_list + "\ntarvelon/S" + kBatchParameters + "\n", 3},
+        // Nothing on a command line: the output target stays the printer.
+        {"empty", "", kEsc + kEsc, kDefaultLeftover + "tarvelon/P/*/P*/" + kBatchParameters + "\n", 3},
+        {"binary", all_bytes + all_bytes, kEsc + kEsc, "tarvelon" + kBatchParameters + "\n", 3},
+        {"truncated", "tarvelon/F/PRI", kEsc + kEsc, "tarvelon/F" + kBatchParameters + "\n", 3},
+        {"Tree switched on", std::nullopt, "T " + kEsc + kEsc,
+         kDefaultLeftover + "tarvelon/S/TREE" + kBatchParameters + "\n", 3},
+        {"Print Spooler chosen", std::nullopt, "PPPP " + kEsc + kEsc,
+         "tarvelon/F" + kBatchParameters + "\nPRINT KAV.TXT\n", 3},
+        {"exclusion list typed", std::nullopt, "EEEE" + kEnter + "w1,w2" + kEnter + kEsc + kEsc,
+         "SET EXCLIST = w1,w2\n" + kDefaultLeftover + "tarvelon/S" + kBatchParameters + "\n", 3},
+    };
+    for (const ConfigCase& c : cases) {
+        RunResult r = run_dialog_with(c.kav, c.keys);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+        EXPECT_EQ(visible(r.files["bin/KAV.BAT"]), visible(c.expected_kav)) << c.what;
+        EXPECT_EQ(r.files.count("bin/KAV.BAT.new"), 0u) << c.what;
+    }
+}
+
+TEST(ConfigFile, UnknownOptionsAreReportedBeforeTheDialog) {
+    RunResult r = run_dialog_with("tarvelon/ZAP/S PROG\n", kEsc + kEsc);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("I don't recognise option '/ZAP/S PROG'.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.files["bin/KAV.BAT"], "tarvelon/S PROG\n");
+}
+
+TEST(ConfigFile, TheRunGoesOnFromTheSavedChoices) {
+    RunSpec spec;
+    spec.own_copy = true;
+    spec.stdin_text = kEsc + kEnter;
+    spec.files["bin/KAV.BAT"] = "SET EXCLIST = w1\r\ntarvelon/F/INDEX PROG\r\n";
+    spec.files["prog.c"] = "int zeta, w1;\n";
+    RunResult r = run_tarvelon(spec);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.files["bin/KAV.BAT"], "SET EXCLIST = w1\ntarvelon/F/INDEX PROG\n");
+    ASSERT_EQ(r.files.count("kav.txt"), 1u);
+    EXPECT_NE(r.files["kav.txt"].find("zeta"), std::string::npos) << visible(r.files["kav.txt"]);
+    EXPECT_EQ(r.files["kav.txt"].find("w1"), std::string::npos) << visible(r.files["kav.txt"]);
+    EXPECT_NE(r.files["kav.txt"].find("PROG.C"), std::string::npos) << visible(r.files["kav.txt"]);
+}
+
+TEST(ConfigFile, SpoolerRunSendsKavTxtToThePrinter) {
+    RunSpec spec;
+    spec.own_copy = true;
+    spec.stdin_text = kEsc + kEnter;
+    spec.files["bin/KAV.BAT"] = "tarvelon/F/INDEX PROG\nPRINT KAV.TXT\n";
+    spec.files["prog.c"] = "int zeta;\n";
+    RunResult r = run_tarvelon(spec);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.files["bin/KAV.BAT"], "tarvelon/F/INDEX PROG\nPRINT KAV.TXT\n");
+    EXPECT_NE(r.files["printer.out"].find("zeta"), std::string::npos) << visible(r.files["printer.out"]);
+}
+
+// KAV.BAT is a directory here: it can be neither read nor replaced.
+TEST(ConfigFile, UnwritableKavBatStillRunsTheChoices) {
+    RunSpec spec;
+    spec.own_copy = true;
+    spec.files["bin/KAV.BAT/keep"] = "kept";
+    spec.files["prog.c"] = "int zeta;\n";
+    // Index on, Clear Files, the name typed into the first entry, then ESC
+    // leaves the second entry and starts the exit prompt.
+    spec.stdin_text = "I CC" + kEnter + "prog" + kEnter + kEsc + kEnter;
+    RunResult r = run_tarvelon(spec);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.files["bin/KAV.BAT/keep"], "kept");
+    EXPECT_EQ(r.files.count("bin/KAV.BAT.new"), 0u);
+    EXPECT_NE(r.out.find("zeta"), std::string::npos) << visible(r.out);
+    EXPECT_NE(r.out.find("PROG.C"), std::string::npos) << visible(r.out);
+}
+
+TEST(ConfigFile, TheBatchFileRunsAgainWithTheSameOptions) {
+    RunSpec spec;
+    spec.own_copy = true;
+    spec.files["bin/KAV.BAT"] = "tarvelon/S/INDEX PROG\n";
+    spec.files["prog.c"] = "int zeta;\n";
+    spec.stdin_text = kEsc + kEnter;
+    RunResult dialog = run_tarvelon(spec);
+    spec.stdin_text.clear();
+    spec.own_copy = false;
+    spec.args = {"/S", "/INDEX", "PROG"};
+    RunResult direct = run_tarvelon(spec);
+    EXPECT_EQ(dialog.code, 0);
+    EXPECT_EQ(direct.code, 0);
+    EXPECT_NE(direct.out.find("zeta"), std::string::npos);
+    EXPECT_EQ(visible(dialog.out), visible(direct.out));
+}
+
+}  // namespace
+}  // namespace tarvelon::test
