@@ -177,3 +177,29 @@ TEST(Index, ModulesBeyondThirtyFiles) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// Both files printed with numbers, then the tree, then the index.
+TEST(Index, AfterAPrintoutAndATreeOfTwoFiles) {
+    RunResult r = run_tarvelon(
+        {.args = {"/S", "/NORMAL", "/NUMBER", "/TREE", "/INDEX", "a.c", "b.c"},
+         .files = {{"a.c", "int main(void)\n{\n    helper(2);\n}\n"},
+                   {"b.c", "int helper(int n)\n{\n    return n;\n}\n"}}});
+    const std::string v = "\xB3";
+    auto numbered = [&](int n, const std::string& text) { return "   " + std::to_string(n) + v + text; };
+    std::string a = numbered(1, "int main(void)\n") + numbered(2, "{\n") + numbered(3, "    helper(2);\n") +
+                    numbered(4, "}\n") + numbered(5, "");
+    std::string b = numbered(1, "int helper(int n)\n") + numbered(2, "{\n") + numbered(3, "    return n;\n") +
+                    numbered(4, "}\n") + numbered(5, "");
+    std::string tree = tree_of("\nmain\n \xC0\xC4\xC4helper\n\n");
+    std::string index = index_of(pad("helper():", 16) + "in a.c: 3;  in b.c:  {1}\n" +
+                                     pad("main():", 16) + "in a.c: {1}\n",
+                                 pad("n:", 16) + "in b.c: 1, 3\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, title("a.c", 74) + a + title("b.c", 74) + b + tree + index) << visible(r.out);
+}
+
+}  // namespace
+}  // namespace tarvelon::test

@@ -142,3 +142,44 @@ TEST(CallTree, DeepChains) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// Six hundred callees in one body, every one of them waiting for a tree of
+// its own at once: no list or stack may drop any.
+TEST(CallTree, LongCalleeListsAndManyDeferredTrees) {
+    const int n = 600;
+    std::string source, calls;
+    for (int i = 0; i < n; ++i) {
+        std::string f = "f" + std::to_string(i);
+        source += "void ";
+        source += f;
+        source += "(void) { leaf(); }\n";
+        calls += f;
+        calls += "(); ";
+    }
+    source += "int main(void) { " + calls + "}\n";
+    source += "void other(void) { " + calls + "}\n";
+    auto children = [&] {
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            s += i + 1 == n ? "\n +--f" : "\n |--f";
+            s += std::to_string(i);
+        }
+        return s;
+    };
+    std::string trees = "\nmain" + children() + "\n\n";
+    for (int i = n - 1; i >= 0; --i) {
+        trees += "\nf";
+        trees += std::to_string(i);
+        trees += "\n +--leaf\n\n";
+    }
+    trees += "\nother" + children() + "\n\n";
+    RunResult r = run_on_source({"/S", "/A", "/TREE"}, source);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, title("prog.c", 79, '-') + tree_of(trees));
+}
+
+}  // namespace
+}  // namespace tarvelon::test
