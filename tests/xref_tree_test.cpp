@@ -183,3 +183,18 @@ TEST(CallTree, LongCalleeListsAndManyDeferredTrees) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// The tree and the index each begin a new page: with form feeds, their first
+// line end comes after one.
+TEST(CallTree, TreeAndIndexStartNewPages) {
+    RunResult r = run_on_source({"/S", "/PAGE", "/TREE", "/INDEX"}, "int main(void) { }\n");
+    std::string tree = "\f\n\n\n\nmain   /* uncalled */\n\n";
+    std::string index = "\f\n\n\n" + pad("main():", 16) + "{1}\n" + "\n" + "\n\n\n";
+    EXPECT_EQ(r.out, title("prog.c", 74) + tree + index) << visible(r.out);
+}
+
+}  // namespace
+}  // namespace tarvelon::test
