@@ -161,17 +161,17 @@ TEST(Index, LineNumbersAreKeptWhole) {
 }
 
 TEST(Index, ModulesBeyondThirtyFiles) {
-    RunSpec spec{.args = {"/S", "/INDEX"}};
+    RunSpec run{.args = {"/S", "/INDEX"}};
     std::string titles;
     for (int i = 0; i < 32; ++i) {
         std::string name = i < 10 ? "f0" : "f";
         name += std::to_string(i);
         name += ".c";
-        spec.args.push_back(name);
-        spec.files[name] = i == 31 ? "int last;\n" : "";
+        run.args.push_back(name);
+        run.files[name] = i == 31 ? "int last;\n" : "";
         titles += title(name, 74);
     }
-    RunResult r = run_tarvelon(spec);
+    RunResult r = run_tarvelon(run);
     EXPECT_EQ(r.out, titles + index_of("", pad("last:", 16) + "in f31.c: 1\n")) << visible(r.out);
 }
 

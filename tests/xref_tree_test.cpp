@@ -34,6 +34,7 @@ struct TreeCase {
     std::vector<std::string> args;
     std::string source;
     std::string trees;      // every tree with its two closing line ends
+    std::vector<std::pair<std::string, std::string>> env = {};
 };
 
 // The IBM pieces: junction, bottom-left corner, horizontal, vertical.
@@ -63,15 +64,14 @@ const TreeCase cases[] = {
      "\na\n |--b\n |   +--d\n |       +--e\n +--c\n\n"},
     {"excluded functions are in no tree", {"/S", "/A", "/TREE"},
      "int main(void) { helper(); other(); }\nvoid helper(void) { other(); }\n",
-     "\nmain\n +--other\n\n"},
+     "\nmain\n +--other\n\n", {{"EXCLIST", "helper"}}},
 };
 
 TEST(CallTree, Trees) {
     for (const TreeCase& c : cases) {
-        RunSpec spec{.args = c.args, .files = {{"prog.c", c.source}}};
-        spec.args.push_back("prog.c");
-        if (std::string(c.what).starts_with("excluded")) spec.env = {{"EXCLIST", "helper"}};
-        RunResult r = run_tarvelon(spec);
+        RunSpec run{.args = c.args, .files = {{"prog.c", c.source}}, .env = c.env};
+        run.args.push_back("prog.c");
+        RunResult r = run_tarvelon(run);
         EXPECT_EQ(r.code, 0) << c.what;
         bool ascii = c.args[1] == "/A";
         EXPECT_EQ(r.out, title("prog.c", 79, ascii ? '-' : '\xC4') + tree_of(c.trees)) << c.what << "\n" << visible(r.out);
