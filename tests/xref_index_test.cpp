@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,19 +89,13 @@ const IndexCase one_module_cases[] = {
 
 TEST(Index, OneModule) {
     for (const IndexCase& c : one_module_cases) {
-        RunResult r = run_tarvelon({.args = [&] {
-                                        std::vector<std::string> a = c.args;
-                                        a.push_back("prog.c");
-                                        return a;
-                                    }(),
-                                    .files = {{"prog.c", c.source}},
-                                    .env = c.env});
-        int width = 74;
-        for (const std::string& a : c.args) {
-            if (a == "/Pw40") width = 34;
-        }
+        RunSpec run{.args = c.args, .files = {{"prog.c", c.source}}, .env = c.env};
+        run.args.push_back("prog.c");
+        RunResult r = run_tarvelon(run);
+        // /Pw40 leaves 34 columns beside the numbers.
+        bool narrow = std::find(c.args.begin(), c.args.end(), "/Pw40") != c.args.end();
         EXPECT_EQ(r.code, 0) << c.what;
-        EXPECT_EQ(r.out, title("prog.c", width) + index_of(c.functions, c.others))
+        EXPECT_EQ(r.out, title("prog.c", narrow ? 34 : 74) + index_of(c.functions, c.others))
             << c.what << "\n" << visible(r.out);
     }
 }
