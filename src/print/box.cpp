@@ -1,17 +1,397 @@
-// Placeholder until the box printout lands.
+// The placing half of the box printout: reads the source, expands tabs and
+// lays the braces out, so that every brace that opens a box starts a line
+// and every brace that closes one stands at the start of a line of its own.
+#include <algorithm>
+#include <vector>
+
 #include "options/settings.h"
+#include "print/box_ring.h"
 #include "print/printouts.h"
 #include "run/channel.h"
+#include "scan/classes.h"
+#include "scan/reader.h"
 #include "xref/xref.h"
 
 namespace tarvelon::print {
 
+namespace box {
+
+LookaheadRing ring;
+
+}  // namespace box
+
+namespace {
+
+using box::kTextCloseBrace;
+using box::kTextOpenBrace;
+using box::ring;
+using options::settings;
+using scan::LexState;
+
+// The look-ahead counts the indentation of the next line only this far.
+constexpr int kLookaheadWidth = 200;
+
+struct PlacingState {
+    int column = -1;               // column of the last placed character
+    int depth = 0;
+    bool at_line_start = true;     // only blanks and maybe one opening brace so far
+    bool line_started = false;     // a non-blank has been placed since the source newline
+    int statement_column = 0;
+    bool pending_brace = false;    // a moved '{' waits to be dropped into the next line
+    long long pending_position = -1;
+    int pending_column = 0;
+    bool swallow_newline = false;
+    bool escape = false;
+    bool preprocessor = false;
+    LexState lex = LexState::Code;
+    int previous = ' ';
+    int line_counter = 1;
+    // Column of the opening brace of the open block at each depth; entry 0
+    // stands left of every column.
+    std::vector<int> depth_column{-1};
+};
+
+PlacingState place;
+
+int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
+
+int& depth_column(int depth) {
+    if (static_cast<int>(place.depth_column.size()) <= depth) {
+        place.depth_column.resize(static_cast<std::size_t>(depth) + 1, -1);
+    }
+    return place.depth_column[static_cast<std::size_t>(depth)];
+}
+
+void start_record() {
+    box::LineRecord& rec = ring.writing();
+    rec.start = ring.write;
+    rec.right_most = 0;
+    rec.brace = false;
+    rec.line_number = place.line_counter;
+}
+
+void complete_line() {
+    box::LineRecord& rec = ring.writing();
+    rec.right_most += 2 * place.depth;
+    rec.depth_at_end = place.depth;
+    ring.write_line = (ring.write_line + 1) % box::kLineRingSize;
+    // The drawing half still prints the record about to be reused.
+    while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
+    start_record();
+    place.column = -1;
+    // A dropped brace is aligned only with the text of its own line.
+    place.pending_position = -1;
+}
+
+void count_brace(int c) {
+    box::LineRecord& rec = ring.writing();
+    if (c == '{') {
+        rec.brace = true;
+        place.depth += 1;
+        depth_column(place.depth) = std::max(place.column, depth_column(place.depth - 1) + 1);
+    } else if (c == '}') {
+        if (place.depth > 0) place.depth -= 1;
+        rec.brace = true;
+    }
+}
+
+void put_ring(int c) {
+    ring.at(ring.write) = c;
+    ring.write += 1;
+    if (c == '\n') {
+        complete_line();
+    } else if (place.lex == LexState::Code) {
+        count_brace(c);
+    }
+    if (ring.held() >= box::kRingSize) box::print_next();
+}
+
+// Moves a dropped brace right, to two columns left of the text that
+// follows it on its line (one more if it would touch the enclosing brace).
+void align_pending_brace() {
+    long long from = place.pending_position;
+    place.pending_position = -1;
+    if (place.column <= place.pending_column + 2 || place.depth < 1) return;
+    int t = place.column - 2;
+    if (t <= depth_column(place.depth - 1) + 1) t += 1;
+    long long to = from + (t - place.pending_column);
+    // The brace stays where it is when the move would leave the unprinted
+    // text of its line.
+    if (from < ring.read || to >= ring.write - 1) return;
+    depth_column(place.depth) = t;
+    ring.at(from) = ' ';
+    ring.at(to) = '{';
+}
+
+bool counts_as_text(int c) {
+    if (place.lex == LexState::BlockComment) return false;
+    if (place.lex == LexState::Code && c == '/' && scan::peek_char() == '*') return false;
+    if (place.lex == LexState::Code && c == '*' && place.previous == '/') return false;
+    return true;
+}
+
+// Places one character with column tracking; gives back the character
+// actually placed (a waiting brace may take its place).
+int place_char(int c) {
+    place.column += 1;
+    if (place.column >= settings.line_width) place.column = 0;
+    if (place.pending_brace && c != '\n' && (place.column == place.statement_column || c != ' ')) {
+        if (c != ' ') scan::push_back_char(c);
+        c = '{';
+        place.pending_position = ring.write;
+        place.pending_column = place.column;
+        place.pending_brace = false;
+    }
+    // Text that starts just left of the innermost box's brace is pushed
+    // clear of the box's left edge.
+    if (place.at_line_start && c != ' ' && c != '\n' && place.lex == LexState::Code) {
+        int edge = depth_column(place.depth);
+        while (place.column <= edge && place.column > edge - 6) {
+            put_ring(' ');
+            place.column += 1;
+        }
+    }
+    put_ring(c);
+    if (c == ' ' || c == '\n') return c;
+    box::LineRecord& rec = ring.writing();
+    if (counts_as_text(c) && place.column > rec.right_most) rec.right_most = place.column;
+    place.swallow_newline = false;
+    if (place.at_line_start && c != '{') {
+        place.at_line_start = false;
+        rec.line_number = place.line_counter;
+        place.line_started = true;
+        place.statement_column = place.column;
+        if (place.pending_position >= 0) align_pending_brace();
+    }
+    return c;
+}
+
+struct Lookahead {
+    std::vector<int> text{' '};    // place 0 holds a blank
+    bool nonblank = false;
+    bool newline = false;
+    int width = 0;                 // indentation of the next line
+};
+
+void read_block_start(Lookahead& la, int limit) {
+    int quote = 0;
+    bool escaped = false;
+    while (static_cast<int>(la.text.size()) < limit) {
+        int c = scan::read_char();
+        if (c == scan::kEndOfInput) return;
+        int before = la.text.back();
+        la.text.push_back(c);
+        if (!scan::is_space(c)) la.nonblank = true;
+        if (c == '\n') {
+            la.newline = true;
+            return;
+        }
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '{' || (c == '*' && before == '/')) {
+            return;
+        } else if (c == '}') {
+            la.text.back() = kTextCloseBrace;
+            return;
+        }
+    }
+}
+
+void read_next_indentation(Lookahead& la, int limit) {
+    while (!la.newline && static_cast<int>(la.text.size()) < limit) {
+        int c = scan::read_char();
+        if (c == scan::kEndOfInput) return;
+        la.text.push_back(c);
+        la.newline = c == '\n';
+    }
+    if (!la.newline) return;
+    while (static_cast<int>(la.text.size()) + la.width < kLookaheadWidth) {
+        int c = scan::read_char();
+        if (c == scan::kEndOfInput) return;
+        la.text.push_back(c);
+        if (c == ' ') {
+            la.width += 1;
+        } else if (c == '\t') {
+            la.width += tab_size() - la.width % tab_size();
+        } else {
+            return;
+        }
+    }
+}
+
+// Indents the text that followed the brace like the line below it.
+void indent_rest(int width) {
+    int c = scan::read_char();
+    while (c == ' ' || c == '\t') c = scan::read_char();
+    if (c != scan::kEndOfInput) scan::push_back_char(c);
+    for (int i = 0; i < width; ++i) scan::push_back_char(' ');
+}
+
+// For a '{' just read: true when its block fits on its line, whose closing
+// brace is then turned into text.
+bool brace_lookahead() {
+    int limit = settings.line_width - place.column;
+    Lookahead la;
+    read_block_start(la, limit);
+    bool fits = la.text.back() == kTextCloseBrace;
+    if (!fits && la.nonblank && !place.at_line_start) read_next_indentation(la, limit);
+    for (std::size_t i = la.text.size() - 1; i >= 1; --i) scan::push_back_char(la.text[i]);
+    if (la.width > 0) indent_rest(la.width);
+    return fits;
+}
+
+int open_brace() {
+    if (place.preprocessor || brace_lookahead()) return place_char(kTextOpenBrace);
+    if (ring.writing().brace || !place.at_line_start) {
+        // The line ends before the brace, which drops into the next line.
+        place_char('\n');
+        place.swallow_newline = true;
+        place.pending_brace = true;
+        place.at_line_start = true;
+        return '\n';
+    }
+    return place_char('{');
+}
+
+int close_brace() {
+    if (place.preprocessor) return place_char(kTextCloseBrace);
+    if (place.pending_brace) {
+        // An empty block stays on the head's line as text.
+        put_ring(kTextOpenBrace);
+        put_ring(kTextCloseBrace);
+        place.pending_brace = false;
+        return kTextCloseBrace;
+    }
+    if (place.depth == 0) return place_char(kTextCloseBrace);
+    box::LineRecord& rec = ring.writing();
+    if (place.at_line_start && !rec.brace) {
+        // The brace takes the first column of its line of blanks.
+        put_ring(' ');
+        long long start = rec.start >= ring.read ? rec.start : ring.write - 1;
+        ring.at(start) = '}';
+        rec.brace = true;
+        if (place.depth > 0) place.depth -= 1;
+    } else {
+        put_ring('\n');
+        put_ring('}');
+        place.column = 1;
+    }
+    return '}';
+}
+
+int place_tab() {
+    int placed = ' ';
+    place.column += 1;
+    do {
+        placed = place_char(' ');
+    } while (place.column % tab_size() != 0);
+    place.column -= 1;
+    return placed;
+}
+
+int place_newline() {
+    if (!place.line_started) ring.writing().line_number = place.line_counter;
+    place.line_counter += 1;
+    place.line_started = false;
+    run::show_progress();
+    if (place.swallow_newline && place.lex == LexState::Code) {
+        place.swallow_newline = false;
+        return '\n';
+    }
+    place.at_line_start = true;
+    if (place.lex != LexState::BlockComment) place.lex = LexState::Code;
+    place.preprocessor = false;
+    return place_char('\n');
+}
+
+int place_escaped(int c) {
+    int placed = place_char(c);
+    // A brace that took the character's place leaves it to be read again,
+    // still escaped.
+    if (placed != c) return placed;
+    place.escape = false;
+    if (c == '\n') {
+        place.line_counter += 1;
+        ring.writing().line_number = place.line_counter;
+    }
+    return placed;
+}
+
+// The lexical rules follow the character actually placed: when a waiting
+// brace took its place, the character is handled when it is read again.
+int place_source_char(int c) {
+    if (place.escape) return place_escaped(c);
+    int placed = c;
+    switch (c) {
+        case '\t': return place_tab();
+        case '\n': return place_newline();
+        case '"':
+        case '\'':
+            placed = place_char(c);
+            if (placed == c) scan::apply_quote_rule(place.lex, c);
+            return placed;
+        case '#':
+            placed = place_char(c);
+            if (placed == c && place.lex == LexState::Code) place.preprocessor = true;
+            return placed;
+        case '*':
+            placed = place_char(c);
+            if (placed == c && place.previous == '/' && place.lex == LexState::Code) {
+                place.lex = LexState::BlockComment;
+            }
+            return placed;
+        case '/':
+            placed = place_char(c);
+            if (placed != c) return placed;
+            if (place.previous == '*' && place.lex == LexState::BlockComment) {
+                place.lex = LexState::Code;
+            } else if (place.previous == '/' && place.lex == LexState::Code) {
+                place.lex = LexState::LineComment;
+            }
+            return placed;
+        case '\\':
+            placed = place_char(c);
+            if (placed == c) place.escape = true;
+            return placed;
+        case '{':
+            if (place.lex == LexState::Code) return open_brace();
+            return place_char(c);
+        case '}':
+            if (place.lex == LexState::Code) return close_brace();
+            return place_char(c);
+        default: return place_char(c);
+    }
+}
+
+}  // namespace
+
 void reset_printout() {
+    ring.write = 0;
+    ring.read = 0;
+    ring.write_line = 0;
+    ring.read_line = 0;
+    place = PlacingState{};
+    start_record();
+    box::reset_drawing();
     run::reset_line_counters();
     run::set_comment_font_flag(false);
     xref::reset_symbol_scan(true);
 }
 
-void box_printout() {}
+void box_printout() {
+    put_ring('\n');
+    for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) {
+        place.previous = place_source_char(c);
+    }
+    while (ring.held() > 0) box::print_next();
+    run::emit_text("\n\n");
+    if (run::comment_font()) run::comment_font_off();
+}
 
 }  // namespace tarvelon::print

@@ -1,8 +1,285 @@
-// Placeholder until the side-bar printout lands.
+// The side-bar printout: every source line unchanged, tabs expanded, each
+// block marked by a bar in the blank margin left of the line that opens it.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "options/settings.h"
+#include "print/line_number.h"
 #include "print/printouts.h"
+#include "run/channel.h"
+#include "scan/reader.h"
+#include "xref/xref.h"
 
 namespace tarvelon::print {
 
-void sidebar_printout() {}
+namespace {
+
+using options::settings;
+using scan::LexState;
+
+constexpr int kColumns = 200;
+
+// The font switches in the line buffer, outside the byte range so that
+// they never count as columns of the line.
+constexpr int kFontOn = 0x101;
+constexpr int kFontOff = 0x102;
+
+// What the margin shows in one column. Kept as roles rather than
+// characters: in the ASCII set both corners are '+'.
+enum class Mark : unsigned char { Space, Bar, TopLeft, Junction, BottomLeft, Stub };
+
+struct SideBarState {
+    std::vector<int> line;                  // the current line, with font codes
+    std::array<Mark, kColumns> columns{};   // the ColumnBuffer
+    int next_bar = 0;                       // the least column for the next block's bar
+    int out_column = 0;
+    int column = 0;                         // source column, for tab expansion
+    int line_counter = 1;
+    LexState lex = LexState::Code;
+    bool escape = false;
+    int previous = ' ';
+    std::vector<bool> braces;               // open braces: true when it drew a bar
+};
+
+SideBarState bar;
+
+int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
+
+Mark mark_at(int column) {
+    return column >= 0 && column < kColumns ? bar.columns[static_cast<std::size_t>(column)]
+                                            : Mark::Space;
+}
+
+void set_mark(int column, Mark m) {
+    if (column >= 0 && column < kColumns) bar.columns[static_cast<std::size_t>(column)] = m;
+}
+
+int mark_char(Mark m) {
+    const auto& chars = settings.profile.box_chars;
+    switch (m) {
+        case Mark::Space: return ' ';
+        case Mark::Bar: return chars[options::kSingleVertical];
+        case Mark::TopLeft: return chars[options::kSingleTopLeft];
+        case Mark::Junction: return chars[options::kJunction];
+        case Mark::BottomLeft: return chars[options::kSingleBottomLeft];
+        case Mark::Stub: return chars[options::kSingleHorizontal];
+    }
+    return ' ';
+}
+
+void sidebar_put(int c) {
+    if (c == '\n') {
+        bar.out_column = 0;
+        run::emit_text(settings.profile.line_end_text);
+    } else if (c == kFontOn) {
+        run::comment_font_on();
+    } else if (c == kFontOff) {
+        run::comment_font_off();
+    } else if (c >= 32 && c <= 255) {
+        run::emit_char(c);
+        bar.out_column += 1;
+    }
+}
+
+// Once its column is printed, a corner or junction goes on as a bar and a
+// closing corner or stub is gone.
+void settle_column(int k) {
+    Mark m = mark_at(k);
+    if (m == Mark::TopLeft || m == Mark::Junction) set_mark(k, Mark::Bar);
+    if (m == Mark::BottomLeft || m == Mark::Stub) set_mark(k, Mark::Space);
+}
+
+// The character of the line in a column (font codes take none); a column
+// the line does not reach is blank.
+int char_in_column(int column) {
+    int k = 0;
+    for (int c : bar.line) {
+        if (c == kFontOn || c == kFontOff) continue;
+        if (k == column) return c;
+        ++k;
+    }
+    return ' ';
+}
+
+int first_text_column() {
+    int k = 0;
+    for (int c : bar.line) {
+        if (c == kFontOn || c == kFontOff) continue;
+        if (c != ' ') return k;
+        ++k;
+    }
+    return bar.column;
+}
+
+void open_bar() {
+    int c0 = first_text_column();
+    int column = std::max(c0 - 2, bar.next_bar);
+    // A bar that would stand beyond the margin's columns is not drawn; the
+    // block's lines are printed all the same.
+    if (column >= kColumns) {
+        bar.braces.push_back(false);
+        return;
+    }
+    bar.braces.push_back(true);
+    set_mark(column, mark_at(column) == Mark::BottomLeft ? Mark::Junction : Mark::TopLeft);
+    if (char_in_column(column) == ' ' && column + 1 < kColumns && mark_at(column + 1) == Mark::Space) {
+        set_mark(column + 1, Mark::Stub);
+    }
+    bar.next_bar = column + 1;
+}
+
+void close_bar() {
+    if (bar.braces.empty()) return;
+    bool drawn = bar.braces.back();
+    bar.braces.pop_back();
+    if (!drawn || bar.next_bar <= 0) return;
+    int& next = bar.next_bar;
+    if (mark_at(next - 1) == Mark::TopLeft) {
+        // Opened on this same line: the block leaves no bar.
+        next -= 1;
+        set_mark(next, Mark::Space);
+        set_mark(next + 1, Mark::Space);
+    } else {
+        if (char_in_column(next - 1) == ' ') set_mark(next, Mark::Stub);
+        next -= 1;
+        set_mark(next, Mark::BottomLeft);
+    }
+    while (next > 0) {
+        next -= 1;
+        if (mark_at(next) != Mark::Space) break;
+    }
+    if (mark_at(next) != Mark::Space && mark_at(next) != Mark::BottomLeft) next += 1;
+}
+
+void print_extra_line() {
+    if (settings.number_lines) print_line_number(0, NumberStyle::SideBar);
+    for (int k = 0; k < bar.next_bar; ++k) run::emit_char(mark_char(mark_at(k)));
+    run::emit_char('\n');
+}
+
+// Prints the line with the bars merged into its blank columns.
+void print_line() {
+    if (bar.lex == LexState::LineComment) {
+        bar.lex = LexState::Code;
+        bar.line.push_back(kFontOff);
+    }
+    run::show_progress();
+    if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
+    std::size_t read = 0;
+    while (read < bar.line.size() || bar.out_column < bar.next_bar) {
+        bool past_end = read >= bar.line.size();
+        int c = past_end ? ' ' : bar.line[read];
+        sidebar_put(c == ' ' ? mark_char(mark_at(bar.out_column)) : c);
+        settle_column(bar.out_column - 1);
+        ++read;
+    }
+    // Corners and stubs that the line did not reach are settled as well,
+    // so that none of them shows up on a later line.
+    for (int k = bar.out_column; k < kColumns; ++k) settle_column(k);
+    sidebar_put('\n');
+    if (settings.extra_lines) print_extra_line();
+    bar.line.clear();
+}
+
+void store(int c) {
+    if (c == '\n') {
+        bar.column = 0;
+        bar.line_counter += 1;
+        xref::set_scan_line(bar.line_counter);
+    } else {
+        bar.line.push_back(c);
+        bar.column += 1;
+    }
+    run::check_escape();
+}
+
+void finish(int c) {
+    if (bar.lex == LexState::Code) xref::scan_identifier_char(c);
+    bar.previous = c;
+}
+
+void expand_tab() {
+    do {
+        bar.line.push_back(' ');
+        bar.column += 1;
+    } while (bar.column % tab_size() != 0);
+}
+
+void handle_unescaped(int c) {
+    switch (c) {
+        case '"':
+        case '\'':
+            scan::apply_quote_rule(bar.lex, c);
+            break;
+        case '/':
+            if (bar.previous == '*' && bar.lex == LexState::BlockComment) {
+                bar.line.push_back('/');
+                bar.line.push_back(kFontOff);
+                bar.column += 1;
+                bar.lex = LexState::Code;
+                finish(c);
+                return;
+            } else {
+                int next = scan::peek_char();
+                if ((next == '/' || next == '*') && bar.lex == LexState::Code) {
+                    bar.lex = next == '/' ? LexState::LineComment : LexState::BlockComment;
+                    bar.line.push_back(kFontOn);
+                }
+            }
+            break;
+        case '\t':
+            expand_tab();
+            finish(c);
+            return;
+        case '\\': bar.escape = true; break;
+        case '\n': print_line(); break;
+        case '{':
+            if (bar.lex == LexState::Code) open_bar();
+            break;
+        case '}':
+            if (bar.lex == LexState::Code) close_bar();
+            break;
+        default: break;
+    }
+    store(c);
+    finish(c);
+}
+
+void handle(int c) {
+    if (bar.escape) {
+        bar.escape = false;
+        // An escaped newline still ends the printed line.
+        if (c == '\n') print_line();
+        store(c);
+        finish(c);
+        return;
+    }
+    handle_unescaped(c);
+}
+
+void start_file() {
+    bar.line.clear();
+    bar.columns.fill(Mark::Space);
+    bar.out_column = 0;
+    bar.next_bar = 0;
+    bar.braces.clear();
+    sidebar_put('\n');
+    bar.line_counter = 1;
+    bar.column = 0;
+    bar.lex = LexState::Code;
+    bar.escape = false;
+    bar.previous = ' ';
+    xref::set_scan_line(1);
+}
+
+}  // namespace
+
+void sidebar_printout() {
+    start_file();
+    for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) handle(c);
+    if (!bar.line.empty()) print_line();
+    if (run::comment_font()) run::comment_font_off();
+}
 
 }  // namespace tarvelon::print

@@ -1,0 +1,376 @@
+// The drawing half of the box printout: prints the ring and draws the boxes.
+#include <array>
+#include <vector>
+
+#include "options/settings.h"
+#include "print/box_ring.h"
+#include "print/line_number.h"
+#include "run/channel.h"
+#include "scan/reader.h"
+#include "xref/xref.h"
+
+namespace tarvelon::print::box {
+
+namespace {
+
+using options::settings;
+using scan::LexState;
+
+constexpr int kColumns = 200;
+constexpr int kMaxBoxDepth = 19;
+
+// What stands in one output column while boxes are open.
+enum class Edge : unsigned char { None, Single, Double };
+
+// One brace that the drawing half has opened: a box, or a brace printed as
+// text because no box fits there. The stack pairs every '}' with its '{'.
+struct OpenBrace {
+    bool box = false;
+    int left = 0;
+    int right = 0;
+};
+
+struct DrawState {
+    std::array<Edge, kColumns> columns{};   // the ColumnBuffer
+    int out_column = 0;
+    int line_number = 1;
+    int right_edge = 0;                     // right-most right edge of the open boxes
+    int inner_left = -1;                    // left edge of the innermost open box
+    LexState lex = LexState::Code;
+    bool escape = false;
+    bool comment_ends = false;
+    int previous = ' ';
+    std::vector<OpenBrace> braces;
+};
+
+DrawState draw;
+// The double box of a function body is told by the text before its brace,
+// which may lie in the previous file.
+int last_significant = 0;
+
+bool quick() { return settings.quick_boxes != 0; }
+
+bool feeding_scanner() { return settings.make_index != 0 || settings.make_tree != 0; }
+
+unsigned char box_char(options::BoxChar role) { return settings.profile.box_chars[role]; }
+
+Edge edge_at(int column) {
+    return column >= 0 && column < kColumns ? draw.columns[static_cast<std::size_t>(column)]
+                                            : Edge::None;
+}
+
+void set_edge(int column, Edge e) {
+    if (column >= 0 && column < kColumns) draw.columns[static_cast<std::size_t>(column)] = e;
+}
+
+// A ':' (the ASCII set's double vertical) marks a double box in the buffer
+// but is printed as '|'.
+int edge_char(Edge e) {
+    int c = ' ';
+    if (e == Edge::Single) c = box_char(options::kSingleVertical);
+    if (e == Edge::Double) c = box_char(options::kDoubleVertical);
+    return c == ':' ? '|' : c;
+}
+
+void emit(int c) { run::emit_char(c); }
+
+void print_columns(int from, int to) {
+    for (int j = from; j <= to; ++j) {
+        emit(edge_char(edge_at(j)));
+        draw.out_column += 1;
+    }
+}
+
+// The column where a line end's edges stop.
+int edges_end() { return quick() ? draw.inner_left : draw.right_edge; }
+
+void number_line(int n) {
+    if (settings.number_lines) print_line_number(n, NumberStyle::Box);
+}
+
+void take_line_number() {
+    draw.line_number = ring.reading().line_number;
+    xref::set_scan_line(draw.line_number);
+}
+
+void advance_read_line() {
+    ring.read_line = (ring.read_line + 1) % kLineRingSize;
+    take_line_number();
+}
+
+void end_output_line() {
+    run::emit_text(settings.profile.line_end_text);
+    draw.out_column = -1;
+}
+
+// A source line end: the edges that close the line, the extra line, and the
+// number of the next line.
+void end_printed_line() {
+    print_columns(draw.out_column, edges_end());
+    advance_read_line();
+    end_output_line();
+    if (settings.extra_lines) {
+        number_line(0);
+        print_columns(0, edges_end());
+        end_output_line();
+    }
+    number_line(draw.line_number);
+}
+
+// After an edge line, a rest of the brace's line that holds only blanks is
+// not printed: the edge line stands for the whole line.
+bool skip_blank_rest() {
+    long long p = ring.read;
+    while (p < ring.write && ring.at(p) == ' ') ++p;
+    if (p >= ring.write || ring.at(p) != '\n') return false;
+    ring.read = p + 1;
+    advance_read_line();
+    return true;
+}
+
+const OpenBrace* innermost_box() {
+    for (auto it = draw.braces.rbegin(); it != draw.braces.rend(); ++it) {
+        if (it->box) return &*it;
+    }
+    return nullptr;
+}
+
+// The records from the brace's line on that lie in the ring: all of them
+// when the placing half has filled the line ring up to the drawing half.
+int records_ahead() {
+    int n = (ring.write_line - ring.read_line + kLineRingSize) % kLineRingSize;
+    return n == 0 ? kLineRingSize : n;
+}
+
+// The right edge: one column right of the longest line at the box's own
+// depth, two more for each level a line is nested deeper.
+int size_box(int depth, int left) {
+    int right = left + 2;
+    bool overflow = false;
+    int n = records_ahead();
+    for (int i = 0; i < n; ++i) {
+        const LineRecord& rec = ring.lines[static_cast<std::size_t>((ring.read_line + i) % kLineRingSize)];
+        if (rec.depth_at_end < depth) break;
+        int r = rec.right_most - 2 * depth + 1;
+        if (r > right) {
+            if (r < settings.line_width) {
+                right = r;
+            } else {
+                overflow = true;
+            }
+        }
+    }
+    // A box that some line overflows anyway is made wide rather than left narrow.
+    if (overflow && right - draw.out_column < 50) right = settings.line_width - 1;
+    for (int j = draw.out_column; j <= right; ++j) {
+        if (edge_at(j) != Edge::None) right = j - 1;
+    }
+    return right;
+}
+
+void open_box(int depth, int enclosing_left) {
+    while (draw.out_column <= enclosing_left) {
+        print_columns(draw.out_column, draw.out_column);
+        if (draw.out_column >= settings.line_width) draw.out_column = 0;
+        ring.reading().right_most += 1;
+    }
+    int left = draw.out_column;
+    int brace_column = left + 2;
+    bool dbl = depth == 1 && (last_significant == ')' || last_significant == ';');
+    Edge edge = dbl ? Edge::Double : Edge::Single;
+    emit(box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft));
+    set_edge(left, edge);
+    draw.inner_left = left;
+    draw.out_column += 1;
+    int right = size_box(depth, left);
+    set_edge(right, edge);
+    if (right > draw.right_edge) draw.right_edge = right;
+    int horizontal = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
+    for (int col = left + 1; col < right; ++col) {
+        emit(col == brace_column && settings.show_braces ? '{' : horizontal);
+    }
+    emit(box_char(dbl ? options::kDoubleTopRight : options::kSingleTopRight));
+    draw.out_column = right + 1;
+    if (!quick()) print_columns(draw.out_column, draw.right_edge);
+    end_output_line();
+    bool skipped = skip_blank_rest();
+    number_line(ring.reading().line_number);
+    if (!skipped) print_columns(0, left);
+    draw.braces.push_back({true, left, right});
+}
+
+void close_box(const OpenBrace& box) {
+    int start = draw.out_column;
+    int left = box.left;
+    int right = box.right;
+    for (int j = left - 1; j >= 0; --j) {
+        if (edge_at(j) != Edge::None) {
+            draw.inner_left = j;
+            break;
+        }
+    }
+    print_columns(draw.out_column, left - 1);
+    bool dbl = edge_at(right) == Edge::Double;
+    emit(box_char(dbl ? options::kDoubleBottomLeft : options::kSingleBottomLeft));
+    int horizontal = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
+    for (int col = left + 1; col < right; ++col) {
+        emit(col == left + 2 && settings.show_braces ? '}' : horizontal);
+    }
+    emit(box_char(dbl ? options::kDoubleBottomRight : options::kSingleBottomRight));
+    draw.out_column += right - left + 1;
+    if (!quick()) print_columns(draw.out_column, draw.right_edge);
+    end_output_line();
+    set_edge(left, Edge::None);
+    set_edge(right, Edge::None);
+    if (right == draw.right_edge) draw.right_edge = 0;
+    bool skipped = skip_blank_rest();
+    number_line(ring.reading().line_number);
+    if (!skipped) print_columns(0, start);
+}
+
+// A box opens only where it can be drawn: not nested too deep, with room
+// inside its enclosing box and on the line. Any other brace is printed as
+// text, and so is its partner.
+void open_brace() {
+    int depth = ring.reading().depth_at_end;
+    const OpenBrace* enclosing = innermost_box();
+    int enclosing_left = enclosing != nullptr ? enclosing->left : -1;
+    int left = draw.out_column <= enclosing_left ? enclosing_left + 1 : draw.out_column;
+    bool room = enclosing == nullptr || left + 2 < enclosing->right;
+    if (depth > kMaxBoxDepth || !room || left + 2 > settings.line_width - 1) {
+        draw.braces.push_back({false, 0, 0});
+        emit('{');
+        return;
+    }
+    open_box(depth, enclosing_left);
+}
+
+void close_brace() {
+    if (draw.braces.empty() || !draw.braces.back().box) {
+        if (!draw.braces.empty()) draw.braces.pop_back();
+        emit('}');
+        return;
+    }
+    OpenBrace box = draw.braces.back();
+    draw.braces.pop_back();
+    close_box(box);
+}
+
+void print_space() {
+    if (quick() && draw.out_column > draw.inner_left) {
+        emit(' ');
+        return;
+    }
+    print_columns(draw.out_column, draw.out_column);
+    draw.out_column -= 1;
+}
+
+void print_slash(int next) {
+    if (draw.previous == '*' && draw.lex == LexState::BlockComment) {
+        emit('/');
+        run::comment_font_off();
+        draw.comment_ends = true;
+        return;
+    }
+    if (draw.lex == LexState::Code && (next == '*' || next == '/')) {
+        run::comment_font_on();
+        draw.lex = next == '*' ? LexState::BlockComment : LexState::LineComment;
+    }
+    emit('/');
+}
+
+void print_unescaped(int c, int next) {
+    switch (c) {
+        case kTextOpenBrace: emit('{'); break;
+        case kTextCloseBrace: emit('}'); break;
+        case '\n':
+            if (draw.lex != LexState::BlockComment) {
+                if (run::comment_font()) run::comment_font_off();
+                draw.lex = LexState::Code;
+            }
+            end_printed_line();
+            break;
+        case ' ': print_space(); break;
+        case '"':
+        case '\'':
+            scan::apply_quote_rule(draw.lex, c);
+            emit(c);
+            break;
+        case '/': print_slash(next); break;
+        case '\\':
+            draw.escape = true;
+            emit(c);
+            break;
+        case '{':
+            if (draw.lex == LexState::Code) {
+                open_brace();
+            } else {
+                emit(c);
+            }
+            break;
+        case '}':
+            if (draw.lex == LexState::Code) {
+                close_brace();
+            } else {
+                emit(c);
+            }
+            break;
+        default: emit(c); break;
+    }
+}
+
+void after_printing(int c) {
+    if (c == kTextOpenBrace) c = '{';
+    if (c == kTextCloseBrace) c = '}';
+    if (draw.lex == LexState::Code) {
+        if (feeding_scanner()) xref::scan_identifier_char(c);
+        if (c != ' ' && c != '\n') last_significant = c;
+    }
+    draw.previous = c;
+    if (draw.comment_ends) {
+        draw.lex = LexState::Code;
+        draw.comment_ends = false;
+    }
+    draw.out_column += 1;
+    if (draw.out_column >= settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+}
+
+}  // namespace
+
+void reset_drawing() {
+    draw.columns.fill(Edge::None);
+    draw.out_column = 0;
+    draw.line_number = 1;
+    draw.right_edge = 0;
+    draw.inner_left = -1;
+    draw.lex = LexState::Code;
+    draw.escape = false;
+    draw.comment_ends = false;
+    draw.previous = ' ';
+    draw.braces.clear();
+    xref::set_scan_line(1);
+}
+
+void print_next() {
+    if (ring.held() <= 0) return;
+    int c = ring.at(ring.read);
+    ring.read += 1;
+    int next = ring.held() > 0 ? ring.at(ring.read) : scan::kEndOfInput;
+    if (draw.escape) {
+        draw.escape = false;
+        if (c == '\n') {
+            end_printed_line();
+        } else {
+            emit(c == kTextOpenBrace ? '{' : c == kTextCloseBrace ? '}' : c);
+        }
+    } else {
+        print_unescaped(c, next);
+    }
+    after_printing(c);
+}
+
+}  // namespace tarvelon::print::box

@@ -1,0 +1,54 @@
+// src/print/box_ring.h: what the two halves of the box printout share.
+//
+// The placing half reads the source, moves braces and fills the ring; the
+// drawing half prints from the ring and draws the boxes. The ring runs up to
+// 120 lines or 1200 characters ahead, so a box can be sized from the lines it
+// will hold before its top edge is printed.
+#pragma once
+
+#include <array>
+
+namespace tarvelon::print::box {
+
+// Braces printed as plain characters: they open and close no box. They lie
+// outside the byte range, so that a source byte 2 or 3 stays an ordinary
+// character.
+constexpr int kTextOpenBrace = 0x102;
+constexpr int kTextCloseBrace = 0x103;
+
+constexpr int kRingSize = 1200;
+constexpr int kLineRingSize = 120;
+
+struct LineRecord {
+    int right_most = 0;      // right-most text column, plus twice the depth when complete
+    int depth_at_end = 0;
+    long long start = 0;     // ring position of the line's first character
+    bool brace = false;      // the line holds a brace that opens or closes a box
+    int line_number = 1;
+};
+
+// Ring positions count every character ever put, so the distance between
+// the two halves is a plain difference; the slot is the position modulo the
+// ring's size.
+struct LookaheadRing {
+    std::array<int, kRingSize> chars{};
+    long long write = 0;
+    long long read = 0;
+    std::array<LineRecord, kLineRingSize> lines{};
+    int write_line = 0;
+    int read_line = 0;
+
+    int& at(long long position) { return chars[static_cast<std::size_t>(position % kRingSize)]; }
+    LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }
+    LineRecord& reading() { return lines[static_cast<std::size_t>(read_line)]; }
+    long long held() const { return write - read; }
+};
+
+extern LookaheadRing ring;
+
+// The drawing half.
+void reset_drawing();
+// Prints the next character of the ring; nothing when the ring is empty.
+void print_next();
+
+}  // namespace tarvelon::print::box

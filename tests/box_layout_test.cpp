@@ -1,0 +1,167 @@
+// Box printout: placing braces and drawing boxes, end to end.
+#include <gtest/gtest.h>
+
+#include "box_support.h"
+
+namespace tarvelon::test {
+namespace {
+
+const std::string kExample =
+    "int main(void)\n"
+    "{\n"
+    "    int i;\n"
+    "    for (i = 0; i < 3; i++) {\n"
+    "        total += i;\n"
+    "    }\n"
+    "    return 0;\n"
+    "}\n";
+
+TEST(BoxExample, IbmSet) {
+    std::string expected = cp437(lines({
+        " ",
+        "int main(void)",
+        "╔═{════════════════════════╗",
+        "║   int i;                 ║",
+        "║   for (i = 0; i < 3; i++)║",
+        "║     ┌─{──────────┐       ║",
+        "║     │ total += i;│       ║",
+        "║     └─}──────────┘       ║",
+        "║   return 0;              ║",
+        "╚═}════════════════════════╝",
+        "",
+        ""}));
+    EXPECT_EQ(printout({"/PRINT"}, kExample), expected);
+}
+
+TEST(BoxExample, AsciiSet) {
+    std::string expected = lines({
+        " ",
+        "int main(void)",
+        "+={========================+",
+        "|   int i;                 |",
+        "|   for (i = 0; i < 3; i++)|",
+        "|     +-{----------+       |",
+        "|     | total += i;|       |",
+        "|     +-}----------+       |",
+        "|   return 0;              |",
+        "+=}========================+",
+        "",
+        ""});
+    EXPECT_EQ(printout({"/PRINT", "/A"}, kExample), expected);
+}
+
+TEST(BoxExample, QuickLeavesOutRightEdges) {
+    // The first line holds nothing: no box has been open yet. The blank
+    // after the for head stays, a blank right of the innermost left edge.
+    std::string expected = lines({
+        "",
+        "int main(void)",
+        "+={========================+",
+        "|   int i;",
+        "|   for (i = 0; i < 3; i++) ",
+        "|     +-{----------+",
+        "|     | total += i;",
+        "|     +-}----------+",
+        "|   return 0;",
+        "+=}========================+",
+        "",
+        ""});
+    EXPECT_EQ(printout({"/PRINT", "/A", "/Q"}, kExample), expected);
+}
+
+TEST(BoxExample, BracesLeftOutOfTheEdges) {
+    std::string expected = lines({
+        " ",
+        "int main(void)",
+        "+==========================+",
+        "|   int i;                 |",
+        "|   for (i = 0; i < 3; i++)|",
+        "|     +------------+       |",
+        "|     | total += i;|       |",
+        "|     +------------+       |",
+        "|   return 0;              |",
+        "+==========================+",
+        "",
+        ""});
+    EXPECT_EQ(printout({"/PRINT", "/A", "/{"}, kExample), expected);
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string source;
+    std::vector<std::string> expected;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {"block that fits stays on its line as text",
+     "while (x) { x--; }\n",
+     {" ", "while (x) { x--; }", "", ""}},
+    {"empty braces after a header stay on the line",
+     "void f(void) {}\n",
+     {" ", "void f(void) {}", "", ""}},
+    {"header brace with its partner alone below gives two text braces",
+     "void f(void) {\n}\n",
+     {" ", "void f(void) ", "{}", "", ""}},
+    {"brace alone over brace alone gives an empty box three wide",
+     "{\n}\n",
+     {" ", "+-+", "+-+", "", ""}},
+    {"statement then closing brace: the brace gets its own line",
+     "void f(void)\n{\n    x = 1; }\n",
+     {" ", "void f(void)", "+={=======+", "|   x = 1;|", "+=}=======+", "", ""}},
+    {"if brace drops two columns left of the statement",
+     "void f(void)\n{\n    if (x) {\n        y = 1;\n    }\n}\n",
+     {" ", "void f(void)",
+      "+={=============+",
+      "|   if (x)      |",
+      "|     +-{-----+ |",
+      "|     | y = 1;| |",
+      "|     +-}-----+ |",
+      "+=}=============+", "", ""}},
+    {"else between two blocks",
+     "void f(void)\n{\n    if (x) {\n        a();\n    } else {\n        b();\n    }\n}\n",
+     {" ", "void f(void)",
+      "+={===========+",
+      "|   if (x)    |",
+      "|     +-{---+ |",
+      "|     | a();| |",
+      "|     +-}---+ |",
+      "|     else    |",
+      "|     +-{---+ |",
+      "|     | b();| |",
+      "|     +-}---+ |",
+      "+=}===========+", "", ""}},
+    {"tab-indented statement: brace three columns left of it",
+     "void f(void)\n{\n\tif (x) {\n\t\ty;\n\t}\n}\n",
+     {" ", "void f(void)",
+      "+={=================+",
+      "|       if (x)      |",
+      "|            +-{--+ |",
+      "|            |  y;| |",
+      "|            +-}--+ |",
+      "+=}=================+", "", ""}},
+    {"do-while tail follows the bottom edge",
+     "void f(void)\n{\n    do {\n        x++;\n    } while (x < 3);\n}\n",
+     {" ", "void f(void)",
+      "+={================+",
+      "|   do             |",
+      "|     +-{---+      |",
+      "|     | x++;|      |",
+      "|     +-}---+      |",
+      "|     while (x < 3);",
+      "+=}================+", "", ""}},
+    {"braces in strings, constants, comments and preprocessor lines",
+     "#define B { 1 }\nchar *s = \"{\\\"{\";\nchar c = '{';\n/* { */\n// }\n",
+     {" ", "#define B { 1 }", "char *s = \"{\\\"{\";", "char c = '{';", "/* { */", "// }", "", ""}},
+    {"a file without a final newline",
+     "int x;",
+     {" ", "int x;", ""}},
+};
+
+TEST(BoxLayout, Cases) {
+    for (const LayoutCase& c : kLayoutCases) {
+        EXPECT_EQ(printout({"/PRINT", "/A"}, c.source), lines(c.expected)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tarvelon::test
