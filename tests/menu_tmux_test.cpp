@@ -86,9 +86,11 @@ public:
         }
         return false;
     }
+    // Waits for the shell to write a whole line into a file.
     bool file_appears(const std::string& path) {
         for (int i = 0; i < 200; ++i) {
-            if (::access(path.c_str(), F_OK) == 0) return true;
+            std::string text = read_file(path);
+            if (!text.empty() && text.back() == '\n') return true;
             ::usleep(50 * 1000);
         }
         return false;
@@ -159,6 +161,25 @@ TEST(RealTerminal, FromTheDialogToKavBatAndTheRun) {
     EXPECT_EQ(read_file(dir + "/rc.txt"), "0\n");
     EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"),
               "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\ntarvelon/S/INDEX PROG\n");
+    std::system(("rm -rf " + quoted(dir)).c_str());
+}
+
+TEST(RealTerminal, TooSmallForTheDialog) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    char dir_template[] = "/tmp/tarvelon_tmux_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    ::mkdir((dir + "/bin").c_str(), 0755);
+    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
+    write_file(dir + "/bin/KAV.BAT", "tarvelon/S/TREE\n");
+
+    Terminal term(dir);
+    term.start("stty cols 60 rows 20; cd " + quoted(dir) + " && bin/tarvelon 2> err.txt; echo $? > rc.txt; sleep 60");
+    ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
+    EXPECT_EQ(read_file(dir + "/rc.txt"), "3\n");
+    EXPECT_EQ(read_file(dir + "/err.txt"), "The dialog needs a terminal of 80 columns and 25 rows.\n");
+    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
 
