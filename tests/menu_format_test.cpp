@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "menu/dialog.h"
+#include "options/parser.h"
 #include "menu/fields.h"
 #include "menu/format_screen.h"
 #include "options/settings.h"
+#include "run/file_list.h"
 #include "platform/platform.h"
 
 namespace tarvelon::test {
@@ -49,10 +51,27 @@ void fresh_format() {
     format_choices = menu::FormatChoices{};
 }
 
+// Puts back what the tests of this file change, for the tests that run
+// after them in the same process.
+void leave_dialog_state() {
+    options::set_defaults();
+    settings.use_italics = 0;
+    settings.output_choice = options::kChoiceNone;
+    settings.printer_subtype = 0;
+    settings.exclusion_list.clear();
+    settings.operator_words.clear();
+    options::use_option_text("");
+    run::clear_file_list();
+    menu::set_up_field_table();
+    menu::dialog_mode = menu::kModeNormal;
+    menu::format_choices = menu::FormatChoices{};
+    platform::console_use_memory_only(false);
+}
+
 class FormatScreen : public ::testing::Test {
 protected:
     void SetUp() override { fresh_format(); }
-    void TearDown() override { fresh_format(); }
+    void TearDown() override { leave_dialog_state(); }
 };
 
 struct Choices {
