@@ -2,6 +2,11 @@
 // extensions, the printer, the exit codes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "harness.h"
 
 namespace tarvelon::test {
@@ -323,6 +328,34 @@ TEST(Pages, PauseToARedirectedScreenDoesNotWait) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err.find("Press any key"), std::string::npos);
     EXPECT_EQ(visible(r.out), visible("\n\xC4\xC4\xC4" "a.c\xC4\xC4\n\n\n"));
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// A reader that goes away ends the run at once with exit code 1.
+TEST(Output, BrokenPipeOnStandardOutputEndsWithCode1) {
+    char tmpl[] = "/tmp/tarvelon-pipe-XXXXXX";
+    std::string dir = ::mkdtemp(tmpl);
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "int line" + std::to_string(i) + ";\n";
+    {
+        std::FILE* f = std::fopen((dir + "/big.c").c_str(), "wb");
+        std::fwrite(big.data(), 1, big.size(), f);
+        std::fclose(f);
+    }
+    std::string command = "cd " + dir + " && bash -c '\"" TARVELON_BIN "\" /S /NORMAL big.c 2>/dev/null | head -c 10 >/dev/null; echo ${PIPESTATUS[0]} > status'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::FILE* f = std::fopen((dir + "/status").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int status = -1;
+    EXPECT_EQ(std::fscanf(f, "%d", &status), 1);
+    std::fclose(f);
+    EXPECT_EQ(status, 1);
+    std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace
