@@ -165,3 +165,27 @@ TEST(BoxLayout, Cases) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+TEST(BoxLayout, FunctionBodyTestLooksBackIntoThePreviousFile) {
+    // b.c alone opens a single box; after a.c, whose text ends with ';',
+    // the same block is taken for a function body.
+    std::string b = "{\n    a;\n}\n";
+    EXPECT_EQ(printout({"/PRINT", "/A"}, b), lines({" ", "+-{---+", "|   a;|", "+-}---+", "", ""}));
+    RunResult r = run_tarvelon({.args = {"/S", "/PRINT", "/A", "a.c", "b.c"},
+                                .files = {{"a.c", "int x;\n"}, {"b.c", b}}});
+    std::string tail = lines({" ", "+={===+", "|   a;|", "+=}===+", "", ""});
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << visible(r.out);
+}
+
+TEST(BoxLayout, InputTabSize) {
+    EXPECT_EQ(printout({"/PRINT", "/A", "/T4"}, "\tx;\nab\ty;\n"),
+              lines({" ", "    x;", "ab  y;", "", ""}));
+    EXPECT_EQ(printout({"/SIDE", "/A", "/T4"}, "\tx;\nab\ty;\n"), lines({"", "    x;", "ab  y;"}));
+}
+
+}  // namespace
+}  // namespace tarvelon::test
