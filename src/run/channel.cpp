@@ -219,6 +219,8 @@ void emit_char(int c) {
     if (compress) {
         if (c == ' ') {
             channel.pending_blanks += 1;
+            // Tab stops of 999 mean no tabs at all: the blanks are only held.
+            if (settings.output_tab_size >= 999) return;
             if (channel.out_column % settings.output_tab_size != 0) return;
             if (channel.pending_blanks > 1) {
                 write_byte('\t');
