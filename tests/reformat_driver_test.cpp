@@ -187,6 +187,7 @@ TEST(ReformatDialogue, BackupNames) {
         {"src.v2/prog.c", "src.v2/prog.c", "src.v2/prog.BAC", "src.v2/prog.BAC", "src.v2/prog.c"},
         {"src.v2\\prog.c", "src.v2/prog.c", "src.v2\\prog.BAC", "src.v2/prog.BAC", "src.v2/prog.c"},
         {"PROG.C", "prog.c", "PROG.BAC", "PROG.BAC", "prog.c"},
+        {".\\src\\prog.c", "src/prog.c", ".\\src\\prog.BAC", "src/prog.BAC", "src/prog.c"},
         {"lib/.hidden.c", "lib/.hidden.c", "lib/.hidden.BAC", "lib/.hidden.BAC", "lib/.hidden.c"},
         {"x.", "x.", "x.BA", "x.BA", "x."},
     };
