@@ -204,6 +204,22 @@ TEST(ReformatDialogue, BackupNames) {
     }
 }
 
+TEST(ReformatDialogue, EveryFileGetsItsOwnQuestion) {
+    RunResult r = run_tarvelon({.args = {"/FORMAT", "a.c", "b.c"},
+                                .files = {{"a.c", "int aaa;\n"}, {"b.c", "int bbb;\n"}},
+                                .stdin_text = "yn"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, question("a.BAC", "a.c") + "y\n")) << visible(r.err);
+    EXPECT_TRUE(contains(r.err, question("b.BAC", "b.c") + "n\n")) << visible(r.err);
+    EXPECT_EQ(r.files["a.BAC"], "int aaa;\n");
+    EXPECT_EQ(r.files["a.c"], "\n  /*" + repeat('=', 35) + "a.c" + repeat('=', 34) + "*/\n /*" + repeat(' ', 72) +
+                                  "*/\n/*" + repeat('=', 72) + "*/\n\n\nint aaa;\n\n\n");
+    // The second file's text went to a new kav.txt, which stays.
+    EXPECT_EQ(r.files["b.c"], "int bbb;\n");
+    EXPECT_TRUE(contains(r.files["kav.txt"], "\n\nint bbb;\n\n\n"));
+    EXPECT_FALSE(contains(r.files["kav.txt"], "aaa"));
+}
+
 TEST(ReformatDialogue, NameWithoutExtensionEndsTheRun) {
     RunResult r = run_tarvelon({.args = {"/S", "/FORMAT", "..."}, .files = {{"...", "int x;\n"}}});
     EXPECT_EQ(r.code, 1);
