@@ -186,6 +186,36 @@ TEST_F(Comments, InterruptedStatement) {
     }
 }
 
+TEST_F(Comments, HeldBlanksGoBeforeADirective) {
+    start("x = a + /* c */\n#if A\nb;");
+    next(0, true);
+    next(1);
+    next(1);
+    next(1);
+    next(1);
+    next(0);
+    put_char('\n');
+    EXPECT_EQ(out, "\nx = a +" + blanks(65) + "/* c */\n\n#if A\n b;\n");
+}
+
+TEST_F(Comments, DirectiveLineStates) {
+    struct Case {
+        const char* line;
+        int state;
+    };
+    const Case cases[] = {
+        {"#define X 1\n", kLineDefine},       {"#include <a.h>\n", kLineInclude},
+        {"#  define X 1\n", kLineDirective},  {"#if A\n", kLineDirective},
+        {"#include <a.h>\n#if A\n", kLineDirective},
+        {"#include <a.h> \\\n  /* b */\n", kLineInclude},
+    };
+    for (const Case& c : cases) {
+        start(c.line);
+        read_token(0);
+        EXPECT_EQ(rf.layout.line_state, c.state) << c.line;
+    }
+}
+
 TEST_F(Comments, OwnLineInAConditionTakesTheContinuationColumn) {
     start("a\n/* c */\nx");
     next(0, true);
