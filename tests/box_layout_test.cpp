@@ -149,6 +149,16 @@ const LayoutCase kLayoutCases[] = {
       "|     +-}---+      |",
       "|     while (x < 3);",
       "+=}================+", "", ""}},
+    {"text after a moved brace is indented like the next line",
+     "void f(void)\n{\n    if (x) { a;\n        b;\n    }\n}\n",
+     {" ", "void f(void)",
+      "+={=========+",
+      "|   if (x)  |",
+      "|     +-{-+ |",
+      "|     | a;| |",
+      "|     | b;| |",
+      "|     +-}-+ |",
+      "+=}=========+", "", ""}},
     {"braces in strings, constants, comments and preprocessor lines",
      "#define B { 1 }\nchar *s = \"{\\\"{\";\nchar c = '{';\n/* { */\n// }\n",
      {" ", "#define B { 1 }", "char *s = \"{\\\"{\";", "char c = '{';", "/* { */", "// }", "", ""}},
@@ -161,6 +171,30 @@ TEST(BoxLayout, Cases) {
     for (const LayoutCase& c : kLayoutCases) {
         EXPECT_EQ(printout({"/PRINT", "/A"}, c.source), lines(c.expected)) << c.name;
     }
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+TEST(BoxLayout, FunctionBodyTestLooksBackIntoThePreviousFile) {
+    // b.c alone opens a single box; after a.c, whose text ends with ';',
+    // the same block is taken for a function body.
+    std::string b = "{\n    a;\n}\n";
+    EXPECT_EQ(printout({"/PRINT", "/A"}, b), lines({" ", "+-{---+", "|   a;|", "+-}---+", "", ""}));
+    RunResult r = run_tarvelon({.args = {"/S", "/PRINT", "/A", "a.c", "b.c"},
+                                .files = {{"a.c", "int x;\n"}, {"b.c", b}}});
+    std::string tail = lines({" ", "+={===+", "|   a;|", "+=}===+", "", ""});
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << visible(r.out);
+}
+
+TEST(BoxLayout, InputTabSize) {
+    EXPECT_EQ(printout({"/PRINT", "/A", "/T4"}, "\tx;\nab\ty;\n"),
+              lines({" ", "    x;", "ab  y;", "", ""}));
+    EXPECT_EQ(printout({"/SIDE", "/A", "/T4"}, "\tx;\nab\ty;\n"), lines({"", "    x;", "ab  y;"}));
 }
 
 }  // namespace

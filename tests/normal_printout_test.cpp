@@ -100,3 +100,16 @@ TEST(NormalPrintout, LineNumbersFromTenThousandShowTheirLastFourDigits) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// Nothing is printed on the screen, so the counter of source lines shows.
+TEST(NormalPrintout, ScanOnlyCountsLinesOnTheErrorStream) {
+    RunResult r = run_on_source({"/S", "/INDEX"}, "a\\\nb\nc\n");
+    EXPECT_NE(r.err.find("\r[   1]\r[   2]"), std::string::npos) << visible(r.err);
+    EXPECT_EQ(r.err.find("[   3]"), std::string::npos) << visible(r.err);
+}
+
+}  // namespace
+}  // namespace tarvelon::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,19 +89,13 @@ const IndexCase one_module_cases[] = {
 
 TEST(Index, OneModule) {
     for (const IndexCase& c : one_module_cases) {
-        RunResult r = run_tarvelon({.args = [&] {
-                                        std::vector<std::string> a = c.args;
-                                        a.push_back("prog.c");
-                                        return a;
-                                    }(),
-                                    .files = {{"prog.c", c.source}},
-                                    .env = c.env});
-        int width = 74;
-        for (const std::string& a : c.args) {
-            if (a == "/Pw40") width = 34;
-        }
+        RunSpec run{.args = c.args, .files = {{"prog.c", c.source}}, .env = c.env};
+        run.args.push_back("prog.c");
+        RunResult r = run_tarvelon(run);
+        // /Pw40 leaves 34 columns beside the numbers.
+        bool narrow = std::find(c.args.begin(), c.args.end(), "/Pw40") != c.args.end();
         EXPECT_EQ(r.code, 0) << c.what;
-        EXPECT_EQ(r.out, title("prog.c", width) + index_of(c.functions, c.others))
+        EXPECT_EQ(r.out, title("prog.c", narrow ? 34 : 74) + index_of(c.functions, c.others))
             << c.what << "\n" << visible(r.out);
     }
 }
@@ -161,18 +156,44 @@ TEST(Index, LineNumbersAreKeptWhole) {
 }
 
 TEST(Index, ModulesBeyondThirtyFiles) {
-    RunSpec spec{.args = {"/S", "/INDEX"}};
+    RunSpec run{.args = {"/S", "/INDEX"}};
     std::string titles;
     for (int i = 0; i < 32; ++i) {
         std::string name = i < 10 ? "f0" : "f";
         name += std::to_string(i);
         name += ".c";
-        spec.args.push_back(name);
-        spec.files[name] = i == 31 ? "int last;\n" : "";
+        run.args.push_back(name);
+        run.files[name] = i == 31 ? "int last;\n" : "";
         titles += title(name, 74);
     }
-    RunResult r = run_tarvelon(spec);
+    RunResult r = run_tarvelon(run);
     EXPECT_EQ(r.out, titles + index_of("", pad("last:", 16) + "in f31.c: 1\n")) << visible(r.out);
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// Both files printed with numbers, then the tree, then the index.
+TEST(Index, AfterAPrintoutAndATreeOfTwoFiles) {
+    RunResult r = run_tarvelon(
+        {.args = {"/S", "/NORMAL", "/NUMBER", "/TREE", "/INDEX", "a.c", "b.c"},
+         .files = {{"a.c", "int main(void)\n{\n    helper(2);\n}\n"},
+                   {"b.c", "int helper(int n)\n{\n    return n;\n}\n"}}});
+    const std::string v = "\xB3";
+    auto numbered = [&](int n, const std::string& text) { return "   " + std::to_string(n) + v + text; };
+    std::string a = numbered(1, "int main(void)\n") + numbered(2, "{\n") + numbered(3, "    helper(2);\n") +
+                    numbered(4, "}\n") + numbered(5, "");
+    std::string b = numbered(1, "int helper(int n)\n") + numbered(2, "{\n") + numbered(3, "    return n;\n") +
+                    numbered(4, "}\n") + numbered(5, "");
+    std::string tree = tree_of("\nmain\n \xC0\xC4\xC4helper\n\n");
+    std::string index = index_of(pad("helper():", 16) + "in a.c: 3;  in b.c:  {1}\n" +
+                                     pad("main():", 16) + "in a.c: {1}\n",
+                                 pad("n:", 16) + "in b.c: 1, 3\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, title("a.c", 74) + a + title("b.c", 74) + b + tree + index) << visible(r.out);
 }
 
 }  // namespace

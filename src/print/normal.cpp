@@ -2,6 +2,7 @@
 #include "print/line_number.h"
 #include "print/printouts.h"
 #include "run/channel.h"
+#include "scan/lexer.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -10,15 +11,12 @@ namespace tarvelon::print {
 namespace {
 
 using options::settings;
-using scan::LexState;
 
 struct NormalState {
     bool printing = false;
     int column = 0;
     int line = 1;
-    LexState lex = LexState::Code;
-    bool escaped = false;
-    int previous = ' ';
+    scan::PrintLexer lexer;
 };
 
 NormalState normal;
@@ -68,85 +66,41 @@ void expand_tab() {
     }
 }
 
-void font_on() {
-    if (normal.printing) run::comment_font_on();
-}
-
-void font_off() {
-    if (normal.printing) run::comment_font_off();
-}
-
-void start_comment_if_any() {
-    int next = scan::peek_char();
-    if (normal.lex != LexState::Code) return;
-    if (next == '/' || next == '*') {
-        normal.lex = next == '/' ? LexState::LineComment : LexState::BlockComment;
-        font_on();
-    }
-}
-
 // The slash that ends a block comment: printed in the comment font, then the
-// normal font again. It is no program text for the scanner.
-void end_block_comment() {
-    if (normal.printing) {
-        run::emit_char('/');
-        normal.column += 1;
-        run::comment_font_off();
-        if (normal.column >= settings.line_width) {
-            run::emit_char('\n');
-            finish_line_end();
-        }
+// normal font again. It counts in the column like any printed character.
+void print_comment_end() {
+    run::emit_char('/');
+    normal.column += 1;
+    run::comment_font_off();
+    if (normal.column >= settings.line_width) {
+        run::emit_char('\n');
+        finish_line_end();
     }
-    normal.lex = LexState::Code;
 }
 
-// What is left to do with a character once the lexical rules have seen it.
-enum class Step { Output, ScanOnly, Finished };
-
-Step apply_rules(int c) {
-    switch (c) {
-        case '\t':
-            expand_tab();
-            return Step::ScanOnly;
-        case '\n':
-            if (normal.lex == LexState::LineComment) {
-                normal.lex = LexState::Code;
-                font_off();
-            }
-            run::show_progress();
-            break;
-        case '"':
-        case '\'':
-            scan::apply_quote_rule(normal.lex, c);
-            break;
-        case '/':
-            if (normal.previous == '*' && normal.lex == LexState::BlockComment) {
-                end_block_comment();
-                return Step::Finished;
-            }
-            start_comment_if_any();
-            break;
-        case '\\':
-            normal.escaped = true;
-            break;
-        default:
-            break;
-    }
-    return Step::Output;
+void switch_font(scan::LexEvent event) {
+    if (!normal.printing) return;
+    if (event == scan::LexEvent::CommentStart) run::comment_font_on();
+    if (event == scan::LexEvent::LineCommentEnd) run::comment_font_off();
 }
 
 void handle_char(int c) {
-    Step step = Step::Output;
-    if (normal.escaped) {
-        // The escaped character is taken as it is: no rule applies to it.
-        normal.escaped = false;
+    scan::LexEvent event = scan::LexEvent::Plain;
+    if (c == '\t' && !normal.lexer.escaped) {
+        expand_tab();
     } else {
-        step = apply_rules(c);
+        event = scan::apply_lex_rules(normal.lexer, c, scan::kNormalRules, scan::peek_char);
+        if (event == scan::LexEvent::CommentEnd) {
+            // Neither program text nor the previous character.
+            if (normal.printing) print_comment_end();
+            return;
+        }
+        switch_font(event);
+        if (c == '\n' && event != scan::LexEvent::Escaped) run::show_progress();
+        output_char(c);
     }
-    if (step == Step::Finished) return;
-    if (step == Step::Output) output_char(c);
-    if (normal.lex == LexState::Code) xref::scan_identifier_char(c);
-    normal.previous = c;
+    if (scan::is_program_text(normal.lexer, event, scan::kNormalRules)) xref::scan_identifier_char(c);
+    normal.lexer.previous = c;
 }
 
 }  // namespace
@@ -157,6 +111,7 @@ void normal_printout() {
     xref::set_scan_line(1);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) handle_char(c);
+    // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && run::comment_font()) run::comment_font_off();
 }
 

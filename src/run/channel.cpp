@@ -49,6 +49,13 @@ OutputStream& file_stream() { return writing_temp_file() ? channel.temp_file : c
 
 const char* file_stream_name() { return writing_temp_file() ? kTempFile : kTextFile; }
 
+// The file that output goes to: kav.tmp from the moment it is opened for a
+// reformatted text until the reformatter closes it, kav.txt otherwise. The
+// printout of kav.tmp that follows must never write into kav.tmp itself.
+OutputStream& written_file() {
+    return channel.temp_file.kind == StreamKind::File ? channel.temp_file : channel.text_file;
+}
+
 // The stream that output_target names; null while it is File and no file is open.
 OutputStream* current_stream() {
     switch (settings.output_target) {
@@ -61,7 +68,7 @@ OutputStream* current_stream() {
             }
             return channel.printer.file != nullptr ? &channel.printer : nullptr;
         case OutputTarget::File: {
-            OutputStream& f = file_stream();
+            OutputStream& f = written_file();
             return f.kind == StreamKind::File ? &f : nullptr;
         }
     }
@@ -73,10 +80,10 @@ OutputStream* current_stream() {
 OutputStream* stream_for_output() {
     OutputStream* s = current_stream();
     if (s == nullptr && settings.output_target == OutputTarget::File) {
-        OutputStream& f = file_stream();
-        if (!platform::open_file_stream(f, file_stream_name(), true)) {
-            platform::write_error(std::string("\nI couldn't open the output file \"") +
-                                  file_stream_name() + "\".\n");
+        OutputStream& f = channel.text_file;
+        if (!platform::open_file_stream(f, kTextFile, true)) {
+            platform::write_error(std::string("\nI couldn't open the output file \"") + kTextFile +
+                                  "\".\n");
             platform::end_run(1);
         }
         s = &f;
@@ -122,7 +129,7 @@ void write_byte(int c) {
 bool stream_is_printer() { return settings.output_target == OutputTarget::Printer; }
 
 bool stream_is_temp() {
-    return settings.output_target == OutputTarget::File && writing_temp_file();
+    return settings.output_target == OutputTarget::File && &written_file() == &channel.temp_file;
 }
 
 bool printer_ready() {
@@ -240,6 +247,8 @@ namespace {
     if (compress) {
         if (c == ' ') {
             channel.pending_blanks += 1;
+            // Tab stops of 999 mean no tabs at all: the blanks are only held.
+            if (settings.output_tab_size >= 999) return;
             if (!at_output_tab_stop()) return;
             if (channel.pending_blanks > 1) {
                 write_byte('\t');
@@ -389,7 +398,7 @@ void set_comment_font_flag(bool on) { channel.comment_font = on; }
 bool output_is_open() { return current_stream() != nullptr; }
 
 bool close_output_file() {
-    OutputStream& f = file_stream();
+    OutputStream& f = written_file();
     if (f.kind != StreamKind::File) return true;
     return platform::close_stream(f);
 }

@@ -96,7 +96,6 @@ UsageRecord& new_record(SymbolNode& node, int kind, int module) {
         UsageRecord& record = *symbol_table.records.back();
         record.kind = kind;
         record.last_module = module;
-        record.entries.reserve(4);
         node.usage = &record;
         return record;
     } catch (const std::bad_alloc&) {

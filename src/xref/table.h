@@ -74,7 +74,7 @@ inline bool is_keyword(const SymbolNode& node) {
 // Ends the run after the message: the table would be incomplete from here on.
 [[noreturn]] void out_of_memory(std::string_view message);
 
-// Tests: the table's allocations fail from the n-th on (0: never).
+// Tests: the n-th allocation of the table from now on fails (0: none).
 void fail_allocations_from(int n);
 
 }  // namespace tarvelon::xref
