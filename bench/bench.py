@@ -271,7 +271,7 @@ def main():
     def have(tool):
         return shutil.which(tool) is not None
 
-    corpus = os.path.abspath(args.corpus or os.path.join(args.cache, "corpus"))
+    corpus = os.path.realpath(args.corpus or os.path.join(args.cache, "corpus"))
     files = []
     for root, _, names in os.walk(corpus):
         for n in names:

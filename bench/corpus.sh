@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Sets up the real C corpus for the benchmarks and the corpus runs.
 #
-#   bench/corpus.sh            prints the corpus folder (sets it up when needed)
+#   bench/corpus.sh            prints the cache folder (sets it up when needed)
 #
-# The corpus is the C of a Debian source package (binutils-source by default,
-# or glibc-source with TARVELON_CORPUS_PACKAGE=glibc-source), its .c and .h
-# files only, kept in a cache folder so that later runs start at once:
+# The corpus is the C of a Debian source package, binutils-source, its .c and
+# .h files only, as tests/corpus/fetch.sh unpacks them for the test suite
+# (into ${TARVELON_CORPUS:-/var/tmp/tarvelon-corpus}). The rest is kept in a
+# cache folder so that later runs start at once:
 #
-#   $CACHE/corpus/         the .c and .h files, in their source tree
-#   $CACHE/corpus.list     their paths relative to corpus/, one a line
+#   $CACHE/corpus          a link to the corpus folder
+#   $CACHE/corpus.list     the corpus's files, relative to it, one a line
 #   $CACHE/library/zlib/   one complete C library with its own build (zlib)
 #   $CACHE/big/largest.c   the corpus's largest .c file
 #   $CACHE/big/million.c   a generated C file of exactly 1,000,000 lines
@@ -18,8 +19,10 @@
 set -euo pipefail
 
 CACHE=${TARVELON_BENCH_CACHE:-/var/tmp/tarvelon-bench}
-PACKAGE=${TARVELON_CORPUS_PACKAGE:-binutils-source}
-STAMP=$CACHE/.ready-$PACKAGE-2
+PACKAGE=binutils-source
+here=$(cd "$(dirname "$0")" && pwd)
+CORPUS=${TARVELON_CORPUS:-/var/tmp/tarvelon-corpus}
+STAMP=$CACHE/.ready-3
 
 log() { echo "corpus: $*" >&2; }
 
@@ -28,27 +31,25 @@ as_root() {
 }
 
 install_package() {
-    if dpkg -s "$PACKAGE" >/dev/null 2>&1; then return; fi
+    if dpkg -s "$PACKAGE" >/dev/null 2>&1 && command -v xz >/dev/null; then return; fi
     log "installing $PACKAGE"
     as_root apt-get update -qq >&2
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$PACKAGE" >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$PACKAGE" xz-utils >&2
 }
 
 find_tarball() {
-    local dir=/usr/src/${PACKAGE%-source}
-    find "$dir" -maxdepth 1 -name '*.tar.*' | sort | head -n 1
+    find /usr/src/binutils -maxdepth 1 -name 'binutils-*.tar.*' | sort | head -n 1
 }
 
 extract_corpus() {
     local tarball=$1
+    TARVELON_CORPUS=$CORPUS "$here/../tests/corpus/fetch.sh" >&2
     rm -rf "$CACHE/corpus" "$CACHE/library"
-    mkdir -p "$CACHE/corpus" "$CACHE/library"
-    log "extracting the .c and .h files of $(basename "$tarball")"
-    tar -xf "$tarball" -C "$CACHE/corpus" --strip-components=1 \
-        --wildcards --no-anchored '*.c' '*.h'
-    (cd "$CACHE/corpus" && find . -type f \( -name '*.c' -o -name '*.h' \) \
+    ln -s "$CORPUS" "$CACHE/corpus"
+    (cd "$CORPUS" && find . -type f \( -name '*.c' -o -name '*.h' \) \
         | sed 's|^\./||' | LC_ALL=C sort) > "$CACHE/corpus.list"
     # One whole library with its build, for the object-code comparison.
+    mkdir -p "$CACHE/library"
     local top
     top=$(tar -tf "$tarball" 2>/dev/null | sed -n '1s|/.*||p;1q' || true)
     if tar -tf "$tarball" "$top/zlib/Makefile.in" >/dev/null 2>&1; then
@@ -102,7 +103,8 @@ make_big_files() {
 }
 
 main() {
-    if [ -f "$STAMP" ] && [ -s "$CACHE/corpus.list" ] && [ -f "$CACHE/big/million.c" ]; then
+    if [ -f "$STAMP" ] && [ -s "$CACHE/corpus.list" ] && [ -f "$CACHE/big/million.c" ] &&
+        [ -n "$(find "$CORPUS" -name '*.c' -print -quit 2>/dev/null)" ]; then
         echo "$CACHE"
         return
     fi
@@ -110,12 +112,12 @@ main() {
     install_package
     local tarball
     tarball=$(find_tarball)
-    [ -n "$tarball" ] || { log "no source tarball under /usr/src for $PACKAGE"; exit 1; }
+    [ -n "$tarball" ] || { log "no source tarball under /usr/src/binutils"; exit 1; }
     extract_corpus "$tarball"
     make_big_files
     rm -f "$CACHE"/.ready-*
     touch "$STAMP"
-    log "$(wc -l < "$CACHE/corpus.list") files, $(du -sh "$CACHE/corpus" | cut -f1) in $CACHE/corpus"
+    log "$(wc -l < "$CACHE/corpus.list") files, $(du -shL "$CACHE/corpus" | cut -f1) in $CORPUS"
     echo "$CACHE"
 }
 

@@ -159,7 +159,7 @@ main() {
     build_tools
     CACHE=$("$here/corpus.sh")
     CORPUS=${corpus_dir:-$CACHE/corpus}
-    CORPUS=$(cd "$CORPUS" && pwd)
+    CORPUS=$(cd "$CORPUS" && pwd -P)
     SCRATCH=$CACHE/props
     FAILURES=$SCRATCH/failures
     rm -rf "$SCRATCH"

@@ -11,9 +11,9 @@ bool is_ident_start(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_ident(unsigned char c) { return is_ident_start(c) || is_digit(c); }
 
-constexpr std::array<std::string_view, 25> kPunctuators = {
+constexpr std::array<std::string_view, 24> kPunctuators = {
     ">>=", "<<=", "...", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-    "||",  "*=",  "/=",  "%=", "+=", "-=", "&=", "^=", "|=", "##", "::", "->*"};
+    "||",  "*=",  "/=",  "%=", "+=", "-=", "&=", "^=", "|=", "##", "::"};
 
 struct Scanner {
     std::string text;   // the text with a CR before each LF dropped, as files are read
@@ -59,8 +59,17 @@ struct Scanner {
                     checkable = false;
                     end = text.size() - 2;
                 }
-                // A comment running over the line end carries the line on.
+                // A comment running over the line end carries the line on; a
+                // backslash before a line end inside it joins the lines, as
+                // everywhere.
                 for (std::size_t k = i; k < end + 2 && k < text.size(); ++k) {
+                    if (text[k] == '\\') {
+                        std::size_t next = continuation_end(k);
+                        if (next != std::string::npos && next <= end) {
+                            k = next - 1;
+                            continue;
+                        }
+                    }
                     if (!is_blank(at(k)) && text[k] != '\n') token += text[k];
                 }
                 i = end + 2;
@@ -166,7 +175,9 @@ struct Scanner {
             }
             bool at_line_start = line_start;
             line_start = false;
-            if (c < 32) {
+            if (c < 32 || c >= 127) {
+                // Control bytes, and bytes outside ASCII, which one compiler
+                // takes into names and another rejects.
                 checkable = false;
                 tokens.push_back(text.substr(i, 1));
                 ++i;
@@ -189,7 +200,10 @@ struct Scanner {
     }
 };
 
+// A DOS end-of-file mark (Ctrl-Z) ends the text, as it ends the input.
 std::string without_cr_before_lf(std::string_view text) {
+    std::size_t end_mark = text.find('\x1a');
+    if (end_mark != std::string_view::npos) text = text.substr(0, end_mark);
     std::string out;
     out.reserve(text.size());
     for (std::size_t k = 0; k < text.size(); ++k) {

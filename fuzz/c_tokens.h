@@ -17,7 +17,8 @@ namespace tarvelon::fuzz {
 // False for a text whose tokens are not well defined, so that no comparison
 // can be trusted: control bytes, a string, character constant or block
 // comment left open (or running over a line end), a backslash or '#' in the
-// middle of code. The reformatter must still survive such text.
+// middle of code, a byte outside ASCII in code. The reformatter must still
+// survive such text.
 bool tokens_are_checkable(std::string_view text);
 
 std::vector<std::string> c_tokens(std::string_view text);
