@@ -20,9 +20,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MODEL = os.path.join(HERE, "xref_model.py")
 
 
-def run(cmd, cwd, env):
+def run(cmd, cwd, env, quiet=False):
     return subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+                          stderr=subprocess.DEVNULL if quiet else None,
+                          stdin=subprocess.DEVNULL)
 
 
 def show(data, at):
@@ -59,7 +60,7 @@ def main(argv):
             if os.path.exists(f):
                 shutil.copy(f, os.path.join(work, name))
             names.append(name)
-        got = run([program] + options + names, work, env)
+        got = run([program] + options + names, work, env, quiet=True)
         actual = got.stdout
         if "/F" in [o.upper() for o in options]:
             with open(os.path.join(work, "kav.txt"), "rb") as f:
@@ -70,8 +71,8 @@ def main(argv):
             feeds, tail = box_feed.split_box_output(actual, names, options)
             model_args = ["--box-feed"] + options
             for k, feed in enumerate(feeds):
-                path = os.path.join(work, "feed%d.json" % k)
-                box_feed.write_feed(path, feed)
+                path = "feed%d.json" % k
+                box_feed.write_feed(os.path.join(work, path), feed)
                 model_args.append(path)
             # Module names come from the file names, not the feed files.
             env["XREF_MODEL_MODULES"] = "\n".join(names)

@@ -53,6 +53,9 @@ class Options:
         self.ascii = False
         self.extra_lines = False
         self.print_normal = False
+        self.print_boxes = False
+        self.form_feeds = False
+        self.page_length = 0
         self.number_lines = False
         self.make_tree = False
         self.tree_modules = False
@@ -80,6 +83,16 @@ def parse_args(argv):
             o.ascii = True
         elif u == "/X":
             o.extra_lines = not o.extra_lines
+        elif u in ("/PAGE", "/PAUSE"):
+            if u == "/PAGE":
+                o.form_feeds = True
+            if i + 1 < len(argv) and argv[i + 1].isdigit():
+                o.page_length = int(argv[i + 1])
+                i += 1
+        elif u in ("/Q", "/{"):
+            pass    # shapes the boxes only
+        elif u == "/PRINT":
+            o.print_boxes = True
         elif u == "/NORMAL":
             o.print_normal = True
         elif u == "/NUMBER":
@@ -107,6 +120,8 @@ def parse_args(argv):
             raise SystemExit("model: option not modelled: " + w)
         i += 1
     o.files = argv[i:]
+    if o.page_length == 0:
+        o.page_length = 22 if o.screen else 60
     if o.number_lines:
         o.line_width -= 5
     if o.output_tab <= 0:
@@ -123,6 +138,9 @@ class Channel:
         self.pending = 0
         self.tab = opts.output_tab
         self.font = False
+        self.page_line = 0
+        self.page_length = opts.page_length
+        self.form_feeds = opts.form_feeds
         self.box = ASCII_SET if opts.ascii else IBM_SET
         italics = not opts.screen and not opts.ascii
         self.font_on_codes = b"\x1b4" if italics else b""
@@ -144,6 +162,11 @@ class Channel:
             self.pending = 0
         if c == 10:
             self.column = 0
+            self.page_line += 1
+            if self.page_line >= self.page_length:
+                self.page_line = 0
+                if self.form_feeds:
+                    self.out.append(12)
         self.out.append(c)
 
     def text(self, s):
@@ -159,6 +182,9 @@ class Channel:
     def font_off(self):
         self.font = False
         self.out += self.font_off_codes
+
+    def new_page(self):
+        self.page_line = self.page_length
 
     def reset_line(self):
         self.column = 0
@@ -500,6 +526,7 @@ def module_name(files, m):
 
 
 def print_index(scanner, opts, out, modules):
+    out.new_page()
     out.text(b"\n\n\n")
     nodes = scanner.in_order()
     for n in nodes:
@@ -570,6 +597,7 @@ class Tree:
         self.root = None
 
     def print(self):
+        self.out.new_page()
         self.out.text(b"\n\n\n")
         if self.scanner.main is not None:
             self.stack.append(self.scanner.main)
