@@ -735,8 +735,10 @@ def main(argv):
             data = read_source(name)
         except OSError:
             continue
-        out.reset_line()
+        # Blanks still held from the file before go out with the title's
+        # first line end; the count is cleared only after the title.
         title(out, name.encode("latin-1"), opts)
+        out.reset_line()
         normal_printout(data, opts, out, scanner)
     if box_feed:
         out = Channel(opts)
