@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads a box printout (IBM characters, line numbers on, no wrapped lines)
+"""Reads a box printout (IBM characters, line numbers on)
 back into the characters that its printing half hands to the identifier
 scanner, each with the printing line number in force when it is handed.
 
@@ -13,7 +13,8 @@ Only the printout's own lines are used:
   place of blanks are blanks); the line end after it is handed with the
   number of the line that follows.
 Trailing blanks of a line cannot be told from the edges after it, so the
-sources must have none.  The printing half's lexical rules then pick the
+sources must have none.  A line that reaches the width is taken as broken
+when the next line carries the same number.  The printing half's lexical rules then pick the
 characters of program text.
 """
 
@@ -57,7 +58,11 @@ class Unwrap:
         return self.last
 
 
-def printed_stream(section):
+def is_edge(text):
+    return any(c in TOP_CORNERS + BOTTOM_CORNERS for c in text)
+
+
+def printed_stream(section, width):
     """The characters as printed, each with its printing line number."""
     unwrap = Unwrap()
     lines = section.split(b"\n")
@@ -77,10 +82,16 @@ def printed_stream(section):
         if corner is not None:
             stream.append((numbers[k + 1], 123 if corner in TOP_CORNERS else 125))
             continue
-        text = bytes(32 if c in EDGE_BYTES else c for c in text).rstrip(b" ")
+        # A line that reached the width goes on under the same number, and
+        # the line end of that break is not handed over.
+        wrapped = (len(text) >= width and numbers[k + 1] == number
+                   and not is_edge(numbered[k + 1][5:]))
+        text = bytes(32 if c in EDGE_BYTES else c for c in text)
+        if not wrapped:
+            text = text.rstrip(b" ")
         for c in text:
             stream.append((number, c))
-        pending_newline = True
+        pending_newline = not wrapped
     if pending_newline:
         stream.append((numbers[-1], 10))
     return stream
@@ -139,7 +150,7 @@ def split_box_output(output, names, options):
             cut = section.index(b":\n\n") + 3
             tail = section[cut:]
             section = section[:cut]
-        feeds.append(program_text(printed_stream(section)))
+        feeds.append(program_text(printed_stream(section, opts.line_width)))
     return feeds, tail
 
 

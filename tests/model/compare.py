@@ -4,7 +4,7 @@ the first difference of their outputs.
 
 Usage: compare.py PROGRAM [--exclist WORDS] [--box] -- options -- files...
 The files are copied (by their base names) into a fresh directory, where
-both run.  With /F the program's kav.txt is compared.  With --box the
+both run (for --box without the blanks at their lines' ends).  With /F the program's kav.txt is compared.  With --box the
 program's box printout is read back into the characters that reach the
 scanner (see box_feed.py) and only the tree and the index are compared.
 Exit code 0 when the outputs agree, 1 when they differ.
@@ -58,7 +58,14 @@ def main(argv):
         for f in files:
             name = os.path.basename(f)
             if os.path.exists(f):
-                shutil.copy(f, os.path.join(work, name))
+                with open(f, "rb") as src:
+                    data = src.read()
+                if box:
+                    # The box printout's blanks at a line's end cannot be
+                    # told from its edges; the sources lose theirs.
+                    data = b"\n".join(l.rstrip(b" \t") for l in data.split(b"\n"))
+                with open(os.path.join(work, name), "wb") as dst:
+                    dst.write(data)
             names.append(name)
         got = run([program] + options + names, work, env, quiet=True)
         actual = got.stdout
