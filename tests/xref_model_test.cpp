@@ -86,6 +86,7 @@ std::vector<Comparison> runs_over(const std::vector<std::string>& files) {
         {{"/S", "/Pw50", "/T4", "/NORMAL", "/TREE", "/INDEX"}, files},
         {{"/S", "/PRINT", "/TREE", "/INDEX"}, files, nullptr, true},
         {{"/S", "/X", "/PRINT", "/TREEM", "/INDEX"}, files, nullptr, true},
+        {{"/S", "/SIDE", "/TREEM", "/INDEX"}, files},
     };
 }
 

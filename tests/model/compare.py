@@ -87,6 +87,8 @@ def main(argv):
             actual = tail
         else:
             want = run([sys.executable, MODEL] + options + names, work, env).stdout
+            if "/SIDE" in [o.upper() for o in options]:
+                actual = actual[len(actual) - len(want):]
         if want == actual:
             return 0
         at = next((k for k in range(min(len(want), len(actual)))

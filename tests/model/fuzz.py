@@ -29,6 +29,8 @@ OPTIONS = [
     ["/S", "/Pw30", "/NORMAL", "/INDEX", "/TREE"],
     ["/S", "/T4", "/NORMAL", "/TREE"],
     ["/S", "/T8,4", "/NORMAL", "/NUMBER", "/INDEXC"],
+    ["/S", "/SIDE", "/TREE", "/INDEX"],
+    ["/F", "/SIDE", "/TREEM", "/INDEX"],
 ]
 
 EXCLISTS = [None, "printf,strcpy", "printf, strcpy", ",printf", "x\ny g", "f"]

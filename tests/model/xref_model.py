@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""An independent model of the plain printout, the identifier scanner, the
-identifier index and the call tree, written from the rules alone.
+"""A model of the plain printout, the identifier scanner, the identifier
+index and the call tree, written apart from the program's own code, to
+check it on real C code.
 
 Usage: xref_model.py [options] files...
-The options are the program's own (/S /F /A /X /NORMAL /NUMBER /TREE /TREEM
-/INDEX /INDEXC /Pw n /T n[,m]); EXCLIST is read from the environment.  The
-model writes to its standard output the bytes that the program sends to its
-output (the screen, or kav.txt with /F) for a run without the box or side-bar
-printouts.
+The options are the program's own (/S /F /A /X /NORMAL /SIDE /PRINT /NUMBER
+/TREE /TREEM /INDEX /INDEXC /Pw n /T n[,m] /PAGE [n]); EXCLIST is read from
+the environment.  The model writes to its standard output the bytes that the
+program sends to its output (the screen, or kav.txt with /F).  After the
+side-bar printout only the tree and the index are written.
 
-With --box-feed it does not read the sources as the plain printout does:
-each file argument is then a JSON file holding the characters that another
-printout hands to the scanner, as a list of [line number, text] pairs, and
-only the tree and the index are written.
+With --box-feed it does not read the sources at all: each file argument is
+then a JSON file holding the characters that the box printout hands to the
+scanner, as a list of [line number, text] pairs (see box_feed.py), and only
+the tree and the index are written.
 """
 
 import json
@@ -54,6 +55,7 @@ class Options:
         self.extra_lines = False
         self.print_normal = False
         self.print_boxes = False
+        self.print_side_bar = False
         self.form_feeds = False
         self.page_length = 0
         self.number_lines = False
@@ -91,6 +93,8 @@ def parse_args(argv):
                 i += 1
         elif u in ("/Q", "/{"):
             pass    # shapes the boxes only
+        elif u == "/SIDE":
+            o.print_side_bar = True
         elif u == "/PRINT":
             o.print_boxes = True
         elif u == "/NORMAL":
@@ -518,6 +522,42 @@ def normal_printout(data, opts, out, scanner):
         out.font_off()
 
 
+def sidebar_feed(data, opts, scanner):
+    """What the side-bar printout hands to the scanner: the characters as
+    read, the slash that ends a block comment and tabs included; an escaped
+    line end still ends a line comment."""
+    scanner.line = 1
+    lex = 32
+    prev = 32
+    escape = False
+    n = len(data)
+    for i, c in enumerate(data):
+        if escape:
+            escape = False
+            if c == 10 and lex == 47:
+                lex = 32
+        elif c in (34, 39):
+            if lex == 32:
+                lex = c
+            elif lex == c:
+                lex = 32
+        elif c == 47 and prev == 42 and lex == 42:
+            lex = 32
+        elif c == 47:
+            following = data[i + 1] if i + 1 < n else -1
+            if following in (47, 42) and lex == 32:
+                lex = following
+        elif c == 92:
+            escape = True
+        elif c == 10 and lex == 47:
+            lex = 32
+        if c == 10:
+            scanner.line += 1
+        if lex == 32:
+            scanner.feed(c)
+        prev = c
+
+
 # --- the index ---------------------------------------------------------------
 
 def module_name(files, m):
@@ -722,7 +762,9 @@ def main(argv):
                    for f in os.environ["XREF_MODEL_MODULES"].split("\n")]
     for m, name in enumerate(modules):
         scanner.module = m
-        scanner.reset_file()
+        # The side-bar printout runs without the per-file reset.
+        if not opts.print_side_bar or opts.print_boxes:
+            scanner.reset_file()
         if box_feed:
             with open(opts.files[m]) as f:
                 pieces = json.load(f)
@@ -735,12 +777,16 @@ def main(argv):
             data = read_source(name)
         except OSError:
             continue
+        if opts.print_side_bar and not opts.print_boxes:
+            sidebar_feed(data, opts, scanner)
+            continue
         # Blanks still held from the file before go out with the title's
         # first line end; the count is cleared only after the title.
         title(out, name.encode("latin-1"), opts)
         out.reset_line()
         normal_printout(data, opts, out, scanner)
-    if box_feed:
+    if box_feed or opts.print_side_bar:
+        # Only the tree and the index are modelled after these printouts.
         out = Channel(opts)
     if out.font:
         out.font_off()
