@@ -1,0 +1,133 @@
+// The same statements laid out in four styles side by side: the default, the
+// preset (JOVARK), extra compact braces with comment blanks stripped (tar),
+// and layout U with an indentation step of 2 (`u`2), end to end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace tarvelon::test {
+namespace {
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+std::string banner_of_prog_c(int width = 79) {
+    int first = (width - 6) / 2 - 3;
+    return "\n  /*" + repeat('=', first) + "prog.c" + repeat('=', width - 13 - first) + "*/\n /*" +
+           repeat(' ', width - 7) + "*/\n/*" + repeat('=', width - 7) + "*/\n";
+}
+
+// The whole output: the run's empty first line, the banner unless the file
+// already ends one in its first characters, then the laid-out text.
+std::string reformatted(const std::vector<std::string>& options, const std::string& source) {
+    std::vector<std::string> args = {"/S"};
+    args.insert(args.end(), options.begin(), options.end());
+    RunResult r = run_on_source(args, source);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("assertion"), std::string::npos) << r.err;
+    return r.out;
+}
+
+std::string head_of(const std::string& source) {
+    return source.find("====*/") == std::string::npos ? banner_of_prog_c() : "\n";
+}
+
+// "void f()" and its brace around the lines that follow the brace: the first empty line and three blank
+// lines before it, the closing line ends after it.
+std::string in_function(const std::string& body_lines) {
+    return "\n\n\n\nvoid f()\n{" + body_lines + "}\n\n\n\n\n\n";
+}
+
+struct Style {
+    const char* name;
+    const char* option;
+};
+
+const Style kStyles[] = {
+    {"default", "/FORMAT"},
+    {"preset", "/JOVARK"},
+    {"extra compact", "/FORMAT(tar)"},
+    {"layout U, step 2", "/FORMAT(`u`2)"},
+};
+
+struct StyleCase {
+    const char* what;
+    const char* body;        // the text between "void f(){" and "}"
+    const char* lines[4];    // what follows the brace, in each style of kStyles
+};
+
+const StyleCase kCases[] = {
+    {"if and else with brace bodies", "if(a){b();}else{c();}",
+     {"\n    if (a)\n    {\n        b();\n    }\n    else\n    {\n        c();\n    }\n",
+      "\n    if (a)\n    {\n        b();\n    }\n    else\n    {\n        c();\n    }\n",
+      "\n    if (a) {\n        b();\n    } else {\n        c();\n    }\n",
+      "\n  if (a)\n  {\n    b();\n  }\n  else\n  {\n    c();\n  }\n"}},
+    {"else if and a plain else body stay on their lines", "if(a)x();else if(b)y();else z();",
+     {"\n    if (a)\n        x();\n    else if (b)\n        y();\n    else z();\n",
+      "\n    if (a)\n        x();\n    else if (b)\n        y();\n    else z();\n",
+      "\n    if (a)\n        x();\n    else if (b)\n        y();\n    else z();\n",
+      "\n  if (a)\n    x();\n  else if (b)\n    y();\n  else z();\n"}},
+    {"for between two statements", "x=0;for(i=0;i<n;i++)x++;y=1;",
+     {"\n    x = 0;\n    for (i = 0; i < n; i++)\n        x++;\n    y = 1;\n",
+      "\n    x = 0;\n\n    for (i = 0; i < n; i++)\n        x++;\n\n    y = 1;\n",
+      "\n    x = 0;\n    for (i = 0; i < n; i++)\n        x++;\n    y = 1;\n",
+      "\n  x = 0;\n\n  for (i = 0; i < n; i++)\n    x++;\n\n  y = 1;\n"}},
+    {"do with a plain body, a blank line after it", "do x++; while(x<5);",
+     {"\n    do\n        x++;\n    while (x < 5);\n",
+      "\n    do\n        x++;\n    while (x < 5);\n\n",
+      "\n    do\n        x++;\n    while (x < 5);\n",
+      "\n  do\n    x++;\n  while (x < 5);\n\n"}},
+    {"do with a brace body", "do{x++;}while(x<5);",
+     {"\n    do\n    {\n        x++;\n    } while (x < 5);\n",
+      "\n    do\n    {\n        x++;\n    } while (x < 5);\n\n",
+      "\n    do {\n        x++;\n    } while (x < 5);\n",
+      "\n  do\n  {\n    x++;\n  } while (x < 5);\n\n"}},
+    {"switch, labels and code columns of mode 2", "switch(c){case 'A':x=1;break;default:y();}",
+     {"\n    switch (c)\n    {\n      case 'A': x = 1;\n                break;\n      default:  y();\n    }\n",
+      "\n    switch (c)\n    {\n      case 'A': x = 1;\n                break;\n\n      default:  y();\n"
+      "    }\n",
+      "\n    switch (c) {\n      case 'A': x = 1;\n                break;\n      default:  y();\n    }\n",
+      "\n  switch (c)\n  {\n    case 'A': x = 1;\n              break;\n\n    default:  y();\n  }\n"}},
+    {"goto and a label after a plain line", "goto out;out:return;",
+     {"\n    goto out;\n\n    out:\n    return;\n", "\n    goto out;\n\n    out:\n    return;\n",
+      "\n    goto out;\n\n    out:\n    return;\n", "\n  goto out;\n\n  out:\n  return;\n"}},
+    {"a comment after code stands flush right", "x = 1; /* set */",
+     {"\n    x = 1;                                                           /* set */\n",
+      "\n    x = 1;                                                           /* set */\n",
+      "\n    x = 1;                                                           /* set */\n",
+      "\n  x = 1;                                                             /* set */\n"}},
+    {"a decorative comment after code gets blank lines around it", "x=1;/*=====================*/y=2;",
+     {"\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
+      "\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
+      "\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
+      "\n  x = 1;\n\n  /*=====================*/\n\n  y = 2;\n"}},
+    {"two decorative lines stay together", "x=1;/*==========*/\n/*==========*/\ny=2;",
+     {"\n    x = 1;\n\n    /*==========*/\n    /*==========*/\n\n    y = 2;\n",
+      "\n    x = 1;\n\n    /*==========*/\n    /*==========*/\n\n    y = 2;\n",
+      "\n    x = 1;\n\n    /*==========*/\n    /*==========*/\n\n    y = 2;\n",
+      "\n  x = 1;\n\n  /*==========*/\n  /*==========*/\n\n  y = 2;\n"}},
+    // Comments met before the first statement are placed at the declaration
+    // column; stripped blanks bring the second line to the first one's length.
+    {"a block comment at the head of a body", "\n    /* first\n       second */\n    x();\n",
+     {"\n    /* first\n           second */\n    x();\n",
+      "\n  /* first\n         second */\n    x();\n",
+      "\n    /* first\n    second*/\n    x();\n",
+      "\n/* first\n       second */\n  x();\n"}},
+    {"a declaration at the head of a body", "int i;i=0;",
+     {"   int i;\n\n    i = 0;\n", " int i;\n\n    i = 0;\n", "   int i;\n\n    i = 0;\n",
+      "\nint i;\n\n  i = 0;\n"}},
+};
+
+TEST(ReformatStyles, EdgeCasesInFourStyles) {
+    for (const StyleCase& c : kCases) {
+        std::string source = std::string("void f(){") + c.body + "}\n";
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(reformatted({kStyles[s].option}, source), head_of(source) + in_function(c.lines[s]))
+                << c.what << " in style " << kStyles[s].name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvelon::test
