@@ -92,6 +92,12 @@ const StyleCase kCases[] = {
     {"goto and a label after a plain line", "goto out;out:return;",
      {"\n    goto out;\n\n    out:\n    return;\n", "\n    goto out;\n\n    out:\n    return;\n",
       "\n    goto out;\n\n    out:\n    return;\n", "\n  goto out;\n\n  out:\n  return;\n"}},
+    {"a long line broken at its last blank before the width, the rest flush right",
+     "result = first_operand_name + second_operand_name + third_operand_name + fourth_operand_name;",
+     {"\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
+      "\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
+      "\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
+      "\n  result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n"}},
     {"a comment after code stands flush right", "x = 1; /* set */",
      {"\n    x = 1;                                                           /* set */\n",
       "\n    x = 1;                                                           /* set */\n",
@@ -124,6 +130,53 @@ TEST(ReformatStyles, EdgeCasesInFourStyles) {
         std::string source = std::string("void f(){") + c.body + "}\n";
         for (int s = 0; s < 4; ++s) {
             EXPECT_EQ(reformatted({kStyles[s].option}, source), head_of(source) + in_function(c.lines[s]))
+                << c.what << " in style " << kStyles[s].name;
+        }
+    }
+}
+
+struct FileCase {
+    const char* what;
+    const char* source;
+    const char* text[4];    // what follows the banner, in each style of kStyles
+};
+
+const FileCase kFileCases[] = {
+    {"a structure body", "struct s { int a; int b; } x;\n",
+     {"\n\nstruct s\n{   int a;\n    int b;\n} x;\n\n\n\n",
+      "\n\nstruct s\n{ int a;\n  int b;\n} x;\n\n\n\n",
+      "\n\nstruct s {\n    int a;\n    int b;\n} x;\n\n\n\n",
+      "\n\nstruct s\n{\nint a;\nint b;\n} x;\n\n\n\n"}},
+    {"a named enum is laid out as a body", "enum e { A, B };\n",
+     {"\n\nenum e\n{   A, B\n};\n\n\n\n", "\n\nenum e\n{ A, B\n};\n\n\n\n",
+      "\n\nenum e {\n    A, B\n};\n\n\n\n", "\n\nenum e\n{\nA, B\n};\n\n\n\n"}},
+    {"an enum list stays on one line", "enum { A, B, C } e;\n",
+     {"\n\nenum {A, B, C } e;\n\n\n", "\n\nenum {A, B, C } e;\n\n\n", "\n\nenum {A, B, C } e;\n\n\n",
+      "\n\nenum {A, B, C } e;\n\n\n"}},
+    {"a list of lists", "int m[2][2] = { { 1, 2 }, { 3, 4 } };\n",
+     {"\n\nint m[2][2] = {\n    { 1, 2 },\n    { 3, 4 }\n};\n\n\n\n",
+      "\n\nint m[2][2] = {\n    { 1, 2 },\n    { 3, 4 }\n};\n\n\n\n",
+      "\n\nint m[2][2] = {\n    { 1, 2 },\n    { 3, 4 }\n};\n\n\n\n",
+      "\n\nint m[2][2] = {\n  { 1, 2 },\n  { 3, 4 }\n};\n\n\n\n"}},
+    {"public half a step out, a destructor", "class A { public: ~A(); };\n",
+     {"\n\nclass A\n{\n  public:\n    ~A();\n};\n\n\n\n", "\n\nclass A\n{\npublic:\n  ~A();\n};\n\n\n\n",
+      "\n\nclass A {\n  public:\n    ~A();\n};\n\n\n\n", "\n\nclass A\n{\npublic:\n~A();\n};\n\n\n\n"}},
+    {"old-style parameters, the brace always underneath", "int f(a) int a; {return a;}\n",
+     {"\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",
+      "\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",
+      "\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",
+      "\n\n\n\nint f(a)\nint a;\n{\n  return a;\n}\n\n\n\n\n\n"}},
+    {"a declaration, then a function", "int x;int f(void){return x;}\n",
+     {"\n\nint x;\n\n\n\nint f(void)\n{\n    return x;\n}\n\n\n\n\n\n",
+      "\n\nint x;\n\n\n\nint f(void)\n{\n    return x;\n}\n\n\n\n\n\n",
+      "\n\nint x;\n\n\n\nint f(void)\n{\n    return x;\n}\n\n\n\n\n\n",
+      "\n\nint x;\n\n\n\nint f(void)\n{\n  return x;\n}\n\n\n\n\n\n"}},
+};
+
+TEST(ReformatStyles, FileLevelInFourStyles) {
+    for (const FileCase& c : kFileCases) {
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(reformatted({kStyles[s].option}, c.source), banner_of_prog_c() + c.text[s])
                 << c.what << " in style " << kStyles[s].name;
         }
     }

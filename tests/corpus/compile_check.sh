@@ -30,7 +30,7 @@ tarvelon="$(realpath "${1:-$root/build/tarvelon}")"
 work="${TARVELON_COMPILE_WORK:-/var/tmp/tarvelon-compile}"
 jobs="$(nproc)"
 
-# name and options of each style
+# name and options of each style (the options are split at blanks)
 styles=(
   "default:/FORMAT"
   "jovark:/JOVARK"
@@ -38,6 +38,8 @@ styles=(
   "layoutU-step2:/FORMAT(\`u\`2)"
   "calls-compact-mode3-step2:/FORMAT(qok2)"
   "braces-eol-else-apart-mode1-step8:/FORMAT(jul8)"
+  "compact-width40:/FORMAT(tar) /Pw41"
+  "blank-lines-kept-width120:/FORMAT(dgc) /Pw121"
 )
 
 failures=0
@@ -98,11 +100,12 @@ build_tree() {
 
 # Reformats every C source and header of the copy in $1/src in style $2.
 reformat_tree() {
-  local tree="$1" option="$2" file dir out
+  local tree="$1" option="$2" file dir out options
+  read -ra options <<< "$option"
   while IFS= read -r file; do
     dir="$(dirname "$file")"
     out="$(mktemp)"
-    if ! (cd "$dir" && "$tarvelon" /S "$option" "$(basename "$file")" < /dev/null > "$out" 2> "$out.err"); then
+    if ! (cd "$dir" && "$tarvelon" /S "${options[@]}" "$(basename "$file")" < /dev/null > "$out" 2> "$out.err"); then
       fail "tarvelon $option $file"
     fi
     if grep -q "assertion\|too long" "$out.err"; then
