@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -179,6 +180,39 @@ TEST(ReformatStyles, FileLevelInFourStyles) {
             EXPECT_EQ(reformatted({kStyles[s].option}, c.source), banner_of_prog_c() + c.text[s])
                 << c.what << " in style " << kStyles[s].name;
         }
+    }
+}
+
+struct DecodedCase {
+    const char* what;
+    std::vector<std::string> options;
+    int width;              // the banner's width
+    const char* source;
+    const char* text;       // what follows the banner
+};
+
+TEST(ReformatStyles, FormatTextsDecodedByPosition) {
+    const DecodedCase cases[] = {
+        {"4Ax: call blanks, X taken as I", {"/FORMAT(4Ax)"}, 79, "void f(){int i;g(i);}\n",
+         "\n\n\n\nvoid f ()\n{\n    int i;\n\n    g (i);\n}\n\n\n\n\n\n"},
+        {"the preset with its digit in front", {"/FORMAT(4`e`)"}, 79, "void f(){int i;g(i);}\n",
+         "\n\n\n\nvoid f()\n{ int i;\n\n    g(i);\n}\n\n\n\n\n\n"},
+        {"the preset", {"/JOVARK"}, 79, "void f(){int i;g(i);}\n",
+         "\n\n\n\nvoid f()\n{ int i;\n\n    g(i);\n}\n\n\n\n\n\n"},
+        {"step 9 in front", {"/FORMAT(9da`)"}, 79, "void f(){int i;g(i);}\n",
+         "\n\n\n\nvoid f()\n{        int i;\n\n         g(i);\n}\n\n\n\n\n\n"},
+        {"step 9 behind", {"/FORMAT(da`9)"}, 79, "void f(){int i;g(i);}\n",
+         "\n\n\n\nvoid f()\n{        int i;\n\n         g(i);\n}\n\n\n\n\n\n"},
+        {"width 150 becomes 80", {"/Pw151", "/FORMAT"}, 80, "void f(){x = 1; /* set */}\n",
+         "\n\n\n\nvoid f()\n{\n    x = 1;@/* set */\n}\n\n\n\n\n\n"},
+        {"width 5 becomes 80", {"/Pw6", "/FORMAT"}, 80, "void f(){x = 1; /* set */}\n",
+         "\n\n\n\nvoid f()\n{\n    x = 1;@/* set */\n}\n\n\n\n\n\n"},
+    };
+    for (const DecodedCase& c : cases) {
+        std::string text = c.text;
+        std::size_t at = text.find('@');
+        if (at != std::string::npos) text.replace(at, 1, std::string(60, ' '));
+        EXPECT_EQ(reformatted(c.options, c.source), banner_of_prog_c(c.width) + text) << c.what;
     }
 }
 
