@@ -121,6 +121,11 @@ const StyleCase kCases[] = {
       "\n  /* first\n         second */\n    x();\n",
       "\n    /* first\n    second*/\n    x();\n",
       "\n/* first\n       second */\n  x();\n"}},
+    {"a comment after a case label stands at the code column", "switch(c){case 1:/* one */x();}",
+     {"\n    switch (c)\n    {\n       case 1:  /* one */\n                x();\n    }\n",
+      "\n    switch (c)\n    {\n       case 1:  /* one */\n                x();\n    }\n",
+      "\n    switch (c) {\n       case 1:  /* one */\n                x();\n    }\n",
+      "\n  switch (c)\n  {\n   case 1:  /* one */\n            x();\n  }\n"}},
     {"a declaration at the head of a body", "int i;i=0;",
      {"   int i;\n\n    i = 0;\n", " int i;\n\n    i = 0;\n", "   int i;\n\n    i = 0;\n",
       "\nint i;\n\n  i = 0;\n"}},
@@ -143,6 +148,16 @@ struct FileCase {
 };
 
 const FileCase kFileCases[] = {
+    // The second line loses its 4 trailing blanks, the third gains 4.
+    {"comment lines matched to the length of the one before",
+     "/*aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa*/\n/*bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb    */\n/*cccccccccccccccccccccccccccccccc*/\nint x;\n",
+     {"\n/*aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa*/\n/*bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb*/\n/*cccccccccccccccccccccccccccccccc    */\n\nint x;\n\n\n", "\n/*aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa*/\n/*bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb*/\n/*cccccccccccccccccccccccccccccccc    */\n\nint x;\n\n\n", "\n/*aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa*/\n/*bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb*/\n/*cccccccccccccccccccccccccccccccc    */\n\nint x;\n\n\n", "\n/*aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa*/\n/*bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb*/\n/*cccccccccccccccccccccccccccccccc    */\n\nint x;\n\n\n"}},
+    {"a group of includes ends in a blank line when a directive follows",
+     "#include <a.h>\n#include <b.h>\n#define X 1\nint x;\n",
+     {"\n#include <a.h>\n#include <b.h>\n\n#define X 1\n\nint x;\n\n\n",
+      "\n#include <a.h>\n#include <b.h>\n\n#define X 1\n\nint x;\n\n\n",
+      "\n#include <a.h>\n#include <b.h>\n\n#define X 1\n\nint x;\n\n\n",
+      "\n#include <a.h>\n#include <b.h>\n\n#define X 1\n\nint x;\n\n\n"}},
     {"a structure body", "struct s { int a; int b; } x;\n",
      {"\n\nstruct s\n{   int a;\n    int b;\n} x;\n\n\n\n",
       "\n\nstruct s\n{ int a;\n  int b;\n} x;\n\n\n\n",
