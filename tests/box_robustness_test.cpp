@@ -62,6 +62,8 @@ const std::vector<BadInput>& bad_inputs() {
         {"many lines in nested boxes", "f()\n{\n    while (x) {\n" + rep("        a;\n", 300) + "    }\n}\n"},
         {"brace after text with a comment", "if (x) { /* } */\n    y;\n}\nif (y) { // }\n    z;\n}\n"},
         {"else chains", "f()\n{\n if (a) { b; } else if (c) {\n  d;\n } else { e;\n  f; }\n}\n"},
+        {"opening brace before a line longer than the ring",
+         "f()\n{\n    {  " + rep("abc ", 400) + "\n    }\n}\n"},
         {"old-style definition", "int f(a, b)\nint a;\nchar *b;\n{\n    return a;\n}\n"},
     };
     return inputs;

@@ -94,6 +94,11 @@ TEST_F(ChannelTest, BlankToTabCompression) {
     }
 }
 
+TEST_F(ChannelTest, NoTabAtColumn999Either) {
+    std::string text = std::string(990, 'a') + std::string(20, ' ') + "x";
+    EXPECT_EQ(emit_to(OutputTarget::File, text, 999), text);
+}
+
 TEST_F(ChannelTest, PrinterGetsNoTabsAndCrLf) {
     EXPECT_EQ(visible(emit_to(OutputTarget::Printer, "ab      x\ny", 8)),
               visible("ab      x\r\ny"));

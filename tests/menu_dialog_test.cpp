@@ -7,6 +7,7 @@
 #include "menu/dialog.h"
 #include "menu/fields.h"
 #include "menu/format_screen.h"
+#include "menu/help.h"
 #include "menu/menu.h"
 #include "options/cmdline.h"
 #include "options/config.h"
@@ -75,10 +76,27 @@ void fresh_dialog() {
     menu::load_format_choices();
 }
 
+// Puts back what the tests of this file change, for the tests that run
+// after them in the same process.
+void leave_dialog_state() {
+    options::set_defaults();
+    settings.use_italics = 0;
+    settings.output_choice = options::kChoiceNone;
+    settings.printer_subtype = 0;
+    settings.exclusion_list.clear();
+    settings.operator_words.clear();
+    options::use_option_text("");
+    run::clear_file_list();
+    menu::set_up_field_table();
+    menu::dialog_mode = menu::kModeNormal;
+    menu::format_choices = menu::FormatChoices{};
+    platform::console_use_memory_only(false);
+}
+
 class Dialog : public ::testing::Test {
 protected:
     void SetUp() override { fresh_dialog(); }
-    void TearDown() override { fresh_dialog(); }
+    void TearDown() override { leave_dialog_state(); }
 };
 
 // Every script ends the dialog itself and uses all its keys.
@@ -408,6 +426,59 @@ TEST_F(Dialog, Actions) {
             return;
         }
     }
+}
+
+TEST_F(Dialog, HelpPage) {
+    const char* const lines[] = {
+        "                H E L P",
+        "                =======",
+        "The menu you saw is an alternative to the command-line interface. It is a",
+        "dialog box which enables you to perform any commands, select any options, and",
+        "define your personal layout style for the reformatting feature. You move about",
+        "using the cursor keys, jumping from one field to the nearest in any given",
+        "direction. You either type in information or press the <SPACE> bar to toggle",
+        "boolean fields, or hit <ENTER> on top of buttons to go ahead with your ",
+        "selection, obtain Help/Information, or go into the Format Style screen.",
+        "Your selection is stored in the 'KAV.BAT' file, which is both a valid batch",
+        "file and the TARVELON configuration file.",
+        "",
+        "In the 'Files' box, you enter a list of files which are either C source files",
+        "or Linker (.LNK) files which are equivalent to a list of C files.",
+        "",
+        "Tarvelon can do all its operations without the need to open up #include",
+        "files. However, if you have #define macros which are equivalent to operators,",
+        "you should enter them in the \"#def operators\" field. This is to avoid an",
+        "extra space in the formatting of e.g. \"if (not *s)\". Also, if you want",
+        "these & other words suppressed from the Index, enter them in the \"ExcList\"",
+        "field.",
+        "",
+        "Hit any key.",
+    };
+    menu::draw_main_screen();
+    platform::console_push_keys(kUp);   // both bytes of the key close the page
+    menu::show_help();
+    EXPECT_FALSE(platform::key_waiting());
+    for (int row = 1; row <= 25; ++row) {
+        std::string expected = row <= 23 ? lines[row - 1] : "";
+        expected.resize(80, ' ');
+        EXPECT_EQ(screen_row(row), expected) << "row " << row;
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(platform::console_cell(row, column).text, 7) << row << "," << column;
+            ASSERT_EQ(platform::console_cell(row, column).back, 0) << row << "," << column;
+        }
+    }
+}
+
+TEST_F(Dialog, NoticePage) {
+    platform::console_push_keys("x");
+    menu::show_about();
+    std::string first = "                TARVELON  -  Vintal Soft";
+    std::string second = "A C source printer, cross-referencer and reformatter.";
+    first.resize(80, ' ');
+    second.resize(80, ' ');
+    EXPECT_EQ(screen_row(1), first);
+    EXPECT_EQ(screen_row(2), second);
+    EXPECT_EQ(screen_row(3), std::string(80, ' '));
 }
 
 }  // namespace

@@ -147,6 +147,26 @@ TEST_F(FieldsTest, RowsWeighEightColumnsAcross) {
     EXPECT_EQ(current_field, 33);
 }
 
+TEST_F(FieldsTest, AFieldAheadScoringZeroWinsOnlyFromBelowTheCurrentIndex) {
+    const struct {
+        int other;
+        int to;
+    } cases[] = {{1, 1}, {5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        set_up_field_table();
+        for (int i = 0; i <= 56; ++i) field_table[i].column = -1;
+        field_table[3].column = 10;
+        field_table[3].row = 5;
+        // One row down and 99 columns across: 100 - 99 - 1 = 0.
+        field_table[c.other].column = 109;
+        field_table[c.other].row = 6;
+        current_field = 3;
+        move_cursor(+1, true);
+        EXPECT_EQ(current_field, c.to);
+    }
+}
+
 struct HotKeyCase {
     int mode;
     int from;

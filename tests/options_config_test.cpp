@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "harness.h"
+#include "menu/dialog.h"
+#include "menu/fields.h"
+#include "menu/format_screen.h"
+#include "options/config.h"
+#include "options/parser.h"
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "run/file_list.h"
 
 namespace tarvelon::test {
 namespace {
@@ -156,6 +167,112 @@ TEST(ConfigFile, TheBatchFileRunsAgainWithTheSameOptions) {
     EXPECT_EQ(direct.code, 0);
     EXPECT_NE(direct.out.find("zeta"), std::string::npos);
     EXPECT_EQ(visible(dialog.out), visible(direct.out));
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// The test program's own KAV.BAT, beside it in the build directory, read in
+// this process; whatever stood there before is put back. One test only, so
+// that test processes running side by side never share the file.
+class ConfigRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::console_use_memory_only(true);
+        options::set_up_config_path();
+        path_ = options::config_file_path();
+        std::ifstream in(path_, std::ios::binary);
+        had_file_ = static_cast<bool>(in);
+        if (had_file_) saved_.assign(std::istreambuf_iterator<char>(in), {});
+        options::set_defaults();
+    }
+    void TearDown() override {
+        if (had_file_) {
+            std::ofstream(path_, std::ios::binary) << saved_;
+        } else {
+            std::remove(path_.c_str());
+        }
+        options::set_defaults();
+        options::settings.use_italics = 0;
+        options::settings.output_choice = options::kChoiceNone;
+        options::settings.printer_subtype = 0;
+        options::settings.exclusion_list.clear();
+        options::settings.operator_words.clear();
+        options::use_option_text("");
+        run::clear_file_list();
+        menu::set_up_field_table();
+        menu::format_choices = menu::FormatChoices{};
+        platform::console_use_memory_only(false);
+    }
+public:
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+
+    std::string path_;
+    std::string saved_;
+    bool had_file_ = false;
+};
+
+void settings_and_file_entries(ConfigRead& t) {
+    t.write("REM The format style is (sio3).\r\nSET EXCLIST = a,b\r\n"
+          "tarvelon/E2/PAUSE60 PROG %1 ..\\lib\\x prog.h\r\nPRINT KAV.TXT\r\n");
+    options::read_config_file();
+    const options::Settings& s = options::settings;
+    EXPECT_EQ(run::file_name(0), "PROG.C");
+    EXPECT_EQ(run::file_name(1), "..\\lib\\x.C");
+    EXPECT_EQ(run::file_name(2), "prog.h");
+    EXPECT_EQ(run::file_name(3), "");
+    EXPECT_EQ(s.exclusion_list, "a,b");
+    EXPECT_EQ(s.format_text, "sio3");
+    EXPECT_EQ(s.indent_size, 3);
+    EXPECT_EQ(menu::format_choices.brace, 60);
+    EXPECT_EQ(menu::format_choices.case_label, 69);
+    EXPECT_EQ(s.printer_kind, options::kPrinterDotMatrix);
+    EXPECT_EQ(s.printer_subtype, 2);
+    EXPECT_EQ(s.pause_pages, 1);
+    EXPECT_EQ(s.page_length, 60);
+    EXPECT_EQ(s.use_italics, 1);
+    // The printer is the output target of the options; the spooler line
+    // does not make it the spooler.
+    EXPECT_EQ(s.output_choice, options::kChoicePrinter);
+    EXPECT_EQ(menu::dialog_mode, menu::kModeNormal);
+}
+
+void output_choices(ConfigRead& t) {
+    const std::pair<const char*, int> cases[] = {
+        {"tarvelon/S\n", options::kChoiceScreen},
+        {"tarvelon/F\n", options::kChoiceFile},
+        {"tarvelon/F\nPRINT KAV.TXT\n", options::kChoiceSpooler},
+        {"tarvelon\n", options::kChoicePrinter},
+        {"tarvelon/FORMAT\n", options::kChoiceFile},
+        {"tarvelon/FORMAT/TREE\n", options::kChoicePrinter},
+        {"tarvelon/C2/F\n", options::kChoiceFile},
+        {"tarvelon/F/C2\n", options::kChoiceScreen},
+    };
+    for (const auto& [text, choice] : cases) {
+        options::set_defaults();
+        t.write(text);
+        options::read_config_file();
+        EXPECT_EQ(options::settings.output_choice, choice) << text;
+    }
+}
+
+void no_file_gives_the_defaults(ConfigRead& t) {
+    std::remove(t.path_.c_str());
+    run::set_file_name(0, "OLD.C");
+    options::read_config_file();
+    EXPECT_EQ(options::settings.output_choice, options::kChoiceScreen);
+    EXPECT_EQ(options::settings.printer_kind, options::kPrinterDefault);
+    EXPECT_EQ(run::file_name(0), "");
+    EXPECT_EQ(options::settings.format_text, "da`");
+}
+
+TEST_F(ConfigRead, SettingsFileEntriesAndOutputChoices) {
+    settings_and_file_entries(*this);
+    output_choices(*this);
+    no_file_gives_the_defaults(*this);
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ using options::settings;
 
 // Fields the actions name.
 constexpr int kFormatBox = 0;
+constexpr int kSidePrintBox = 1;
+constexpr int kTreeBox = 2;
 constexpr int kIndexBox = 3;
+constexpr int kBoxesBox = 4;
+constexpr int kPauseBox = 5;
 constexpr int kNumberBox = 7;
 constexpr int kScreenChoice = 11;
 constexpr int kFileChoice = 12;
@@ -48,7 +52,7 @@ constexpr int kOperatorWords = 38;
 constexpr int kExclusionWords = 39;
 constexpr int kFirstFileEntry = 40;
 constexpr int kLastFileEntry = 56;
-constexpr int kFormatScreenFirst = 57;
+constexpr int kLeaveFormatButton = 57;
 constexpr int kMainScreenLast = 56;
 
 const std::string kBar = "\xB3";
@@ -165,10 +169,11 @@ void act_on_check_box(int field) {
             draw_output_choices(old_choice);
             break;
         }
-        case 1:
-        case 2:
-        case 4:
-        case 5:
+        case kSidePrintBox:
+        case kTreeBox:
+        case kBoxesBox:
+        case kPauseBox:
+            // The label of the File output tells whether kav.txt is written.
             draw_field(kFileChoice);
             break;
         default:
@@ -242,7 +247,7 @@ void show_help_page() {
 
 void open_format_screen() {
     show_format_screen();
-    put_cursor_on(kFormatScreenFirst);
+    put_cursor_on(kLeaveFormatButton);
     dialog_mode = kModeFormatScreen;
 }
 
@@ -287,7 +292,7 @@ void act_on_button(int field, Turn& turn) {
             show_help_page();
             break;
         case kFinishButton:
-        case kFormatScreenFirst:
+        case kLeaveFormatButton:
             turn.finished = finish_step();
             break;
         case kNoticeButton:

@@ -104,8 +104,12 @@ void draw_cell_on_terminal(int row, int column) {
         con.line_drawing = false;
         if (c >= 0x80) {
             detail::append_utf8(out, detail::cp437_to_unicode(c));
+        } else if (c == 0x7F && detail::terminal.utf8) {
+            detail::append_utf8(out, U'\u2302');
         } else {
-            out += static_cast<char>(c < 32 ? ' ' : c);
+            // A control character would move the terminal's cursor away
+            // from the cell the shadow puts it in.
+            out += static_cast<char>(c < 32 || c == 0x7F ? ' ' : c);
         }
     }
     con.term_row = row;
@@ -148,7 +152,10 @@ namespace detail {
 void redraw_console() {
     if (!to_terminal() || !terminal.dialog_screen) return;
     con.term_text = con.term_back = con.term_row = con.term_column = -1;
-    write_screen("\x1b[0m\x1b[2J");
+    // After a stop the terminal was given back to the user: take the dialog's
+    // screen and character set again before drawing it.
+    con.line_drawing = false;
+    write_screen("\x1b[?1049h\x1b[0m\x1b(B\x1b[2J");
     for (int r = 1; r <= kRows; ++r) {
         for (int c = 1; c <= kColumns; ++c) draw_cell_on_terminal(r, c);
     }

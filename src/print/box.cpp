@@ -68,6 +68,7 @@ void start_record() {
     rec.right_most = 0;
     rec.brace = false;
     rec.line_number = place.line_counter;
+    rec.depth_at_end = place.depth;
 }
 
 void complete_line() {
@@ -76,7 +77,9 @@ void complete_line() {
     rec.depth_at_end = place.depth;
     ring.write_line = (ring.write_line + 1) % box::kLineRingSize;
     // The drawing half still prints the record about to be reused.
+    ring.lines_full = true;
     while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
+    ring.lines_full = false;
     start_record();
     place.column = -1;
     // A dropped brace is aligned only with the text of its own line.
@@ -93,6 +96,8 @@ void count_brace(int c) {
         if (place.depth > 0) place.depth -= 1;
         rec.brace = true;
     }
+    // The drawing half may reach a line still being filled.
+    rec.depth_at_end = place.depth;
 }
 
 void put_ring(int c) {
@@ -376,6 +381,7 @@ void reset_printout() {
     ring.read = 0;
     ring.write_line = 0;
     ring.read_line = 0;
+    ring.lines_full = false;
     place = PlacingState{};
     start_record();
     box::reset_drawing();

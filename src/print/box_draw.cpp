@@ -135,11 +135,12 @@ const OpenBrace* innermost_box() {
     return nullptr;
 }
 
-// The records from the brace's line on that lie in the ring: all of them
-// when the placing half has filled the line ring up to the drawing half.
+// The complete records from the brace's line on: all of them when the
+// placing half has filled the line ring up to the drawing half, none when
+// the brace's line is still being filled.
 int records_ahead() {
     int n = (ring.write_line - ring.read_line + kLineRingSize) % kLineRingSize;
-    return n == 0 ? kLineRingSize : n;
+    return n == 0 && ring.lines_full ? kLineRingSize : n;
 }
 
 // The right edge: one column right of the longest line at the box's own

@@ -37,6 +37,9 @@ struct LookaheadRing {
     std::array<LineRecord, kLineRingSize> lines{};
     int write_line = 0;
     int read_line = 0;
+    // Set while the placing half waits for the drawing half to free a line
+    // record: equal line indexes then mean a full line ring, not an empty one.
+    bool lines_full = false;
 
     int& at(long long position) { return chars[static_cast<std::size_t>(position % kRingSize)]; }
     LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }

@@ -1,8 +1,206 @@
-// Placeholder until the reformatter lands.
+// src/reformat/driver.cpp: one file reformatted: the pass over its tokens,
+// the banner, and the closing dialogue that may put the result in place of
+// the source, keeping the source under its backup name.
+#include <algorithm>
+#include <string>
+
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "reformat/layout.h"
 #include "reformat/reformat.h"
+#include "reformat/state.h"
+#include "run/channel.h"
+#include "scan/classes.h"
 
 namespace tarvelon::reformat {
 
-void reformat_file(const std::string&) {}
+namespace {
+
+using options::OutputTarget;
+using options::settings;
+
+constexpr const char* kOutputFile = "kav.txt";
+constexpr int kBannerCheckLength = 240;
+constexpr int kRuleLength = 61;
+
+void emit_run(int c, int count) {
+    for (int i = 0; i < count; ++i) run::emit_char(c);
+}
+
+// A banner written by an earlier run ends its first line with "====*/"; it
+// stands within the first characters of the file.
+bool banner_present() {
+    begin_lookahead(kBannerCheckLength);
+    std::string head;
+    int c = current_char();
+    if (c != kEnd) head += static_cast<char>(c);
+    while (static_cast<int>(head.size()) < kBannerCheckLength) {
+        c = reformat_read_char();
+        if (c == kEnd) break;
+        head += static_cast<char>(c);
+    }
+    end_lookahead();
+    return head.find("====*/") != std::string::npos;
+}
+
+void write_banner() {
+    const int width = settings.line_width;
+    const std::string& name = settings.current_file_name;
+    const int length = static_cast<int>(name.size());
+    const int lead = std::max(0, (width - length) / 2 - 3);
+    // The end run always keeps enough "=" for the check to find it again.
+    const int tail = std::max(4, width - 7 - lead - length);
+    const int inner = std::max(0, width - 7);
+    run::emit_text("  /*");
+    emit_run('=', lead);
+    run::emit_text(name);
+    emit_run('=', tail);
+    run::emit_text("*/\n");
+    run::emit_text(" /*");
+    emit_run(' ', inner);
+    run::emit_text("*/\n");
+    run::emit_text("/*");
+    emit_run('=', inner);
+    run::emit_text("*/\n");
+}
+
+void reformat_pass() {
+    rf.tok.statement_indent = 0;
+    read_first_char();
+    rf.tok.prev_kind = TOK_PUNCT;
+    if (!banner_present()) write_banner();
+    rf.tok.prev_kind = TOK_PUNCT;
+    rf.tok.prev_text.clear();
+    read_token(0);
+    while (rf.tok.kind != TOK_END) {
+        if (token_is("}")) {
+            // Unbalanced input: the brace gets a line of its own and the
+            // pass goes on.
+            put_token(0, true);
+            read_token(0);
+            continue;
+        }
+        write_declaration(0, 0, 1);
+    }
+    put_char('\n');
+}
+
+// ---- The closing dialogue ----
+
+struct BackupName {
+    std::string shown;   // as the user wrote the source's name
+    std::string path;    // beside the file actually opened
+};
+
+std::size_t last_component(const std::string& name) {
+    std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The extension's dot of the name's last component, after any dots that
+// begin it; npos when there is none.
+std::size_t extension_dot(const std::string& name) {
+    std::size_t from = last_component(name);
+    while (from < name.size() && name[from] == '.') ++from;
+    return name.find('.', from);
+}
+
+// "prog.c" gives "prog.BAC", "main.cpp" "main.BAC".
+BackupName make_backup_name(const std::string& given, const std::string& opened,
+                            std::size_t dot) {
+    std::string extension = ".BA";
+    if (dot + 1 < given.size()) {
+        int c = static_cast<unsigned char>(given[dot + 1]);
+        if (scan::is_lower(c)) c = scan::to_upper(c);
+        extension += static_cast<char>(c);
+    }
+    std::size_t start = last_component(given);
+    BackupName backup;
+    backup.shown = given.substr(0, dot) + extension;
+    backup.path = opened.substr(0, last_component(opened)) + given.substr(start, dot - start) +
+                  extension;
+    return backup;
+}
+
+void say(const std::string& text) { platform::write_error(text); }
+
+void ask_to_rename(const BackupName& backup, const std::string& given) {
+    const std::string rule(kRuleLength, '\xC4');
+    say("\n\n" + rule + "\n");
+    say("Reformatting has been completed. Do you want me to rename\n");
+    say("the original \"" + backup.shown + "\" and name the output as \n");
+    say("\"" + given + "\"?\n");
+    say(rule + "\n");
+    say("( )\r(");
+}
+
+int read_answer() {
+    int key = platform::read_key_byte_echo();
+    // An extended key is one key: its scan code is no answer of its own.
+    if (key == 0) platform::read_key_byte();
+    say("\n");
+    return key;
+}
+
+// The source goes to the backup name and the output takes the source's
+// place; whatever fails, the source's text stays in one of the two files and
+// the message says which.
+void put_output_in_place(const BackupName& backup, const std::string& source) {
+    if (platform::same_file(backup.path, source)) {
+        say("\nSome error occurred. Output is in \"kav.txt\".\n");
+        return;
+    }
+    if (platform::file_exists(backup.path) && platform::remove_file(backup.path)) {
+        say("\nAn old copy of \"" + backup.shown + "\" has been deleted.\n");
+    }
+    if (!platform::rename_file(source, backup.path)) {
+        say("\nSome error occurred. Output is in \"kav.txt\".\n");
+        return;
+    }
+    if (!platform::rename_file(kOutputFile, source) && !platform::copy_file(kOutputFile, source)) {
+        if (platform::rename_file(backup.path, source)) {
+            say("\nSome error occurred. Output is in \"kav.txt\".\n");
+        } else {
+            say("\nSome error occurred. Output is in \"kav.txt\", the original in \"" +
+                backup.shown + "\".\n");
+        }
+        return;
+    }
+    platform::copy_permissions(backup.path, source);
+}
+
+void closing_dialogue() {
+    const std::string given = settings.current_file_name;
+    const std::string source = run::input_path();
+    std::size_t dot = extension_dot(given);
+    if (dot == std::string::npos) {
+        say("Error-" + given + ", " + given + "\a ()\n");
+        platform::end_run(1);
+    }
+    BackupName backup = make_backup_name(given, source, dot);
+    put_char('\n');
+    put_char('\n');
+    if (settings.output_target != OutputTarget::File) return;
+    if (!run::close_output_file()) {
+        say("\nI had trouble closing the files.\n");
+        platform::end_run(1);
+    }
+    if (settings.print_boxes || settings.print_side_bar || settings.print_normal) return;
+    ask_to_rename(backup, given);
+    int key = read_answer();
+    if (scan::to_upper(key) != 'Y') {
+        say("\nOk. The output is in the file \"kav.txt\".\n");
+        return;
+    }
+    put_output_in_place(backup, source);
+}
+
+}  // namespace
+
+void reformat_file(const std::string& format_text) {
+    decode_format_style(format_text);
+    reformat_pass();
+    closing_dialogue();
+}
 
 }  // namespace tarvelon::reformat

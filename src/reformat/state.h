@@ -97,6 +97,9 @@ struct OutputLine {
     int blank_after = 0;
     int carried_blank = 0;
     bool prev_line_plain = true;
+    bool carried_over = false;      // the line holds the rest of a forced break
+    bool preprocessor = false;      // a directive line: its pieces end in a backslash
+    bool no_forced_break = false;   // a forced break found no blank on this line
 };
 
 // Line state values.
@@ -168,11 +171,29 @@ void put_token(int blanks, bool new_line);
 void flush_line();
 void emit_out(int c);
 void forced_break();
+// Empties a closed line that holds nothing but the blanks put after a
+// comment line, before a line of its own starts there.
+void drop_held_indent();
 
 // ---- Comments, preprocessor lines, blank lines ----
 void write_preprocessor_line();
 void write_comment_line();
 void request_blank_line();
+
+// A column rounded down to a multiple of the indentation step; a step of 0
+// leaves the column as it is (nothing divides by it).
+inline int round_down_to_step(int column) {
+    int step = rf.style.indent_size;
+    return step > 0 ? column / step * step : column;
+}
+
+// ---- Seams for the tests ----
+// Input from these bytes instead of the current input file, until
+// use_input_file(); output of emit_out appended to *sink (hard spaces as
+// blanks) instead of the channel, until capture_output(nullptr).
+void use_input_text(std::string_view bytes);
+void use_input_file();
+void capture_output(std::string* sink);
 
 // ---- Statement layout engine ----
 void write_expression(int prev_kind, int a);

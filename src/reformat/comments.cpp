@@ -1,0 +1,224 @@
+// Comment lines, directive lines and the requests for blank lines. They
+// take no part in the layout of statements: each line is placed as it comes.
+#include "options/settings.h"
+#include "reformat/state.h"
+#include "scan/classes.h"
+
+namespace tarvelon::reformat {
+
+namespace {
+
+using options::settings;
+
+int width() { return settings.line_width; }
+
+int length_of(const Text& t) { return static_cast<int>(t.size()); }
+
+void put_blanks(int n) {
+    for (int i = 0; i < n; ++i) put_char(' ');
+}
+
+bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
+
+// "#", the directive word and the word after it each followed by one blank;
+// the rest of the line as it stands.
+Text tidy_directive(const Text& line) {
+    Text out;
+    std::size_t i = 0;
+    auto copy_word = [&] {
+        while (i < line.size() && !is_directive_blank(line[i])) out.push_back(line[i++]);
+    };
+    auto one_blank = [&] {
+        while (i < line.size() && is_directive_blank(line[i])) ++i;
+        if (i < line.size()) out.push_back(u' ');
+    };
+    copy_word();
+    one_blank();
+    copy_word();
+    one_blank();
+    out.append(line, i, Text::npos);
+    return out;
+}
+
+int directive_line_state(const Text& line) {
+    if (line.size() > 1 && line[1] == 'd') return kLineDefine;
+    if (line.size() > 2 && line[1] == 'i' && line[2] == 'n') return kLineInclude;
+    return kLineDirective;
+}
+
+bool ends_with_close(const Text& t) {
+    std::size_t n = t.size();
+    return n >= 2 && t[n - 2] == '*' && t[n - 1] == '/';
+}
+
+void remove_leading_hard_spaces(Text& t, int at_most) {
+    std::size_t n = 0;
+    while (n < t.size() && static_cast<int>(n) < at_most && t[n] == kHardSpace) ++n;
+    t.erase(0, n);
+}
+
+// Gives the line the length of the comment line before it, so that the
+// closing marks of a block comment stand one under the other.
+void match_length(Text& t, int last) {
+    bool closed = ends_with_close(t);
+    if (closed) t.resize(t.size() - 2);
+    int target = closed ? last - 2 : last;
+    if (length_of(t) < target) {
+        t.append(static_cast<std::size_t>(target - length_of(t)), u' ');
+    } else {
+        while (length_of(t) > target && !t.empty() && t.back() == kHardSpace) t.pop_back();
+    }
+    if (closed) t += u"*/";
+}
+
+bool ends_statement(const Text& prev) {
+    return prev.empty() || prev == u"{" || prev == u"}" || prev == u";" || prev == u"," ||
+           prev == u":";
+}
+
+void cancel_single_carried_blank() {
+    if (rf.layout.line_state == kLineDecorative && rf.out.carried_blank == 1) {
+        rf.out.carried_blank = 0;
+    }
+}
+
+enum class Placement { OwnLine, AfterCode, AfterCaseLabel };
+
+struct CommentLine {
+    Text text;
+    int length = 0;
+    bool decorative = false;
+    int entry_state = 0;
+    int remembered = 0;
+};
+
+void place_on_own_line(CommentLine& c) {
+    LayoutState& l = rf.layout;
+    int s = rf.tok.statement_indent;
+    drop_held_indent();
+    if (l.line_state <= kLineStart) put_char('\n');
+    int indent = s;
+    if (l.after_condition && s < rf.out.continuation_column) indent = rf.out.continuation_column;
+    if (c.length + indent >= width() - 1) indent = width() - c.length - 1;
+    put_blanks(indent);
+    cancel_single_carried_blank();
+    if (c.decorative) {
+        rf.out.blank_after = 1;
+        if (c.entry_state == kLineCode) rf.out.blank_before = 1;
+    }
+    l.last_comment_trailed = false;
+}
+
+void place_after_code(CommentLine& c) {
+    if (c.length + rf.tok.statement_indent >= width()) {
+        place_on_own_line(c);
+        return;
+    }
+    int blanks = width() - c.length - output_column() - 1;
+    // A comment never touches the code before it ("a / /* c */").
+    if (blanks < 1 && output_column() > 0) blanks = 1;
+    put_blanks(blanks);
+    rf.layout.last_comment_trailed = true;
+}
+
+void place_after_case_label() {
+    put_blanks(rf.tok.statement_indent - output_column());
+    cancel_single_carried_blank();
+    rf.layout.last_comment_trailed = false;
+}
+
+// Where a comment line goes; may bring its length to the last one's.
+Placement choose_placement(CommentLine& c) {
+    LayoutState& l = rf.layout;
+    int last = l.last_comment_length;
+    if (!c.decorative && c.length >= last - 10 && c.length <= last + 5) {
+        match_length(c.text, last);
+        c.length = length_of(c.text);
+        if (l.last_comment_trailed && l.line_state != kLineCode) {
+            c.remembered = c.length;
+            return Placement::AfterCode;
+        }
+    }
+    if (c.length < width()) c.remembered = c.length;
+    if (rf.tok.newline_count > 0 || l.line_state != kLineCode || c.decorative) {
+        return Placement::OwnLine;
+    }
+    if (rf.tok.prev_text == u":" && l.in_case_labels) return Placement::AfterCaseLabel;
+    return Placement::AfterCode;
+}
+
+}  // namespace
+
+void write_preprocessor_line() {
+    Text line = std::move(rf.tok.text);
+    rf.tok.text.clear();
+    LayoutState& l = rf.layout;
+    int entry_state = l.line_state;
+    drop_held_indent();
+    if (entry_state < kLineInclude) put_char('\n');
+    Text out = line;
+    if (!line.empty() && line[0] == '#') {
+        out = tidy_directive(line);
+        l.line_state = directive_line_state(line);
+    }
+    if (entry_state == kLineInclude && l.line_state != kLineInclude) request_blank_line();
+    rf.tok.newline_count = 0;
+    rf.out.preprocessor = true;
+    put_string(out);
+    put_char('\n');
+}
+
+void write_comment_line() {
+    LayoutState& l = rf.layout;
+    OutputLine& o = rf.out;
+    CommentLine c;
+    c.text = std::move(rf.tok.text);
+    rf.tok.text.clear();
+    c.entry_state = l.line_state;
+    if (l.line_state != kLineCode && o.carried_blank == 1) {
+        o.blank_after = 1;
+        o.carried_blank = 0;
+    }
+    bool cut = !c.text.empty() && c.text.back() == '\n';
+    if (cut) c.text.pop_back();
+    c.length = length_of(c.text) - (cut ? 0 : 1);
+    c.decorative = c.length >= 10 && 2 * rf.tok.noise_count > c.length &&
+                   !l.in_parameter_declarations;
+    rf.tok.noise_count = 0;
+    if (c.length >= width()) remove_leading_hard_spaces(c.text, c.length - width() + 1);
+    if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));
+    if (l.line_state <= kLineStart && !l.last_comment_trailed) l.last_comment_length = 0;
+    c.length = length_of(c.text);
+    c.remembered = l.last_comment_length;
+
+    switch (choose_placement(c)) {
+        case Placement::OwnLine:
+            place_on_own_line(c);
+            break;
+        case Placement::AfterCode:
+            place_after_code(c);
+            break;
+        case Placement::AfterCaseLabel:
+            place_after_case_label();
+            break;
+    }
+
+    l.line_state = c.decorative ? kLineDecorative : kLineComment;
+    put_string(c.text);
+    put_char('\n');
+    if (!ends_statement(rf.tok.prev_text) && !l.after_condition) {
+        put_blanks(o.continuation_column + rf.style.indent_size);
+    }
+    rf.tok.newline_count = 0;
+    l.last_comment_length = c.remembered;
+}
+
+void request_blank_line() {
+    if (rf.layout.line_state >= kLineComment) {
+        rf.out.blank_before = 1;
+    } else {
+        rf.out.blank_after = 1;
+    }
+}
+
+}  // namespace tarvelon::reformat

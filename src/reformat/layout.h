@@ -1,0 +1,46 @@
+// src/reformat/layout.h: small questions about tokens that the statement
+// and declaration writers ask all the time.
+#pragma once
+
+#include "reformat/state.h"
+
+namespace tarvelon::reformat {
+
+// Whether a token's text is exactly the given ASCII text.
+inline bool text_is(const Text& text, const char* s) {
+    std::size_t i = 0;
+    for (; s[i] != '\0'; ++i) {
+        if (i >= text.size() || text[i] != static_cast<unsigned char>(s[i])) return false;
+    }
+    return i == text.size();
+}
+
+inline int first_char(const Text& text) { return text.empty() ? 0 : text[0]; }
+
+// The current token.
+inline bool token_is(const char* s) { return text_is(rf.tok.text, s); }
+inline int token_first() { return first_char(rf.tok.text); }
+inline bool token_is_keyword(int keyword_class) {
+    return rf.tok.kind == TOK_KEYWORD && rf.tok.keyword_class == keyword_class;
+}
+
+// The last token written out.
+inline bool previous_is(const char* s) { return text_is(rf.tok.prev_text, s); }
+inline bool previous_is_pointer_mark() {
+    int c = first_char(rf.tok.prev_text);
+    return c == '*' || c == '&';
+}
+
+inline int indent_step() { return rf.style.indent_size; }
+
+// The first word of a statement either stays on the current line after some
+// blanks or starts a new line at the statement's indentation.
+inline void place_head(int a, int b) {
+    if (b != 0) {
+        put_token(b, false);
+    } else {
+        put_token(a, true);
+    }
+}
+
+}  // namespace tarvelon::reformat

@@ -1,0 +1,788 @@
+// The reformatter's reader and lexer: characters with tabs expanded and a
+// push-back store to run ahead in, cut into classified tokens. Comments and
+// directive lines are no tokens: each of their lines goes to its writer as
+// soon as it is read.
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "options/settings.h"
+#include "reformat/state.h"
+#include "run/channel.h"
+#include "scan/classes.h"
+
+namespace tarvelon::reformat {
+
+namespace {
+
+using options::settings;
+
+constexpr int kCtrlZ = 26;
+// A store entry that has been read once already: reading it again shows
+// no progress.
+constexpr int kSeenMark = 0x1000;
+constexpr int kOperatorSlots = 100;
+
+struct SavedState {
+    int kind;
+    int keyword_class;
+    Text text;
+    int current;
+    int column;
+    int tab_blanks;
+    int statement_indent;
+    int newline_count;
+    int noise_count;
+    int store_count;
+};
+
+struct Reader {
+    int current = kEnd;
+    int column = 0;
+    int tab_blanks = 0;
+    // Last in, first out: the next character is data[count - 1]. Entries at
+    // and above count were read during a look-ahead and come back at its end.
+    std::vector<int> data;
+    int count = 0;
+    std::vector<SavedState> saved;   // one per open look-ahead
+    bool input_ended = false;        // the end of the file or Ctrl-Z was met
+    bool file_at_end = false;
+    int held_byte = -2;              // a byte taken from the file to see if more follow
+    std::array<bool, kOperatorSlots> operator_slots{};
+};
+
+Reader reader;
+
+std::optional<std::string> test_input;
+std::size_t test_pos = 0;
+
+bool in_lookahead() { return !reader.saved.empty(); }
+
+int next_file_byte() {
+    if (reader.held_byte != -2) {
+        int b = reader.held_byte;
+        reader.held_byte = -2;
+        return b;
+    }
+    if (reader.file_at_end) return -1;
+    int b;
+    if (test_input) {
+        b = test_pos < test_input->size() ? static_cast<unsigned char>((*test_input)[test_pos++]) : -1;
+    } else {
+        b = run::read_input_byte();
+    }
+    if (b < 0) reader.file_at_end = true;
+    return b;
+}
+
+int take_stored(bool& seen) {
+    int& entry = reader.data[static_cast<std::size_t>(reader.count - 1)];
+    seen = (entry & kSeenMark) != 0;
+    int c = entry & 0xFF;
+    if (in_lookahead()) entry |= kSeenMark;
+    reader.count -= 1;
+    return c;
+}
+
+int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 1; }
+
+// keep_tab: inside a literal a tab stays a tab; elsewhere it becomes blanks.
+int read_char(bool keep_tab) {
+    if (reader.input_ended) return kEnd;
+    if (reader.tab_blanks > 0) {
+        reader.tab_blanks -= 1;
+        reader.column += 1;
+        return ' ';
+    }
+    int c;
+    bool seen = false;
+    if (reader.count > 0) {
+        c = take_stored(seen);
+    } else if (in_lookahead()) {
+        return kEnd;
+    } else {
+        c = next_file_byte();
+        if (c < 0) {
+            reader.input_ended = true;
+            return kEnd;
+        }
+    }
+    if (c == kCtrlZ) {
+        if (!in_lookahead()) reader.input_ended = true;
+        return kEnd;
+    }
+    if (c >= 30) {
+        reader.column += 1;
+        return c;
+    }
+    if (c == '\n') {
+        reader.column = 0;
+        if (!seen) run::show_progress();
+        return c;
+    }
+    if (c == '\t') {
+        int next_stop = (reader.column / tab_size() + 1) * tab_size();
+        if (keep_tab) {
+            reader.column = next_stop;
+            return '\t';
+        }
+        reader.tab_blanks = next_stop - reader.column - 1;
+        reader.column += 1;
+        return ' ';
+    }
+    return c;
+}
+
+void push_back_char(int c) {
+    if (c == kEnd) return;
+    int entry = c | kSeenMark;
+    auto n = static_cast<std::size_t>(reader.count);
+    if (n < reader.data.size()) {
+        reader.data[n] = entry;
+    } else {
+        reader.data.push_back(entry);
+    }
+    reader.count += 1;
+    if (c >= 30 && reader.column > 0) reader.column -= 1;
+}
+
+// Moves on to the next character (outside any literal).
+void advance() { reader.current = read_char(false); }
+void advance_in_literal() { reader.current = read_char(true); }
+
+Text& token() { return rf.tok.text; }
+
+void append(int c) { token().push_back(c == ' ' ? kHardSpace : static_cast<char16_t>(c)); }
+
+void append_plain(int c) { token().push_back(static_cast<char16_t>(c)); }
+
+int set_kind(int kind) {
+    rf.tok.kind = kind;
+    return kind;
+}
+
+// ---- Operator words ----
+
+int slot_of(std::string_view word) {
+    if (word.empty()) return 0;
+    int first = static_cast<unsigned char>(word[0]);
+    int second = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0;
+    if (!scan::is_letter(second)) second = 0;
+    return (first + second) % kOperatorSlots;
+}
+
+bool is_word_separator(char c) { return c == ' ' || c == ',' || c == '\n'; }
+
+void load_operator_words() {
+    reader.operator_slots.fill(false);
+    const std::string& list = settings.operator_words;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        std::size_t end = i;
+        while (end < list.size() && !is_word_separator(list[end])) ++end;
+        if (end == i) break;
+        reader.operator_slots[static_cast<std::size_t>(slot_of(std::string_view(list).substr(i, end - i)))] = true;
+        i = end + 1;
+    }
+}
+
+bool is_operator_word(std::string_view word) {
+    const std::string& list = settings.operator_words;
+    std::size_t i = 0;
+    while (i <= list.size()) {
+        std::size_t end = list.find(',', i);
+        if (end == std::string::npos) end = list.size();
+        if (std::string_view(list).substr(i, end - i) == word) return true;
+        i = end + 1;
+    }
+    return false;
+}
+
+// ---- Keywords ----
+
+struct Keyword {
+    std::string_view word;
+    int keyword_class;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"while", KW_WHILE},     {"for", KW_FOR},         {"if", KW_IF},
+    {"do", KW_DO},           {"switch", KW_SWITCH},   {"return", KW_RETURN},
+    {"case", KW_CASE},       {"default", KW_CASE},    {"else", KW_ELSE},
+    {"goto", KW_GOTO},       {"delete", KW_NEW},      {"new", KW_NEW},
+    {"typedef", KW_TYPEDEF}, {"enum", KW_ENUM},       {"struct", KW_STRUCT},
+    {"union", KW_STRUCT},    {"class", KW_CLASS},     {"public", KW_PUBLIC},
+    {"operator", KW_OPERATOR}, {"auto", KW_TYPE},     {"char", KW_TYPE},
+    {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"double", KW_TYPE},
+    {"extern", KW_TYPE},     {"far", KW_TYPE},        {"float", KW_TYPE},
+    {"fortran", KW_TYPE},    {"int", KW_TYPE},        {"interrupt", KW_TYPE},
+    {"long", KW_TYPE},       {"near", KW_TYPE},       {"pascal", KW_TYPE},
+    {"register", KW_TYPE},   {"short", KW_TYPE},      {"signed", KW_TYPE},
+    {"static", KW_TYPE},     {"unsigned", KW_TYPE},   {"void", KW_TYPE},
+    {"volatile", KW_TYPE},
+};
+
+// ---- Scanning ----
+
+// Bytes of 0x80 and above only stand outside literals and comments in the
+// names of a source written in UTF-8: they stay inside their word.
+bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
+
+// GCC and VMS names carry '$' after their first letter (lib$signal): taken
+// apart, the name would become two names and an operator.
+void collect_word() {
+    do {
+        append_plain(reader.current);
+        advance();
+    } while (is_word_char(reader.current) || reader.current == '$');
+}
+
+// A word that is the encoding prefix of a literal directly after it.
+bool is_literal_prefix(const Text& word) {
+    return word == u"L" || word == u"u" || word == u"U" || word == u"u8";
+}
+
+bool ends_exponent(const Text& number) {
+    if (number.empty()) return false;
+    bool hex = number.size() > 1 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+    char16_t last = number.back();
+    if (hex) return last == 'p' || last == 'P';
+    return last == 'e' || last == 'E';
+}
+
+// The character after the current one, without reading it.
+int peek_next_char() {
+    if (reader.tab_blanks > 0) return ' ';
+    if (reader.count > 0) return reader.data[static_cast<std::size_t>(reader.count - 1)] & 0xFF;
+    if (in_lookahead() || reader.input_ended) return kEnd;
+    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
+    return reader.held_byte;
+}
+
+// A number is taken whole as the compiler's preprocessor sees it, so that
+// neither 1.5e-3 nor 0x1.8p-3 nor 1'000'000 is ever taken apart.
+int scan_number() {
+    for (;;) {
+        int c = reader.current;
+        bool part = scan::is_alnum(c) || c == '.' ||
+                    ((c == '+' || c == '-') && ends_exponent(token())) ||
+                    (c == '\'' && scan::is_alnum(peek_next_char()));
+        if (!part) return set_kind(TOK_NUMBER);
+        append_plain(c);
+        advance();
+    }
+}
+
+bool escape_goes_on(int octal_digits, bool hex_escape) {
+    int c = reader.current;
+    if (hex_escape) return scan::is_xdigit(c);
+    return octal_digits > 0 && octal_digits < 3 && c >= '0' && c <= '7';
+}
+
+// A string literal, cut into pieces the compiler joins again when it grows
+// too long for two output lines.
+int scan_string() {
+    const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
+    append_plain('"');
+    advance_in_literal();
+    int octal_digits = 0;
+    bool hex_escape = false;
+    for (;;) {
+        int c = reader.current;
+        if (c == kEnd) return set_kind(TOK_STRING);
+        if (c == '"') {
+            append_plain(c);
+            advance();
+            return set_kind(TOK_STRING);
+        }
+        if (octal_digits > 0 || hex_escape) {
+            if (escape_goes_on(octal_digits, hex_escape)) {
+                if (!hex_escape) octal_digits += 1;
+            } else {
+                octal_digits = 0;
+                hex_escape = false;
+            }
+        }
+        append(c);
+        advance_in_literal();
+        if (c == '\\' && reader.current != kEnd) {
+            int e = reader.current;
+            append(e);
+            advance_in_literal();
+            octal_digits = (e >= '0' && e <= '7') ? 1 : 0;
+            hex_escape = e == 'x';
+        }
+        bool inside_escape = (octal_digits > 0 || hex_escape) && escape_goes_on(octal_digits, hex_escape);
+        bool at_end = reader.current == '"' || reader.current == kEnd;
+        if (token().size() >= limit && !at_end && !inside_escape) {
+            append_plain('"');
+            push_back_char(reader.current);
+            reader.current = '"';
+            return set_kind(TOK_STRING);
+        }
+    }
+}
+
+int scan_char_constant() {
+    append_plain('\'');
+    advance_in_literal();
+    for (;;) {
+        int c = reader.current;
+        if (c == kEnd) return set_kind(TOK_CHAR);
+        append(c);
+        if (c == '\'') {
+            advance();
+            return set_kind(TOK_CHAR);
+        }
+        advance_in_literal();
+        if (c == '\\' && reader.current != kEnd) {
+            append(reader.current);
+            advance_in_literal();
+        }
+    }
+}
+
+int scan_word() {
+    collect_word();
+    if ((reader.current == '"' || reader.current == '\'') && is_literal_prefix(token())) {
+        return reader.current == '"' ? scan_string() : scan_char_constant();
+    }
+    return classify_word();
+}
+
+// ---- Comments ----
+
+int last_stored_char() { return token().empty() ? -1 : token().back(); }
+
+void add_noise(int c) {
+    if (c == ' ' || c == '\n' || scan::is_letter(c)) return;
+    rf.tok.noise_count += 1;
+    if (c == last_stored_char()) rf.tok.noise_count += 1;
+}
+
+void collect_comment_char(int c) {
+    add_noise(c);
+    append(c);
+}
+
+void hand_comment_line() {
+    if (in_lookahead()) {
+        token().clear();
+        return;
+    }
+    write_comment_line();
+    token().clear();
+}
+
+// Current character: the '*' after the '/'.
+void scan_block_comment() {
+    const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
+    rf.tok.noise_count = 0;
+    collect_comment_char('/');
+    collect_comment_char('*');
+    advance();
+    int before = 0;   // the character before the current one inside the comment
+    for (;;) {
+        int c = reader.current;
+        if (c == kEnd) {
+            hand_comment_line();
+            return;
+        }
+        if (c == '\n') {
+            hand_comment_line();
+            advance();
+            before = 0;
+            continue;
+        }
+        collect_comment_char(c);
+        advance();
+        if (before == '*' && c == '/') {
+            hand_comment_line();
+            return;
+        }
+        before = c;
+        bool closing_next = c == '*' && reader.current == '/';
+        if (token().size() >= limit && !closing_next) {
+            append_plain('\n');
+            hand_comment_line();
+            before = 0;
+        }
+    }
+}
+
+// Current character: the second '/'. A line ending in a backslash goes on
+// into the next line, as the compiler reads it.
+void scan_line_comment() {
+    rf.tok.noise_count = 0;
+    collect_comment_char('/');
+    collect_comment_char('/');
+    advance();
+    for (;;) {
+        int c = reader.current;
+        if (c == kEnd) {
+            hand_comment_line();
+            return;
+        }
+        if (c == '\n') {
+            bool spliced = !token().empty() && token().back() == '\\';
+            hand_comment_line();
+            advance();
+            if (!spliced) return;
+            continue;
+        }
+        collect_comment_char(c);
+        advance();
+    }
+}
+
+// ---- Directive lines ----
+
+void hand_preprocessor_line() {
+    if (in_lookahead()) {
+        token().clear();
+        return;
+    }
+    write_preprocessor_line();
+    token().clear();
+}
+
+bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The line so far ends in a backslash and nothing but white space after it.
+bool ends_in_backslash() {
+    const Text& t = token();
+    std::size_t n = t.size();
+    while (n > 0 && is_line_blank(t[n - 1])) --n;
+    if (n == 0 || t[n - 1] != '\\') return false;
+    token().resize(n);
+    return true;
+}
+
+struct DirectiveScan {
+    int quote = 0;              // the open quote, or 0
+    bool in_comment = false;    // inside a block comment
+    int before = 0;
+};
+
+void directive_char(DirectiveScan& s, int c) {
+    if (s.in_comment) {
+        append_plain(c);
+        if (s.before == '*' && c == '/') {
+            s.in_comment = false;
+            c = 0;
+        }
+    } else if (s.quote != 0) {
+        append(c);
+        if (s.before == '\\') {
+            c = 0;
+        } else if (c == s.quote) {
+            s.quote = 0;
+        }
+    } else {
+        append_plain(c);
+        if (c == '"' || c == '\'') {
+            s.quote = c;
+        } else if (s.before == '/' && c == '*') {
+            s.in_comment = true;
+            c = 0;
+        } else if (s.before == '/' && c == '/') {
+            s.quote = -1;   // a line comment: nothing more opens or closes
+            c = 0;
+        }
+    }
+    s.before = c;
+}
+
+// A directive, line by line. A block comment that goes on over the line end
+// takes the next lines with it, so none of its text is read as code.
+int scan_directive() {
+    DirectiveScan s;
+    append_plain('#');
+    advance();
+    for (;;) {
+        int c = reader.current;
+        if (c == kEnd) {
+            hand_preprocessor_line();
+            return set_kind(TOK_END);
+        }
+        if (c == '\n') {
+            bool goes_on = s.in_comment || ends_in_backslash();
+            hand_preprocessor_line();
+            advance();
+            if (!goes_on) return 0;
+            s.before = 0;
+            continue;
+        }
+        directive_char(s, c);
+        bool literal = s.quote > 0;
+        reader.current = read_char(literal);
+    }
+}
+
+// ---- Operators ----
+
+bool prev_is_operand() {
+    switch (rf.tok.prev_kind) {
+        case TOK_WORD:
+        case TOK_NUMBER:
+        case TOK_CHAR:
+        case TOK_STRING:
+            return true;
+        case TOK_CLOSE:
+            return !rf.layout.after_condition;
+        default:
+            return false;
+    }
+}
+
+int scan_doubling_operator(int c) {
+    append_plain(c);
+    advance();
+    int n = reader.current;
+    if (n == '=' || n == c || (c == '-' && n == '>')) {
+        append_plain(n);
+        advance();
+        return set_kind((n == '=' || n == '|' || n == '&') ? TOK_BINARY : TOK_TIGHT);
+    }
+    if (prev_is_operand()) return set_kind(TOK_BINARY);
+    return set_kind((c == '*' || c == '&' || c == '-') ? TOK_TIGHT : TOK_BINARY);
+}
+
+int scan_dots() {
+    append_plain('.');
+    advance();
+    if (reader.current != '.') return set_kind(TOK_TIGHT);
+    append_plain('.');
+    advance();
+    if (reader.current != '.') return set_kind(TOK_TIGHT);
+    append_plain('.');
+    advance();
+    return set_kind(TOK_BINARY);
+}
+
+int scan_relational(int c) {
+    append_plain(c);
+    advance();
+    while (reader.current == '<' || reader.current == '>' || reader.current == '=') {
+        append_plain(reader.current);
+        advance();
+    }
+    return set_kind(c == '!' && token().size() == 1 ? TOK_TIGHT : TOK_BINARY);
+}
+
+int single(int c, int kind) {
+    append_plain(c);
+    advance();
+    return set_kind(kind);
+}
+
+void closing_brace_indent() {
+    if (rf.layout.in_initializer_list) return;
+    int step = rf.style.indent_size;
+    if (rf.tok.statement_indent >= step) rf.tok.statement_indent -= step;
+}
+
+void count_newline() {
+    rf.tok.newline_count += 1;
+    if (rf.tok.prev_text == u";") rf.tok.statement_indent = rf.layout.block_indent;
+    if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
+    int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
+    if (counter < 3) counter += 1;
+    rf.tok.newline_count = 1;
+}
+
+// Slash: a comment, "/=" or "/". 0 when a comment was read.
+int scan_slash() {
+    advance();
+    if (reader.current == '*') {
+        scan_block_comment();
+        return 0;
+    }
+    if (reader.current == '/') {
+        scan_line_comment();
+        return 0;
+    }
+    append_plain('/');
+    if (reader.current == '=') {
+        append_plain('=');
+        advance();
+    }
+    return set_kind(TOK_BINARY);
+}
+
+// One step of the scan: a token kind, or 0 to go on scanning.
+int scan_step() {
+    int c = reader.current;
+    if (c == kEnd) return set_kind(TOK_END);
+    if (scan::is_space(c)) {
+        advance();
+        return 0;
+    }
+    if (scan::is_digit(c)) return scan_number();
+    if (is_word_char(c)) return scan_word();
+    if (c == '\\' && peek_next_char() == '\n') {
+        // A line joined to the next one: layout makes its own line ends.
+        advance();
+        advance();
+        return 0;
+    }
+    switch (c) {
+        case '\n':
+            count_newline();
+            advance();
+            return 0;
+        case '"':
+            return scan_string();
+        case '\'':
+            return scan_char_constant();
+        case '#':
+            return scan_directive();
+        case '/':
+            return scan_slash();
+        case '(':
+        case '[':
+            return single(c, TOK_OPEN);
+        case ')':
+        case ']':
+            return single(c, TOK_CLOSE);
+        case ',':
+        case '~':
+            return single(c, TOK_TIGHT);
+        case '.':
+            return scan_dots();
+        case ':':
+            append_plain(c);
+            advance();
+            if (reader.current == ':') {
+                append_plain(':');
+                advance();
+            }
+            return set_kind(TOK_BINARY);
+        case ';':
+        case '{':
+            return single(c, TOK_PUNCT);
+        case '}':
+            closing_brace_indent();
+            return single(c, TOK_PUNCT);
+        case '&':
+        case '*':
+        case '+':
+        case '-':
+        case '|':
+            return scan_doubling_operator(c);
+        default:
+            return scan_relational(c);
+    }
+}
+
+void start_scan(int indent) {
+    if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
+    // The end of the input is read again and again; there is nothing to write.
+    run::report_error(rf.tok.written || rf.tok.kind == TOK_END, "assertion 1 failed.");
+    rf.tok.written = false;
+    rf.tok.newline_count = 0;
+    rf.tok.noise_count = 0;
+    rf.tok.statement_indent = indent;
+}
+
+}  // namespace
+
+void start_reader() {
+    Reader fresh;
+    reader = fresh;
+    load_operator_words();
+}
+
+int reformat_read_char() { return read_char(false); }
+
+int current_char() { return reader.current; }
+
+void read_first_char() { advance(); }
+
+void begin_lookahead(int count) {
+    bool nested = in_lookahead();
+    if (!nested) reader.data.resize(static_cast<std::size_t>(reader.count));
+    std::vector<int> loaded;
+    while (reader.count + static_cast<int>(loaded.size()) < count && !reader.input_ended) {
+        int b = next_file_byte();
+        if (b < 0) break;
+        loaded.push_back(b);
+    }
+    reader.data.insert(reader.data.begin(), loaded.rbegin(), loaded.rend());
+    int added = static_cast<int>(loaded.size());
+    reader.count += added;
+    for (SavedState& s : reader.saved) s.store_count += added;
+    const TokenState& t = rf.tok;
+    reader.saved.push_back({t.kind, t.keyword_class, t.text, reader.current, reader.column,
+                            reader.tab_blanks, t.statement_indent, t.newline_count, t.noise_count,
+                            reader.count});
+}
+
+void end_lookahead() {
+    if (reader.saved.empty()) return;
+    SavedState s = std::move(reader.saved.back());
+    reader.saved.pop_back();
+    TokenState& t = rf.tok;
+    t.kind = s.kind;
+    t.keyword_class = s.keyword_class;
+    t.text = std::move(s.text);
+    t.statement_indent = s.statement_indent;
+    t.newline_count = s.newline_count;
+    t.noise_count = s.noise_count;
+    reader.current = s.current;
+    reader.column = s.column;
+    reader.tab_blanks = s.tab_blanks;
+    reader.count = s.store_count;
+}
+
+void peek_two_tokens() {
+    begin_lookahead(750);
+    for (PeekedToken& p : rf.tok.peeked) {
+        read_token(rf.tok.statement_indent);
+        p.kind = rf.tok.kind;
+        p.text = rf.tok.text;
+        p.keyword_class = rf.tok.keyword_class;
+    }
+    end_lookahead();
+}
+
+int read_token(int indent) {
+    if (!in_lookahead()) start_scan(indent);
+    token().clear();
+    if (reader.input_ended && reader.current == kEnd) return set_kind(TOK_END);
+    for (;;) {
+        int kind = scan_step();
+        if (kind != 0) return kind;
+    }
+}
+
+int classify_word() {
+    std::string word = to_bytes(token());
+    for (const Keyword& k : kKeywords) {
+        if (k.word == word) {
+            rf.tok.keyword_class = k.keyword_class;
+            return set_kind(TOK_KEYWORD);
+        }
+    }
+    rf.tok.keyword_class = KW_NONE;
+    if (!reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) return set_kind(TOK_WORD);
+    return set_kind(is_operator_word(word) ? TOK_BINARY : TOK_WORD);
+}
+
+int stored_char_count() { return reader.count; }
+
+bool more_input_beyond_store() {
+    if (reader.input_ended || reader.file_at_end) return false;
+    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
+    return reader.held_byte >= 0;
+}
+
+void use_input_text(std::string_view bytes) {
+    test_input = std::string(bytes);
+    test_pos = 0;
+}
+
+void use_input_file() { test_input.reset(); }
+
+}  // namespace tarvelon::reformat

@@ -1,0 +1,318 @@
+// The reformatter's output line: tokens and whole lines are put into one
+// buffer, which is written out at its newline, broken at blanks when it is
+// too long for the line width.
+#include <algorithm>
+#include <optional>
+
+#include "options/settings.h"
+#include "reformat/state.h"
+#include "run/channel.h"
+#include "scan/classes.h"
+
+namespace tarvelon::reformat {
+
+namespace {
+
+using options::settings;
+
+std::string* captured = nullptr;
+
+int width() { return settings.line_width; }
+
+void emit_blanks(int n) {
+    for (int i = 0; i < n; ++i) emit_out(' ');
+}
+
+void emit_range(const Text& text, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+}
+
+// Only a plain blank breaks a line: the blanks of strings, character
+// constants and comments are hard spaces.
+bool is_break_blank(char16_t c) { return c == ' '; }
+
+// The right-most break blank of the rest from column `from` back to `to`.
+std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
+    const Text& b = rf.out.buffer;
+    for (int col = from; col >= to; --col) {
+        std::size_t i = pos + static_cast<std::size_t>(col);
+        if (i < end && is_break_blank(b[i])) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
+    const Text& b = rf.out.buffer;
+    for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
+        if (is_break_blank(b[i])) return i;
+    }
+    return std::nullopt;
+}
+
+bool only_blanks(std::size_t from, std::size_t to) {
+    const Text& b = rf.out.buffer;
+    return std::all_of(b.begin() + static_cast<std::ptrdiff_t>(from),
+                       b.begin() + static_cast<std::ptrdiff_t>(to), is_break_blank);
+}
+
+// Blanks before a continued piece: its column in the wrap modes, else as
+// many as put the piece flush right.
+int continuation_blanks(int rest_length) {
+    if (rf.out.wrap_mode != 0) return rf.out.continuation_column;
+    return width() - rest_length - 1;
+}
+
+void report_far_break(std::size_t break_point) {
+    run::report_error(break_point < 240, "A token is too long.");
+}
+
+// Where the rest from pos is broken, or nothing when it is written whole.
+std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& skip_indent) {
+    const int w = width();
+    const int d = static_cast<int>(end - pos);
+    skip_indent = false;
+    // A directive piece ends in a blank and a backslash within the width.
+    int from = rf.out.preprocessor ? w - 3 : w - 1;
+    std::optional<std::size_t> bp = search_back(pos, end, from, w / 3);
+    if (!bp) {
+        if (d < w + 12) return std::nullopt;
+        bp = search_forward(pos, end, w);
+        if (!bp) return std::nullopt;
+    }
+    report_far_break(*bp);
+    if (d < w + 12) return std::nullopt;
+    if (static_cast<int>(*bp - pos) < rf.out.continuation_column) {
+        // Only indentation before the break: the continuation blanks take
+        // its place. Program text there is never dropped.
+        if (only_blanks(pos, *bp)) {
+            skip_indent = true;
+            return bp;
+        }
+        bp = search_forward(pos, end, w);
+        if (bp) report_far_break(*bp);
+    }
+    return bp;
+}
+
+void write_blank_lines_before() {
+    OutputLine& o = rf.out;
+    int n = std::max(o.blank_before, o.carried_blank);
+    for (int i = 0; i < n; ++i) emit_out('\n');
+    o.blank_before = 0;
+}
+
+enum class Flush {
+    LineEnd,        // the newline of a logical line
+    ForcedPart,     // the first part of a forced break: a directive goes on after it
+    TokenNewline,   // a newline inside a token (a literal continued with a backslash)
+};
+
+// Only the end of a logical line is followed by its blank lines.
+void flush_pieces(Flush kind) {
+    const bool forced = kind != Flush::LineEnd;
+    OutputLine& o = rf.out;
+    if (!o.carried_over) write_blank_lines_before();
+    if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
+    const Text& b = o.buffer;
+    std::size_t end = std::min(b.find(u'\n'), b.size());
+    std::size_t pos = 0;
+    bool continued = false;
+    bool done = false;
+    while (static_cast<int>(end - pos) >= width()) {
+        bool skip_indent = false;
+        std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
+        if (!bp) break;
+        if (skip_indent) {
+            pos = *bp + 1;
+            continued = true;
+            continue;
+        }
+        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
+        emit_range(b, pos, *bp);
+        if (o.preprocessor) {
+            emit_out(' ');
+            emit_out('\\');
+        }
+        emit_out('\n');
+        pos = *bp + 1;
+        continued = true;
+        if (pos >= end) {
+            done = true;
+            break;
+        }
+    }
+    if (!done) {
+        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
+        emit_range(b, pos, end);
+        if (kind == Flush::ForcedPart && o.preprocessor) {
+            emit_out(' ');
+            emit_out('\\');
+        }
+        emit_out('\n');
+    }
+    if (!forced) {
+        o.carried_blank = o.blank_after;
+        o.blank_after = 0;
+    }
+}
+
+// The line's last token does not end a block or a head, and no else stands
+// before what follows.
+bool line_ended_plainly() {
+    const Text& last = rf.tok.prev_text;
+    if (last.empty()) return false;
+    char16_t c = last[0];
+    if (c == '{' || c == '}' || c == ')') return false;
+    return rf.tok.keyword_class != KW_ELSE;
+}
+
+std::optional<std::size_t> forced_break_blank() {
+    const Text& b = rf.out.buffer;
+    const int w = width();
+    for (int col = w - 1; col > w - 1 - w / 2; --col) {
+        if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
+    }
+    for (int col = w + 1; col < w + 1 + (w - 3); ++col) {
+        if (static_cast<std::size_t>(col) >= b.size()) break;
+        if (is_break_blank(b[static_cast<std::size_t>(col)])) return col;
+    }
+    return std::nullopt;
+}
+
+bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
+
+bool is_assignable_operator_char(char16_t c) {
+    return Text(u"<>=!+-*/%&|^").find(c) != Text::npos;
+}
+
+// Two tokens put together must not read as one other token: "- -x" never
+// becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
+// never one.
+bool would_join(const Text& prev, const Text& text) {
+    if (prev.empty() || text.empty()) return false;
+    char16_t a = prev.back();
+    char16_t b = text.front();
+    if (is_name_char(a) && is_name_char(b)) return true;
+    if (b == '=' && is_assignable_operator_char(a)) return true;
+    if (a == '/' && (b == '*' || b == '/')) return true;
+    if (a != b) return a == '-' && b == '>';
+    return Text(u"-+&|<>:#.").find(a) != Text::npos;
+}
+
+// A literal continued over a line end with a backslash keeps its lines as
+// they stand: no blank line and no blanks may come between them.
+void put_token_text(const Text& text) {
+    OutputLine& o = rf.out;
+    for (char16_t c : text) {
+        if (c != '\n') {
+            put_char(c);
+            continue;
+        }
+        flush_pieces(Flush::TokenNewline);
+        o.buffer.clear();
+        o.carried_over = true;
+    }
+}
+
+}  // namespace
+
+void start_output_line() { rf.out = OutputLine{}; }
+
+void put_char(int c) {
+    OutputLine& o = rf.out;
+    if (c == '\n') {
+        o.prev_line_plain = line_ended_plainly();
+        flush_line();
+        o.wrap_mode = 0;
+        o.carried_over = false;
+        o.no_forced_break = false;
+        o.preprocessor = false;
+        if (rf.layout.line_state <= kLineStart) rf.layout.last_comment_length = 0;
+        o.buffer.clear();
+        return;
+    }
+    if (c < 0) return;
+    o.buffer.push_back(static_cast<char16_t>(c));
+    if (output_column() >= 2 * width() && !o.no_forced_break) forced_break();
+}
+
+void put_string(const Text& s) {
+    for (char16_t c : s) put_char(c);
+}
+
+void drop_held_indent() {
+    if (rf.layout.line_state < kLineComment) return;
+    if (only_blanks(0, rf.out.buffer.size())) rf.out.buffer.clear();
+}
+
+void put_token(int blanks, bool new_line) {
+    TokenState& t = rf.tok;
+    if (t.kind == TOK_END) {
+        t.written = true;
+        return;
+    }
+    run::report_error(!t.written, "assertion 2 failed.");
+    if (new_line) {
+        drop_held_indent();
+        if (rf.layout.line_state <= kLineStart) put_char('\n');
+        rf.out.continuation_column = t.statement_indent;
+    } else if (blanks <= 0 && would_join(t.prev_text, t.text)) {
+        blanks = 1;
+    }
+    for (int i = 0; i < blanks; ++i) put_char(' ');
+    put_token_text(t.text);
+    t.prev_text = t.text;
+    t.prev_kind = t.kind;
+    t.prev_keyword_class = t.keyword_class;
+    t.written = true;
+}
+
+void flush_line() { flush_pieces(Flush::LineEnd); }
+
+void emit_out(int c) {
+    if (captured != nullptr) {
+        captured->push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
+        return;
+    }
+    if (c == kHardSpace) {
+        run::emit_literal_blank();
+    } else {
+        run::emit_char(c & 0xFF);
+    }
+}
+
+void forced_break() {
+    OutputLine& o = rf.out;
+    const int w = width();
+    int noted = o.continuation_column;
+    o.wrap_mode = 1;
+    std::optional<std::size_t> k = forced_break_blank();
+    if (!k) {
+        // No blank to break at: the line stays whole and grows, and the
+        // flush at its newline breaks it where it can.
+        run::report_error(false, "A token is too long");
+        o.no_forced_break = true;
+        return;
+    }
+    o.buffer[*k] = '\n';
+    o.break_limit = *k + 1;
+    flush_pieces(Flush::ForcedPart);
+    o.break_limit = std::u16string::npos;
+    Text rest = o.buffer.substr(*k + 1);
+    int r = static_cast<int>(rest.size());
+    int n = std::max(0, std::min(noted, w / 2 - 5));
+    if (n + r >= w) {
+        if (r < w) {
+            n = w - r - 1;
+        } else if (n > 20) {
+            n = rf.style.indent_size;
+        }
+    }
+    o.buffer = Text(static_cast<std::size_t>(n), u' ') + rest;
+    o.wrap_mode = 2;
+    o.carried_over = true;
+}
+
+void capture_output(std::string* sink) { captured = sink; }
+
+}  // namespace tarvelon::reformat

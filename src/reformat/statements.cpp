@@ -1,0 +1,444 @@
+// src/reformat/statements.cpp: the layout of expressions, statements, the
+// head of a brace block and the columns of case labels.
+//
+// There is no syntax tree: every writer is entered with the current token not
+// yet written and leaves with the token after its construct current and
+// unwritten, so that each token of the input is written exactly once.
+#include <algorithm>
+
+#include "reformat/layout.h"
+#include "reformat/state.h"
+
+namespace tarvelon::reformat {
+
+namespace {
+
+bool is_control_keyword() {
+    return rf.tok.kind == TOK_KEYWORD && rf.tok.keyword_class >= KW_WHILE &&
+           rf.tok.keyword_class <= KW_SWITCH;
+}
+
+bool blank_lines_inserted() { return rf.style.no_blank_line_insertion == 0; }
+
+// A control statement whose head starts a line of its own is set off from
+// the plain line above it.
+void blank_line_before_control(int b) {
+    if (b == 0 && blank_lines_inserted() && rf.out.prev_line_plain) rf.out.blank_before = 1;
+}
+
+void blank_line_after_control() {
+    if (blank_lines_inserted() && !token_is("}") && !previous_is("}")) request_blank_line();
+}
+
+int body_indent(int a) { return token_is("{") ? a : a + indent_step(); }
+
+// The token after a condition's ")" is read with the flag set, so that a
+// "*", "&" or "-" there is taken as unary.
+void read_after_condition(int a) {
+    rf.layout.after_condition = true;
+    read_token(a);
+    rf.layout.after_condition = false;
+}
+
+// "(" and the condition of if and switch, up to and with the closing ")".
+void write_condition(int a) {
+    read_token(a);
+    rf.out.continuation_column = a + indent_step();
+    put_token(1, false);
+    int kind = rf.tok.prev_kind;
+    read_token(a);
+    write_expression(kind, a);
+    if (rf.tok.kind == TOK_CLOSE) {
+        put_token(0, false);
+        read_after_condition(a);
+    }
+}
+
+void write_else(int a) {
+    if (rf.style.brace_style == 2 && previous_is("}") && rf.layout.line_state == kLineCode) {
+        put_token(1, false);
+    } else {
+        put_token(a, true);
+    }
+    read_after_condition(a);
+    bool keyword = is_control_keyword();
+    bool brace = token_is("{");
+    bool stays;
+    if (rf.style.else_body_own_line == 0 || keyword) {
+        stays = !brace || rf.style.brace_style != 0;
+    } else {
+        stays = brace && rf.style.brace_style == 2;
+    }
+    write_statement(brace || keyword ? a : a + indent_step(), stays ? 1 : 0, 0);
+}
+
+void write_if(int a, int b) {
+    place_head(a, b);
+    blank_line_before_control(b);
+    write_condition(a);
+    write_statement(body_indent(a), 0, 0);
+    if (token_is_keyword(KW_ELSE)) write_else(a);
+    blank_line_after_control();
+}
+
+void write_do(int a, int b) {
+    place_head(a, b);
+    blank_line_before_control(b);
+    read_after_condition(a);
+    rf.out.continuation_column = a + indent_step();
+    rf.out.prev_line_plain = false;
+    bool brace_body = token_is("{");
+    write_statement(body_indent(a), 0, 0);
+    if (rf.tok.kind == TOK_PUNCT) return;
+    if (brace_body) {
+        put_token(1, false);
+    } else {
+        put_token(a, true);
+    }
+    read_token(a);
+    write_expression(TOK_BINARY, a);
+    if (!token_is(";")) return;
+    put_token(0, false);
+    if (blank_lines_inserted()) rf.out.blank_after = 1;
+    read_token(a);
+}
+
+// for and while: the parts of the head are walked one by one, each after
+// the ";" that ends the one before.
+void write_loop(int a, int b) {
+    place_head(a, b);
+    blank_line_before_control(b);
+    read_token(a);
+    rf.out.continuation_column = a + indent_step();
+    put_token(1, false);
+    int kind = rf.tok.prev_kind;
+    do {
+        read_token(a);
+        write_expression(kind, a);
+        if (token_is(";")) {
+            put_token(0, false);
+            kind = TOK_BINARY;
+        } else if (rf.tok.kind == TOK_PUNCT) {
+            break;
+        } else if (rf.tok.kind != TOK_CLOSE && rf.tok.kind != TOK_END) {
+            // The ":" of a range loop: the walk goes on after it.
+            put_token(1, false);
+            kind = TOK_BINARY;
+        }
+    } while (rf.tok.kind != TOK_CLOSE && rf.tok.kind != TOK_END);
+    put_token(0, false);
+    read_after_condition(a);
+    write_statement(body_indent(a), 0, 0);
+    blank_line_after_control();
+}
+
+void write_switch(int a, int b) {
+    place_head(a, b);
+    blank_line_before_control(b);
+    write_condition(a);
+    rf.out.prev_line_plain = false;
+    write_statement(body_indent(a), 0, -1);
+    blank_line_after_control();
+}
+
+void write_case_group(int a, int c) {
+    if (blank_lines_inserted() && (!previous_is("{") || rf.style.brace_style != 0)) {
+        request_blank_line();
+    }
+    rf.layout.in_case_labels = true;
+    // A label straight in a switch without braces has no label column.
+    if (c <= 0) c = a;
+    while (token_is_keyword(KW_CASE)) {
+        put_token(c, true);
+        read_token(a);
+        write_expression(TOK_BINARY, a);
+        if (token_is(":")) {
+            put_token(0, false);
+            read_token(a);
+        }
+    }
+    rf.out.prev_line_plain = false;
+    int b2;
+    if (rf.style.case_label_mode == 3) {
+        b2 = 0;
+    } else if (output_column() < a) {
+        b2 = a - output_column();
+    } else {
+        b2 = 1;
+    }
+    write_statement(a, b2, 0);
+    rf.layout.in_case_labels = false;
+}
+
+void write_keyword_statement(int a, int b) {
+    place_head(a, b);
+    if (b == 0) rf.out.continuation_column = a;
+    read_token(a);
+    write_expression(TOK_KEYWORD, a);
+    if (token_is(";")) {
+        put_token(0, false);
+        read_token(a);
+    }
+}
+
+void write_block(int a, int b, int c) {
+    if (previous_is("{")) {
+        put_token(a, true);
+    } else if (rf.style.brace_style != 0 &&
+               (rf.layout.line_state == kLineCode || rf.layout.line_state == kLineStart)) {
+        put_token(1, false);
+    } else {
+        place_head(a, b);
+    }
+    write_block_head(a + indent_step(), 1);
+    if (c == -1) {
+        int code_column = 0;
+        int label_column = 0;
+        measure_case_labels(a, code_column, label_column);
+        rf.layout.block_indent = code_column;
+        while (!token_is("}") && rf.tok.kind != TOK_END) {
+            write_statement(code_column, 0, label_column);
+        }
+    } else {
+        while (!token_is("}") && rf.tok.kind != TOK_END) {
+            write_statement(a + indent_step(), 0, 0);
+        }
+    }
+    put_token(a, true);
+    rf.layout.block_indent = a;
+    read_token(a);
+}
+
+// Expression statements, calls, labels: whatever no keyword announces.
+void write_plain_statement(int a, int b) {
+    place_head(a, b);
+    int kind = rf.tok.prev_kind;
+    read_token(a);
+    write_expression(kind, a);
+    while (token_is(")")) {
+        // A stray ")" is written and the walk goes on.
+        put_token(0, false);
+        read_token(a);
+        write_expression(TOK_PUNCT, a);
+    }
+    if (token_is("{")) {
+        // The block after a macro call.
+        write_statement(a, 0, 0);
+        return;
+    }
+    if (!token_is(";") && !token_is(":")) return;
+    bool label = token_is(":");
+    put_token(0, false);
+    read_token(a);
+    if (!label) return;
+    if (rf.out.prev_line_plain) rf.out.blank_before = 1;
+    if (b == 1 && !rf.layout.in_case_labels) a += indent_step();
+    write_statement(a, 0, 0);
+}
+
+}  // namespace
+
+void write_expression(int prev_kind, int a) {
+    int previous = prev_kind;
+    int brackets = 0;
+    int open_conditionals = 0;
+    const int inner = a + indent_step();
+    for (;;) {
+        const int kind = rf.tok.kind;
+        int noted = kind;
+        int blanks = 1;
+        switch (kind) {
+        case TOK_WORD:
+        case TOK_KEYWORD:
+            if (previous == TOK_TIGHT || previous == TOK_PUNCT || previous == TOK_OPEN) blanks = 0;
+            if (rf.layout.declaration_context && previous_is_pointer_mark()) blanks = 0;
+            break;
+        case TOK_NUMBER:
+        case TOK_CHAR:
+        case TOK_STRING:
+            if (previous == TOK_OPEN || previous == TOK_TIGHT || previous == TOK_PUNCT) blanks = 0;
+            break;
+        case TOK_BINARY:
+            if (token_is("=")) {
+                blanks = rf.layout.in_initializer_list ? 0 : 1;
+            } else {
+                blanks = previous == TOK_OPEN ? 0 : 1;
+            }
+            if (token_is("?")) {
+                ++open_conditionals;
+            } else if (token_is(":")) {
+                if (open_conditionals == 0) return;
+                --open_conditionals;
+            }
+            break;
+        case TOK_TIGHT:
+            blanks = (previous == TOK_BINARY || previous == TOK_KEYWORD) ? 1 : 0;
+            if ((token_is("++") || token_is("--")) && (previous == TOK_WORD || previous == TOK_CLOSE)) {
+                noted = TOK_WORD;
+            } else if (token_is(",")) {
+                noted = TOK_BINARY;
+            }
+            break;
+        case TOK_OPEN:
+            if (previous == TOK_TIGHT || previous == TOK_OPEN || previous == TOK_CLOSE ||
+                token_is("[") || (previous == TOK_WORD && rf.style.call_paren_space == 0)) {
+                blanks = 0;
+            }
+            ++brackets;
+            break;
+        case TOK_CLOSE:
+            if (brackets == 0) return;
+            --brackets;
+            blanks = 0;
+            break;
+        default:
+            return;
+        }
+        put_token(blanks, false);
+        previous = noted;
+        read_token(inner);
+    }
+}
+
+void write_statement(int a, int b, int c) {
+    rf.tok.statement_indent = a;
+    if (rf.tok.kind == TOK_KEYWORD) {
+        switch (rf.tok.keyword_class) {
+        case KW_IF:
+            write_if(a, b);
+            return;
+        case KW_DO:
+            write_do(a, b);
+            return;
+        case KW_FOR:
+        case KW_WHILE:
+            write_loop(a, b);
+            return;
+        case KW_SWITCH:
+            write_switch(a, b);
+            return;
+        case KW_CASE:
+            write_case_group(a, c);
+            return;
+        case KW_NEW:
+            write_plain_statement(a, b);
+            return;
+        default:
+            write_keyword_statement(a, b);
+            return;
+        }
+    }
+    if (token_is("{")) {
+        write_block(a, b, c);
+    } else if (token_is(";")) {
+        put_token(a, true);
+        read_token(a);
+    } else if (token_is("}") || rf.tok.kind == TOK_END) {
+        return;
+    } else {
+        write_plain_statement(a, b);
+    }
+}
+
+namespace {
+
+// A declaration begins with a declaring keyword, or with a word followed by
+// a word, a declaring keyword or a pointer mark ("size_t n", "FILE *f").
+bool declaration_starts() {
+    if (rf.tok.kind == TOK_KEYWORD && rf.tok.keyword_class >= KW_TYPEDEF) return true;
+    if (rf.tok.kind != TOK_WORD) return false;
+    const PeekedToken& next = rf.tok.peeked[0];
+    if (next.kind == TOK_WORD) return true;
+    if (next.kind == TOK_KEYWORD && next.keyword_class >= KW_NEW) return true;
+    int c = first_char(next.text);
+    return c == '*' || c == '&';
+}
+
+}  // namespace
+
+void write_block_head(int a, int statement_block) {
+    rf.tok.statement_indent = a;
+    rf.layout.block_indent = a;
+    const int step = indent_step();
+    const int letter = rf.style.decl_layout;
+    int column;
+    int first_blanks;
+    if (letter == 'U') {
+        column = a - step;
+        first_blanks = 0;
+    } else if ((letter & 4) != 0 && a > 0) {
+        column = a - step / 2;
+        // A step below 2 leaves no room on the brace line.
+        first_blanks = std::max(0, step / 2 - 1);
+    } else {
+        column = a;
+        first_blanks = std::max(0, step - 1);
+    }
+    read_token(column);
+    peek_two_tokens();
+    bool wrote = false;
+    for (;;) {
+        if (!declaration_starts() && (token_is("}") || statement_block != 0)) break;
+        if (rf.tok.kind == TOK_END) return;
+        if (rf.layout.line_state != kLineCode) first_blanks = 0;
+        if (!wrote) {
+            bool own_line = letter > 'E' || output_column() > column + 1;
+            write_declaration(column, own_line ? 0 : first_blanks, 0);
+        } else {
+            write_declaration(column, 0, 0);
+        }
+        wrote = true;
+        peek_two_tokens();
+    }
+    if (wrote && statement_block != 0) request_blank_line();
+}
+
+void measure_case_labels(int a, int& code_column, int& label_column) {
+    begin_lookahead(750);
+    int widest = 2;
+    int depth = 1;
+    // Near the end of what was loaded a label might be cut off; only the
+    // very end of the file lets the survey run to the last character.
+    auto room_left = [] { return stored_char_count() >= 160 || !more_input_beyond_store(); };
+    while (depth > 0 && room_left()) {
+        if (token_is("{")) {
+            ++depth;
+        } else if (token_is("}")) {
+            --depth;
+        } else if (token_is_keyword(KW_CASE)) {
+            int width = 0;
+            while (read_token(a) != TOK_END && !token_is(":")) {
+                width += static_cast<int>(rf.tok.text.size());
+            }
+            widest = std::max(widest, width);
+        }
+        if (read_token(a) == TOK_END) break;
+    }
+    widest = std::min(widest, 8);
+    end_lookahead();
+    const int step = indent_step();
+    switch (rf.style.case_label_mode) {
+    case 0:
+        label_column = a + step;
+        code_column = label_column + widest + 7;
+        break;
+    case 1:
+        label_column = a;
+        code_column = a + widest + 7;
+        break;
+    case 3:
+        label_column = a + step;
+        code_column = label_column + step;
+        break;
+    default: {
+        int column = a + widest + step + 7;
+        // An indentation step of 0 has no multiples to round to.
+        if (step > 0) column -= column % step;
+        code_column = column;
+        label_column = column - widest - 7;
+        break;
+    }
+    }
+}
+
+}  // namespace tarvelon::reformat

@@ -1,0 +1,187 @@
+// Drives the real program in a real 80x25 terminal: tmux runs it, takes the
+// keys and shows what the user would see.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarvelon::test {
+namespace {
+
+bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// One tmux server of its own, so that nothing of the user's sessions is
+// touched.
+class Terminal {
+public:
+    explicit Terminal(const std::string& dir) : dir_(dir) {
+        socket_ = "tarvelon_test_" + std::to_string(::getpid());
+    }
+    ~Terminal() { tmux("kill-server"); }
+
+    void start(const std::string& shell_command) {
+        tmux("-f /dev/null new-session -d -x 80 -y 25 " + quoted(shell_command));
+    }
+    void keys(const std::string& tmux_keys) { tmux("send-keys -t 0 " + tmux_keys); }
+    std::vector<std::string> screen() {
+        std::string text = command_output("tmux -L " + socket_ + " capture-pane -p -t 0");
+        std::vector<std::string> rows;
+        std::stringstream ss(text);
+        std::string line;
+        while (std::getline(ss, line)) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+    // Waits for the screen to show a text; the program answers each key at
+    // once, the wait only covers the scheduling of two processes.
+    bool shows(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            for (const std::string& row : screen()) {
+                if (row.find(text) != std::string::npos) return true;
+            }
+            ::usleep(50 * 1000);
+        }
+        return false;
+    }
+    // Waits for the shell to write a whole line into a file.
+    bool file_appears(const std::string& path) {
+        for (int i = 0; i < 200; ++i) {
+            std::string text = read_file(path);
+            if (!text.empty() && text.back() == '\n') return true;
+            ::usleep(50 * 1000);
+        }
+        return false;
+    }
+
+private:
+    void tmux(const std::string& args) {
+        std::string command = "tmux -L " + socket_ + " " + args + " >/dev/null 2>&1";
+        [[maybe_unused]] int rc = std::system(command.c_str());
+    }
+    std::string dir_;
+    std::string socket_;
+};
+
+std::string rstrip(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+TEST(RealTerminal, FromTheDialogToKavBatAndTheRun) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    char dir_template[] = "/tmp/tarvelon_tmux_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    ::mkdir((dir + "/bin").c_str(), 0755);
+    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
+    write_file(dir + "/prog.c", "int zeta;\n");
+
+    Terminal term(dir);
+    term.start("cd " + quoted(dir) + " && LANG=C.UTF-8 LC_ALL=C.UTF-8 TARVELON_PRINTER=printer.out bin/tarvelon; echo $? > rc.txt; sleep 60");
+    ASSERT_TRUE(term.shows("Equivalent Command Line"));
+    std::vector<std::string> rows = term.screen();
+    EXPECT_EQ(rstrip(rows[0]), "┌───────────Commands────────────┐ ┌──────Goes to──────┐ ┌────────Files────────┐");
+    EXPECT_EQ(rstrip(rows[1]), "│ ( ) Format       F1=Help      │ │ (*) Screen        │ │    Clear Files      │");
+    EXPECT_EQ(rstrip(rows[22]), "│ tarvelon/S                                                                 │");
+    EXPECT_EQ(rstrip(rows[24]), "└────────────────────────────────────────────────────────────────────────────┘");
+
+    // Index on; the command line follows.
+    term.keys("I Space");
+    ASSERT_TRUE(term.shows("tarvelon/S/INDEX "));
+    EXPECT_NE(term.screen()[4].find("│ (*) Index"), std::string::npos);
+
+    // Clear Files, then the name typed into the first entry.
+    term.keys("C C Enter p r o g Enter");
+    ASSERT_TRUE(term.shows("tarvelon/S/INDEX PROG "));
+    EXPECT_NE(term.screen()[2].find("│ PROG.C              │"), std::string::npos);
+
+    // ESC starts the exit prompt; an arrow key leaves it again.
+    term.keys("Escape");
+    ASSERT_TRUE(term.shows("ESC=Exit, RETURN=Do"));
+    EXPECT_NE(term.screen()[20].find("< >"), std::string::npos);
+    term.keys("Up");
+    ASSERT_TRUE(term.shows("Hit ESC to finish. "));
+
+    // From the last file entry back to the finish button, then by the hot
+    // key F over Format and the File output to the Format Style screen.
+    term.keys("Down F F F Enter");
+    ASSERT_TRUE(term.shows("Select your options, and hit ESC to finish: < >"));
+    term.keys("Escape");
+    ASSERT_TRUE(term.shows("Equivalent Command Line"));
+
+    term.keys("Escape");
+    ASSERT_TRUE(term.shows("ESC=Exit, RETURN=Do"));
+    term.keys("Enter");
+    ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
+    ASSERT_TRUE(term.shows("zeta"));
+    EXPECT_EQ(read_file(dir + "/rc.txt"), "0\n");
+    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"),
+              "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\ntarvelon/S/INDEX PROG\n");
+    std::system(("rm -rf " + quoted(dir)).c_str());
+}
+
+TEST(RealTerminal, TooSmallForTheDialog) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    char dir_template[] = "/tmp/tarvelon_tmux_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    ::mkdir((dir + "/bin").c_str(), 0755);
+    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
+    write_file(dir + "/bin/KAV.BAT", "tarvelon/S/TREE\n");
+
+    Terminal term(dir);
+    term.start("stty cols 60 rows 20; cd " + quoted(dir) + " && bin/tarvelon 2> err.txt; echo $? > rc.txt; sleep 60");
+    ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
+    EXPECT_EQ(read_file(dir + "/rc.txt"), "3\n");
+    EXPECT_EQ(read_file(dir + "/err.txt"), "The dialog needs a terminal of 80 columns and 25 rows.\n");
+    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
+    std::system(("rm -rf " + quoted(dir)).c_str());
+}
+
+}  // namespace
+}  // namespace tarvelon::test
