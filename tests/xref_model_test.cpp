@@ -221,6 +221,20 @@ TEST(XrefHandWorked, InitializedFunctionPointerOpensABody) {
     EXPECT_EQ(r.out, title("prog.c", 74) + tree + index) << visible(r.out);
 }
 
+// A condition line: after the ')' of defined(...) the next character that
+// is not white space starts a body on the preprocessor line, so the name in
+// the parentheses is marked as a definition; the names after #include stay
+// out.
+TEST(XrefHandWorked, ConditionLineMarksItsFirstName) {
+    RunResult r = run_on_source({"/S", "/INDEX"},
+                                "#if defined(STDC) && !defined(Z_SOLO)\n"
+                                "#  include <stdlib.h>\n"
+                                "#endif\n");
+    EXPECT_EQ(r.out, title("prog.c", 74) +
+                         index_of("", pad("STDC:", 16) + "{1}\n" + pad("Z_SOLO:", 16) + "1\n"))
+        << visible(r.out);
+}
+
 // Blanks that the channel still holds when a file ends are written with the
 // first line end of the next file's title: the count is cleared only after
 // the title.

@@ -14,6 +14,8 @@ import os
 import shutil
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
