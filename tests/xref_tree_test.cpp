@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +200,55 @@ TEST(CallTree, TreeAndIndexStartNewPages) {
     std::string tree = "\f\n\n\n\nmain   /* uncalled */\n\n";
     std::string index = "\f\n\n\n" + pad("main():", 16) + "{1}\n" + "\n" + "\n\n\n";
     EXPECT_EQ(r.out, title("prog.c", 74) + tree + index) << visible(r.out);
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+std::string chain_of_calls(int depth) {
+    std::string source;
+    for (int i = 0; i < depth; ++i) {
+        std::string n = std::to_string(i);
+        source += "void f" + n + "(void) { f" + std::to_string(i + 1) + "(); }\n";
+    }
+    return source;
+}
+
+// Runs the program on the source with the machine stack held to the given
+// size, as a small stack shows quickly what a long chain would do to the
+// usual one; gives back the exit code and the output.
+std::pair<int, std::string> run_with_stack(int stack_kb, const std::vector<std::string>& args,
+                                           const std::string& source) {
+    char dir_template[] = "/tmp/tarvelon-stack-XXXXXX";
+    if (::mkdtemp(dir_template) == nullptr) return {-1, ""};
+    std::string dir = dir_template;
+    std::ofstream(dir + "/prog.c", std::ios::binary) << source;
+    std::string command = "cd " + dir + " && ulimit -s " + std::to_string(stack_kb) + " && exec " +
+                          TARVELON_BIN;
+    for (const std::string& a : args) command += " " + a;
+    command += " prog.c >out 2>/dev/null";
+    int status = std::system(command.c_str());
+    std::ostringstream out;
+    out << std::ifstream(dir + "/out", std::ios::binary).rdbuf();
+    std::system(("rm -rf " + dir).c_str());
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {code, out.str()};
+}
+
+// Each level of a chain once took a frame of the machine stack: thousands of
+// functions calling one another overflowed it.
+TEST(CallTree, ChainsDeeperThanTheStack) {
+    const int depth = 2000;
+    auto [code, out] = run_with_stack(128, {"/S", "/A", "/TREE"}, chain_of_calls(depth));
+    EXPECT_EQ(code, 0);
+    std::string start = title("prog.c", 79, '-') + "\n\n\n\nf0\n +--f1\n     +--f2\n         +--f3\n";
+    EXPECT_EQ(out.substr(0, start.size()), start);
+    std::string last = "\n" + std::string(4 * (depth - 1), ' ') + " +--f" + std::to_string(depth) + "\n\n";
+    EXPECT_TRUE(out.ends_with(last)) << "the last name is not " << 4 * (depth - 1) + 1 << " columns in";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4 + 1 + depth + 2 + 3);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/settings.h"
 #include "run/channel.h"
@@ -84,10 +85,10 @@ void write_entry(const SymbolNode& node, Section section) {
     if (settings.extra_lines) run::emit_text(settings.profile.line_end_text);
 }
 
-void write_section(Section section) {
-    for (const auto& [name, node] : symbol_table.nodes) {
-        if (node.usage == nullptr || is_keyword(node)) continue;
-        if (in_section(*node.usage, section)) write_entry(node, section);
+void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
+    for (const SymbolNode* node : nodes) {
+        if (node->usage == nullptr || is_keyword(*node)) continue;
+        if (in_section(*node->usage, section)) write_entry(*node, section);
     }
 }
 
@@ -96,9 +97,10 @@ void write_section(Section section) {
 void print_index() {
     run::start_new_page();
     run::emit_text("\n\n\n");
-    write_section(Section::Functions);
+    std::vector<SymbolNode*> nodes = nodes_in_name_order();
+    write_section(nodes, Section::Functions);
     run::emit_text("\n");
-    write_section(Section::Others);
+    write_section(nodes, Section::Others);
     run::emit_text("\n\n\n");
 }
 

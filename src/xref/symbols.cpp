@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
@@ -72,9 +73,11 @@ void allocation_point() {
 SymbolNode& find_or_add_symbol(std::string_view name) {
     try {
         allocation_point();
-        auto [it, added] = symbol_table.nodes.try_emplace(std::string(name));
-        if (added) it->second.name = it->first;
-        return it->second;
+        auto found = symbol_table.nodes.find(name);
+        if (found != symbol_table.nodes.end()) return found->second;
+        auto added = symbol_table.nodes.try_emplace(std::string(name)).first;
+        added->second.name = added->first;
+        return added->second;
     } catch (const std::bad_alloc&) {
         out_of_memory(kNoMemory);
     }
@@ -340,6 +343,16 @@ int compare_names(std::string_view a, std::string_view b) {
         if (case_difference == 0) case_difference = x - y;
     }
     return case_difference - (a_underscore ? 1 : 0) + (b_underscore ? 1 : 0);
+}
+
+std::vector<SymbolNode*> nodes_in_name_order() {
+    std::vector<SymbolNode*> order;
+    order.reserve(symbol_table.nodes.size());
+    for (auto& entry : symbol_table.nodes) order.push_back(&entry.second);
+    std::sort(order.begin(), order.end(), [](const SymbolNode* a, const SymbolNode* b) {
+        return compare_names(a->name, b->name) < 0;
+    });
+    return order;
 }
 
 void out_of_memory(std::string_view message) {

@@ -2,10 +2,11 @@
 // and the call tree read. Internal to the cross-reference.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvelon::xref {
@@ -51,21 +52,31 @@ struct SymbolNode {
     std::vector<SymbolNode*> callees;
 };
 
-struct NameOrder {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return compare_names(a, b) < 0;
-    }
+// Lets the table be searched with a view of the scanner's name, without
+// making a string of it first.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
-// The map keeps its nodes in place and visits them in name order.
+struct SameName {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+// The map keeps its nodes in place. It is searched at every identifier, and
+// put in name order only when the index or the tree is printed.
 struct SymbolTable {
-    std::map<std::string, SymbolNode, NameOrder> nodes;
+    std::unordered_map<std::string, SymbolNode, NameHash, SameName> nodes;
     std::vector<std::unique_ptr<UsageRecord>> records;
     UsageRecord keyword_marker{kKeyword, 0, 0, {}};
     SymbolNode* main_node = nullptr;
 };
 
 extern SymbolTable symbol_table;
+
+// Every node of the table, in the order of compare_names.
+std::vector<SymbolNode*> nodes_in_name_order();
 
 inline bool is_keyword(const SymbolNode& node) {
     return node.usage == &symbol_table.keyword_marker;

@@ -84,32 +84,29 @@ void write_module_note(const SymbolNode& node) {
     run::comment_font_off();
 }
 
-void draw_node(SymbolNode& node, std::size_t depth);
-
-void draw_callees(SymbolNode& node, std::size_t depth) {
+// The prefix for the callees of a node being expanded at this depth.
+void open_callees(std::size_t depth) {
     if (depth == 0) {
         tree.prefix.assign(1, Piece::Branch);
-    } else {
-        Piece& own = tree.prefix[depth - 1];
-        own = own == Piece::LastBranch ? Piece::Blank : Piece::Continuation;
-        tree.prefix.resize(depth);
-        tree.prefix.push_back(Piece::Branch);
+        return;
     }
-    // The list is not changed while its functions are drawn.
-    const std::vector<SymbolNode*>& callees = node.callees;
-    for (std::size_t i = 0; i < callees.size(); ++i) {
-        if (i + 1 == callees.size()) tree.prefix[depth] = Piece::LastBranch;
-        draw_node(*callees[i], depth + 1);
-    }
-    if (depth == 0) {
-        tree.prefix.clear();
-    } else {
-        tree.prefix.resize(depth);
-        tree.prefix[depth - 1] = Piece::Branch;
-    }
+    Piece& own = tree.prefix[depth - 1];
+    own = own == Piece::LastBranch ? Piece::Blank : Piece::Continuation;
+    tree.prefix.resize(depth);
+    tree.prefix.push_back(Piece::Branch);
 }
 
-void draw_node(SymbolNode& node, std::size_t depth) {
+void close_callees(std::size_t depth) {
+    if (depth == 0) {
+        tree.prefix.clear();
+        return;
+    }
+    tree.prefix.resize(depth);
+    tree.prefix[depth - 1] = Piece::Branch;
+}
+
+// Writes the node's line; true when its callees are to be drawn under it.
+bool draw_node_line(SymbolNode& node, std::size_t depth) {
     UsageRecord& record = *node.usage;
     run::emit_char('\n');
     if (settings.extra_lines) write_connector_line();
@@ -122,7 +119,7 @@ void draw_node(SymbolNode& node, std::size_t depth) {
             run::emit_text("   /* uncalled */");
             run::comment_font_off();
             record.kind = kDrawn;
-            return;
+            return false;
         }
     } else if (&node == tree.root) {
         run::emit_text("(" + node.name + ")");
@@ -132,17 +129,51 @@ void draw_node(SymbolNode& node, std::size_t depth) {
     if (settings.tree_modules) write_module_note(node);
     if (node.callees.empty()) {
         record.kind = kDrawn;
-        return;
+        return false;
     }
-    if (record.kind == kDrawn || (record.kind == kDeferred && depth > 0)) return;
+    if (record.kind == kDrawn || (record.kind == kDeferred && depth > 0)) return false;
     // A function that several bodies call gets a tree of its own.
     if (depth > 0 && record.kind == kCalledOften) {
         tree.deferred.push_back(&node);
         record.kind = kDeferred;
-        return;
+        return false;
     }
     record.kind = kDrawn;
-    draw_callees(node, depth);
+    return true;
+}
+
+// A node whose callees are being drawn. A chain of calls may be as long as
+// the program has functions, so the walk keeps its own stack rather than
+// the machine's.
+struct Expansion {
+    SymbolNode* node;
+    std::size_t depth;
+    std::size_t next_callee;
+};
+
+void draw_tree(SymbolNode& root) {
+    if (!draw_node_line(root, 0)) return;
+    std::vector<Expansion> open;
+    open.push_back({&root, 0, 0});
+    open_callees(0);
+    while (!open.empty()) {
+        Expansion& top = open.back();
+        // A callee list is not changed while its functions are drawn.
+        const std::vector<SymbolNode*>& callees = top.node->callees;
+        if (top.next_callee == callees.size()) {
+            close_callees(top.depth);
+            open.pop_back();
+            continue;
+        }
+        std::size_t depth = top.depth;
+        if (top.next_callee + 1 == callees.size()) tree.prefix[depth] = Piece::LastBranch;
+        SymbolNode& callee = *callees[top.next_callee];
+        top.next_callee += 1;
+        if (draw_node_line(callee, depth + 1)) {
+            open.push_back({&callee, depth + 1, 0});
+            open_callees(depth + 1);
+        }
+    }
 }
 
 void draw_stacked_trees() {
@@ -150,17 +181,17 @@ void draw_stacked_trees() {
         SymbolNode* node = tree.deferred.back();
         tree.deferred.pop_back();
         tree.prefix.clear();
-        if (node->usage->kind != kDrawn) draw_node(*node, 0);
+        if (node->usage->kind != kDrawn) draw_tree(*node);
         run::emit_text("\n\n");
     }
 }
 
-void draw_trees_of_kind(int low, int high) {
-    for (auto& [name, node] : symbol_table.nodes) {
-        if (node.usage == nullptr || is_keyword(node)) continue;
-        int kind = node.usage->kind;
+void draw_trees_of_kind(const std::vector<SymbolNode*>& nodes, int low, int high) {
+    for (SymbolNode* node : nodes) {
+        if (node->usage == nullptr || is_keyword(*node)) continue;
+        int kind = node->usage->kind;
         if (kind < low || kind > high) continue;
-        tree.deferred.push_back(&node);
+        tree.deferred.push_back(node);
         draw_stacked_trees();
     }
 }
@@ -175,8 +206,9 @@ void print_call_tree() {
         tree.deferred.push_back(symbol_table.main_node);
         draw_stacked_trees();
     }
-    draw_trees_of_kind(kUncalledFunction, kUncalledFunction);
-    draw_trees_of_kind(kCalledOnce, kCalledOften);
+    std::vector<SymbolNode*> nodes = nodes_in_name_order();
+    draw_trees_of_kind(nodes, kUncalledFunction, kUncalledFunction);
+    draw_trees_of_kind(nodes, kCalledOnce, kCalledOften);
 }
 
 }  // namespace tarvelon::xref
