@@ -7,22 +7,40 @@
 
 namespace tarvelon::print {
 
-void print_line_number(int n, NumberStyle style) {
-    char field[16];
-    if (n == 0) {
-        std::snprintf(field, sizeof field, "    ");
-    } else {
-        std::snprintf(field, sizeof field, "%4d", n % 10000);
-        if (n >= 10000) {
-            for (int i = 0; i < 4; ++i) {
-                if (field[i] == ' ') field[i] = '0';
-            }
+namespace {
+
+// As "%4d" would write n % 10000, with zeros for the blanks from 10000 on.
+void format_number(int n, char* field) {
+    if (n < 0) {
+        char wide[16];
+        std::snprintf(wide, sizeof wide, "%4d", n % 10000);
+        for (int i = 0; i < 4; ++i) field[i] = wide[i];
+        return;
+    }
+    int rest = n % 10000;
+    char fill = n >= 10000 ? '0' : ' ';
+    for (int i = 3; i >= 0; --i) {
+        if (i == 3 || rest > 0) {
+            field[i] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } else {
+            field[i] = fill;
         }
+    }
+}
+
+}  // namespace
+
+void print_line_number(int n, NumberStyle style) {
+    char field[5];
+    if (n == 0) {
+        for (int i = 0; i < 4; ++i) field[i] = ' ';
+    } else {
+        format_number(n, field);
     }
     field[4] = style == NumberStyle::Normal
                    ? static_cast<char>(options::settings.profile.box_chars[options::kSingleVertical])
                    : ':';
-    field[5] = '\0';
     bool in_comment = style == NumberStyle::Box && run::comment_font();
     if (in_comment) run::comment_font_off();
     run::emit_text(std::string_view(field, 5));

@@ -52,7 +52,7 @@ LexEvent at_asterisk(PrintLexer& lexer, const LexDialect& dialect) {
 
 }  // namespace
 
-LexEvent apply_lex_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)()) {
+LexEvent apply_state_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)()) {
     if (lexer.escaped) return after_escape(lexer, c, dialect);
     switch (c) {
         case '\\':
@@ -71,11 +71,6 @@ LexEvent apply_lex_rules(PrintLexer& lexer, int c, const LexDialect& dialect, in
         default:
             return LexEvent::Plain;
     }
-}
-
-bool is_program_text(const PrintLexer& lexer, LexEvent event, const LexDialect& dialect) {
-    if (event == LexEvent::CommentEnd) return dialect.feeds_comment_end_slash;
-    return lexer.state == LexState::Code;
 }
 
 }  // namespace tarvelon::scan

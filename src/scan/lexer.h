@@ -40,12 +40,34 @@ enum class LexEvent {
     LineCommentEnd,   // a newline that ends a line comment: the font goes off before it
 };
 
+// The rules for the characters that can change the state: a backslash,
+// quotes, the newline, '/' and '*', or any character after a backslash.
+LexEvent apply_state_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)());
+
 // Applies the rules to c. `next_char` gives the character after c; it is
 // asked only for a '/' in program text, so a printout that must not read
 // ahead needlessly is not made to.
-LexEvent apply_lex_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)());
+inline LexEvent apply_lex_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)()) {
+    if (!lexer.escaped) {
+        switch (c) {
+            case '\\':
+            case '"':
+            case '\'':
+            case '\n':
+            case '/':
+            case '*':
+                break;
+            default:
+                return LexEvent::Plain;
+        }
+    }
+    return apply_state_rules(lexer, c, dialect, next_char);
+}
 
 // Whether c, after the rules, goes to the identifier scanner.
-bool is_program_text(const PrintLexer& lexer, LexEvent event, const LexDialect& dialect);
+inline bool is_program_text(const PrintLexer& lexer, LexEvent event, const LexDialect& dialect) {
+    if (event == LexEvent::CommentEnd) return dialect.feeds_comment_end_slash;
+    return lexer.state == LexState::Code;
+}
 
 }  // namespace tarvelon::scan
