@@ -97,7 +97,7 @@ void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
 void print_index() {
     run::start_new_page();
     run::emit_text("\n\n\n");
-    std::vector<SymbolNode*> nodes = nodes_in_name_order();
+    const std::vector<SymbolNode*>& nodes = nodes_in_name_order();
     write_section(nodes, Section::Functions);
     run::emit_text("\n");
     write_section(nodes, Section::Others);

@@ -345,8 +345,10 @@ int compare_names(std::string_view a, std::string_view b) {
     return case_difference - (a_underscore ? 1 : 0) + (b_underscore ? 1 : 0);
 }
 
-std::vector<SymbolNode*> nodes_in_name_order() {
-    std::vector<SymbolNode*> order;
+const std::vector<SymbolNode*>& nodes_in_name_order() {
+    std::vector<SymbolNode*>& order = symbol_table.name_order;
+    if (order.size() == symbol_table.nodes.size()) return order;
+    order.clear();
     order.reserve(symbol_table.nodes.size());
     for (auto& entry : symbol_table.nodes) order.push_back(&entry.second);
     std::sort(order.begin(), order.end(), [](const SymbolNode* a, const SymbolNode* b) {
@@ -389,6 +391,7 @@ void set_scan_line(int line) { scanner.line = line; }
 
 void clear_symbol_table() {
     symbol_table.nodes.clear();
+    symbol_table.name_order.clear();
     symbol_table.records.clear();
     symbol_table.main_node = nullptr;
     scanner = ScannerState{};

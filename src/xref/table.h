@@ -68,6 +68,8 @@ struct SameName {
 // put in name order only when the index or the tree is printed.
 struct SymbolTable {
     std::unordered_map<std::string, SymbolNode, NameHash, SameName> nodes;
+    // The nodes in name order as last sorted, for the index and the tree.
+    std::vector<SymbolNode*> name_order;
     std::vector<std::unique_ptr<UsageRecord>> records;
     UsageRecord keyword_marker{kKeyword, 0, 0, {}};
     SymbolNode* main_node = nullptr;
@@ -75,8 +77,9 @@ struct SymbolTable {
 
 extern SymbolTable symbol_table;
 
-// Every node of the table, in the order of compare_names.
-std::vector<SymbolNode*> nodes_in_name_order();
+// Every node of the table, in the order of compare_names. Sorted again only
+// when names have been added since.
+const std::vector<SymbolNode*>& nodes_in_name_order();
 
 inline bool is_keyword(const SymbolNode& node) {
     return node.usage == &symbol_table.keyword_marker;

@@ -206,7 +206,7 @@ void print_call_tree() {
         tree.deferred.push_back(symbol_table.main_node);
         draw_stacked_trees();
     }
-    std::vector<SymbolNode*> nodes = nodes_in_name_order();
+    const std::vector<SymbolNode*>& nodes = nodes_in_name_order();
     draw_trees_of_kind(nodes, kUncalledFunction, kUncalledFunction);
     draw_trees_of_kind(nodes, kCalledOnce, kCalledOften);
 }
