@@ -198,3 +198,30 @@ TEST(Index, AfterAPrintoutAndATreeOfTwoFiles) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// A hundred thousand functions, each calling the next: the table, the scan
+// and the index take them in their stride.
+TEST(Index, AHundredThousandFunctionsInAChain) {
+    const int n = 100000;
+    std::string source;
+    for (int i = 0; i < n; ++i) {
+        source += "void f" + std::to_string(i) + "(void) { f" + std::to_string(i + 1) + "(); }\n";
+    }
+    RunResult r = run_on_source({"/S", "/INDEX"}, source);
+    ASSERT_EQ(r.code, 0);
+    std::string start = title("prog.c", 74) + "\n\n\n" + pad("f0():", 16) + "{1}\n" +
+                        pad("f1():", 16) + "1, {2}\n" + pad("f10():", 16) + "10, {11}\n" +
+                        pad("f100():", 16) + "100, {101}\n" + pad("f1000():", 16) + "1000, {1001}\n" +
+                        pad("f10000():", 16) + "10000, {10001}\n" + pad("f100000():", 16) + "100000\n" +
+                        pad("f10001():", 16) + "10001, {10002}\n";
+    EXPECT_EQ(r.out.substr(0, start.size()), start);
+    std::string end = pad("f99999():", 16) + "99999, {100000}\n" + "\n" + "\n\n\n";
+    EXPECT_TRUE(r.out.ends_with(end)) << r.out.substr(r.out.size() - 200);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4 + 3 + (n + 1) + 1 + 3);
+}
+
+}  // namespace
+}  // namespace tarvelon::test
