@@ -51,6 +51,7 @@ int next_byte(int ms) {
     ssize_t n;
     while ((n = ::read(STDIN_FILENO, &c, 1)) < 0 && errno == EINTR) {
     }
+    if (n < 0 && errno == EAGAIN) return -1;
     if (n <= 0) {
         // A terminal in raw mode only ends when it hangs up: that is the
         // hang-up signal's business, not a key.
