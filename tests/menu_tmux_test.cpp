@@ -189,6 +189,78 @@ TEST(RealTerminal, TooSmallForTheDialog) {
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
 
+// A scratch directory with the program in bin/ and, when given, its KAV.BAT.
+std::string program_dir(const std::string& kav_bat) {
+    char dir_template[] = "/tmp/tarvelon_tmux_XXXXXX";
+    if (::mkdtemp(dir_template) == nullptr) return "";
+    const std::string dir = dir_template;
+    ::mkdir((dir + "/bin").c_str(), 0755);
+    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
+    if (!kav_bat.empty()) write_file(dir + "/bin/KAV.BAT", kav_bat);
+    return dir;
+}
+
+// The terminal modes the program leaves, as stty names them.
+bool cooked_again(const std::string& stty) {
+    return stty.find(" icanon") != std::string::npos && stty.find(" echo ") != std::string::npos &&
+           stty.find("-icanon") == std::string::npos && stty.find("-echo ") == std::string::npos;
+}
+
+// Without UTF-8 the frames come from the terminal's line-drawing set, whose
+// letters tmux reports for those cells. SIGTERM ends the dialog at once:
+// the terminal is given back and KAV.BAT is not written.
+TEST(RealTerminal, LineDrawingSetAndTermination) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = program_dir("tarvelon/S/TREE\n");
+    ASSERT_FALSE(dir.empty());
+    Terminal term(dir);
+    term.start("cd " + quoted(dir) + " && sh -c 'echo $$ > pid.txt; exec env LANG=C LC_ALL=C bin/tarvelon'; echo $? > rc.txt; stty -a > stty.txt; sleep 60");
+    ASSERT_TRUE(term.shows("Equivalent Command Line"));
+    std::vector<std::string> rows = term.screen();
+    EXPECT_EQ(rstrip(rows[0]), "lqqqqqqqqqqqCommandsqqqqqqqqqqqqk lqqqqqqGoes toqqqqqqk lqqqqqqqqFilesqqqqqqqqk");
+    EXPECT_EQ(rstrip(rows[6]), "x [ ] Pause   qwqPage Length:N/Ax lqqFormat optionsqqqk x >                   x");
+    term.keys("Down Space");
+    ASSERT_TRUE(term.shows("tarvelon/S/SIDE/TREE"));
+    ASSERT_TRUE(term.file_appears(dir + "/pid.txt"));
+    ::kill(std::stoi(read_file(dir + "/pid.txt")), SIGTERM);
+    ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
+    EXPECT_EQ(read_file(dir + "/rc.txt"), "143\n");
+    ASSERT_TRUE(term.file_appears(dir + "/stty.txt"));
+    EXPECT_TRUE(cooked_again(read_file(dir + "/stty.txt")));
+    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
+    std::system(("rm -rf " + quoted(dir)).c_str());
+}
+
+// Ctrl-Z gives the shell its terminal back; fg draws the dialog again as it
+// was, and it goes on from there.
+TEST(RealTerminal, StoppedAndContinued) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = program_dir("");
+    ASSERT_FALSE(dir.empty());
+    Terminal term(dir);
+    term.start("cd " + quoted(dir) + " && PS1='$ ' bash --norc --noprofile -i");
+    term.keys("'LANG=C.UTF-8 LC_ALL=C.UTF-8 bin/tarvelon' Enter");
+    ASSERT_TRUE(term.shows("Equivalent Command Line"));
+    term.keys("Down Space");
+    ASSERT_TRUE(term.shows("tarvelon/S/SIDE "));
+    term.keys("C-z");
+    ASSERT_TRUE(term.shows("Stopped"));
+    term.keys("'stty -a > stty.txt' Enter");
+    ASSERT_TRUE(term.file_appears(dir + "/stty.txt"));
+    EXPECT_TRUE(cooked_again(read_file(dir + "/stty.txt")));
+    term.keys("fg Enter");
+    ASSERT_TRUE(term.shows("Equivalent Command Line"));
+    std::vector<std::string> rows = term.screen();
+    EXPECT_EQ(rstrip(rows[2]), "│ (*) SidePrint                 │ │ ( ) File 'kav.txt'│ │ >                   │");
+    EXPECT_EQ(rstrip(rows[22]), "│ tarvelon/S/SIDE" + std::string(60, ' ') + "│");
+    term.keys("Escape Escape");
+    ASSERT_TRUE(term.file_appears(dir + "/bin/KAV.BAT"));
+    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"),
+              "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\ntarvelon/S/SIDE %1 %2 %3 %4 %5\n");
+    std::system(("rm -rf " + quoted(dir)).c_str());
+}
+
 // Reads what the program writes to its terminal until `text` has come.
 bool terminal_shows(int master, const std::string& text) {
     std::string seen;
