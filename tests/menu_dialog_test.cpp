@@ -253,6 +253,20 @@ TEST_F(Dialog, EndingKeys) {
     }
 }
 
+// A name typed and ended with ESC is part of what the exit prompt asks
+// about, so the command line above it says so.
+TEST_F(Dialog, ExitPromptAfterAnEditShowsItsCommandLine) {
+    const std::string right("\0M", 2);
+    EXPECT_EQ(run_keys(right + right + right + kDown + "prog" + kEsc + kEsc), 27);
+    const std::string expected = options::program_name() + "/S PROG";
+    EXPECT_EQ(cells(23, 3, static_cast<int>(expected.size()) + 1), expected + " ");
+    EXPECT_EQ(cells(20, 59, 19), "ESC=Exit, RETURN=Do");
+    int row = 0, column = 0;
+    platform::console_cursor(row, column);
+    EXPECT_EQ(row, 21);
+    EXPECT_EQ(column, 76);
+}
+
 TEST_F(Dialog, ExitPromptLooks) {
     run_keys(kEsc + kEsc);
     EXPECT_EQ(cells(20, 59, 19), "ESC=Exit, RETURN=Do");
