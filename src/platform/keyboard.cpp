@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <deque>
 
@@ -50,7 +51,11 @@ int next_byte(int ms) {
     ssize_t n;
     while ((n = ::read(STDIN_FILENO, &c, 1)) < 0 && errno == EINTR) {
     }
+    if (n < 0 && errno == EAGAIN) return -1;
     if (n <= 0) {
+        // A terminal in raw mode only ends when it hangs up: that is the
+        // hang-up signal's business, not a key.
+        if (detail::terminal.raw_mode) ::raise(SIGHUP);
         kb.stdin_ended = true;
         return -1;
     }
