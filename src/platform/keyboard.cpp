@@ -247,9 +247,11 @@ bool key_waiting() {
 
 bool key_waiting_throttled() {
     if (!detail::terminal.stdin_tty) return !kb.test_keys.empty() || !kb.test_bytes.empty() || !kb.queue.empty();
-    if ((++kb.throttle_count & 0x3F) != 0) return false;
+    // Called for every 64th output character: the clock is read every time,
+    // the system asked every ~20 ms or every 64 calls.
+    ++kb.throttle_count;
     auto now = std::chrono::steady_clock::now();
-    if (kb.throttle_count < 4096 && now - kb.last_poll < std::chrono::milliseconds(20)) return false;
+    if (kb.throttle_count < 64 && now - kb.last_poll < std::chrono::milliseconds(20)) return false;
     kb.throttle_count = 0;
     kb.last_poll = now;
     if (!kb.queue.empty()) return true;

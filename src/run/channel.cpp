@@ -421,6 +421,10 @@ bool close_all_outputs() {
 }
 
 void check_escape() {
+    // The keyboard is looked at every 64th character; the platform's own
+    // throttle then asks the system only every few thousand.
+    static unsigned countdown = 0;
+    if ((++countdown & 0x3F) != 0) return;
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
         if (key == 27) platform::end_run(3);
