@@ -24,6 +24,7 @@ namespace {
 struct ScreenBuffer {
     std::string bytes;
     std::string partial;   // the start of a UTF-8 character cut by a flush
+    bool failed = false;   // a write to standard output failed
 };
 
 ScreenBuffer screen;
@@ -83,6 +84,7 @@ void write_screen_now(bool final) {
         data.swap(screen.bytes);
     }
     if (!data.empty() && !detail::write_all(STDOUT_FILENO, data)) {
+        screen.failed = true;
         if (errno == EPIPE) end_run(1);
     }
 }
@@ -270,6 +272,7 @@ bool close_stream(OutputStream& out) {
     bool ok = !out.failed;
     if (out.kind == StreamKind::Screen) {
         flush_all();
+        if (screen.failed) ok = false;
     } else if (out.file != nullptr) {
         if (std::fclose(out.file) != 0) ok = false;
         if (out.pid > 0) {

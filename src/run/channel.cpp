@@ -188,6 +188,8 @@ bool open_file_and_output(int slot) {
         return false;
     }
     make_output_ready();
+    // A printer that could not be opened before may have been put on-line.
+    if (channel.printer.file == nullptr) channel.printer_tried = false;
     emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
@@ -345,7 +347,9 @@ bool close_all_outputs() {
         if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
     }
     channel.printer_tried = false;
-    platform::flush_all();
+    // Standard output stays open, but a write to it that failed fails the run too.
+    OutputStream screen = channel.screen;
+    if (!platform::close_stream(screen)) ok = false;
     return ok;
 }
 
