@@ -82,9 +82,10 @@ TEST(FileList, DefaultExtensionsAndNames) {
 
 TEST(FileList, ParentDirectoryNameGetsCapitalSuffix) {
     // The first character looked at is the backslash, so the suffix is ".C".
-    RunSpec spec{.args = {"/S", "..\\prog"}, .files = {{"sub/x", ""}, {"prog.C", ""}}};
+    // The name is one that no directory above the run's can hold.
+    RunSpec spec{.args = {"/S", "..\\tarvelon-no-such-prog"}, .files = {{"sub/x", ""}, {"prog.C", ""}}};
     RunResult r = run_tarvelon(spec);
-    EXPECT_NE(r.err.find("I can't find \"..\\prog.C\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("I can't find \"..\\tarvelon-no-such-prog.C\""), std::string::npos) << r.err;
 }
 
 TEST(FileList, ResponseFiles) {
