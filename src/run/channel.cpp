@@ -26,6 +26,7 @@ struct OutputChannel {
     OutputStream printer;
     bool printer_tried = false;
     OutputStream text_file;       // kav.txt
+    bool text_file_made = false;  // kav.txt was opened in this run
     OutputStream temp_file;       // kav.tmp
     int out_column = 0;
     int pending_blanks = 0;
@@ -81,11 +82,13 @@ OutputStream* stream_for_output() {
     OutputStream* s = current_stream();
     if (s == nullptr && settings.output_target == OutputTarget::File) {
         OutputStream& f = channel.text_file;
-        if (!platform::open_file_stream(f, kTextFile, true)) {
+        // A kav.txt left by an earlier run is never added to.
+        if (!platform::open_file_stream(f, kTextFile, channel.text_file_made)) {
             platform::write_error(std::string("\nI couldn't open the output file \"") + kTextFile +
                                   "\".\n");
             platform::end_run(1);
         }
+        channel.text_file_made = true;
         s = &f;
     }
     return s;
@@ -130,6 +133,7 @@ void open_output_file() {
         platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
         platform::end_run(1);
     }
+    if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
 // Makes the output ready: opens the output file, or waits for the printer.
@@ -347,6 +351,7 @@ bool close_all_outputs() {
         if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
     }
     channel.printer_tried = false;
+    channel.text_file_made = false;
     // Standard output stays open, but a write to it that failed fails the run too.
     OutputStream screen = channel.screen;
     if (!platform::close_stream(screen)) ok = false;
