@@ -84,6 +84,8 @@ TEST_F(Lexer, TokenKinds) {
         {"plus with no operand", "+1", "B:+ N:1"},
         {"dot and tilde", "x.y~z", "W:x T:. W:y T:~ W:z"},
         {"underscore is a letter", "a_b _c", "W:a_b W:_c"},
+        {"dollar inside a name", "lib$signal(sys$x$)", "W:lib$signal O:( W:sys$x$ X:)"},
+        {"dollar does not start a name", "$a if$", "B:$ W:a W:if$"},
         {"word at the end without newline", "MACRO", "W:MACRO"},
         {"byte 255 is a character, not the end", "a\xFF" "b \xFF c", "W:a\xFF" "b W:\xFF W:c"},
         {"a name in UTF-8 stays whole", "caf\xC3\xA9 = 1", "W:caf\xC3\xA9 B:= N:1"},

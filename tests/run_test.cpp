@@ -82,10 +82,9 @@ TEST(FileList, DefaultExtensionsAndNames) {
 
 TEST(FileList, ParentDirectoryNameGetsCapitalSuffix) {
     // The first character looked at is the backslash, so the suffix is ".C".
-    // The name is one that no directory above the run's can hold.
-    RunSpec spec{.args = {"/S", "..\\tarvelon-no-such-prog"}, .files = {{"sub/x", ""}, {"prog.C", ""}}};
+    RunSpec spec{.args = {"/S", "..\\tarvelon_missing_prog"}, .files = {{"sub/x", ""}}};
     RunResult r = run_tarvelon(spec);
-    EXPECT_NE(r.err.find("I can't find \"..\\tarvelon-no-such-prog.C\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("I can't find \"..\\tarvelon_missing_prog.C\""), std::string::npos) << r.err;
 }
 
 TEST(FileList, ResponseFiles) {

@@ -229,11 +229,13 @@ constexpr Keyword kKeywords[] = {
 // names of a source written in UTF-8: they stay inside their word.
 bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
 
-void collect_alnum() {
-    while (is_word_char(reader.current)) {
+// GCC and VMS names carry '$' after their first letter (lib$signal): taken
+// apart, the name would become two names and an operator.
+void collect_word() {
+    do {
         append_plain(reader.current);
         advance();
-    }
+    } while (is_word_char(reader.current) || reader.current == '$');
 }
 
 // A word that is the encoding prefix of a literal directly after it.
@@ -342,7 +344,7 @@ int scan_char_constant() {
 }
 
 int scan_word() {
-    collect_alnum();
+    collect_word();
     if ((reader.current == '"' || reader.current == '\'') && is_literal_prefix(token())) {
         return reader.current == '"' ? scan_string() : scan_char_constant();
     }
