@@ -240,3 +240,19 @@ TEST(IndexToFile, NewKavTxtUnlessThisRunMadeIt) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// A source that is the output file of its own printout is never overwritten:
+// the output cannot be opened, and the run ends with exit code 1.
+TEST(SourceIsTheOutput, ReformattedAndPrintedIntoItself) {
+    const std::string source = "int x;\n";
+    RunResult r = run_tarvelon({.args = {"/F", "/FORMAT", "/PRINT", "KAV.TXT"}, .files = {{"kav.txt", source}}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "\nI couldn't open the output file \"kav.txt\".\n")) << visible(r.err);
+    EXPECT_EQ(r.files["kav.txt"], source);
+}
+
+}  // namespace
+}  // namespace tarvelon::test

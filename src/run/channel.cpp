@@ -35,6 +35,7 @@ struct OutputChannel {
     bool show_progress_on = false;
     int progress_count = 0;
     platform::InputFile input;
+    std::string source_path;      // the file of the current slot, also while kav.tmp is read
 };
 
 OutputChannel channel;
@@ -157,7 +158,9 @@ void open_output_file() {
     // An input that is the output file itself is never read while written,
     // nor truncated.
     std::string resolved = f.kind == StreamKind::File ? f.path : platform::resolve_name(name);
-    bool is_input = channel.input.file != nullptr && platform::same_file(resolved, channel.input.path);
+    // The same holds for the source whose reformatted text is being printed.
+    bool is_input = (channel.input.file != nullptr && platform::same_file(resolved, channel.input.path)) ||
+                    platform::same_file(resolved, channel.source_path);
     if (!is_input && f.kind == StreamKind::File) return;
     if (is_input || !platform::open_file_stream(f, name, false)) {
         platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
@@ -221,6 +224,7 @@ bool open_file_and_output(int slot) {
         platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
         return false;
     }
+    if (slot != kTempFileSlot) channel.source_path = channel.input.path;
     make_output_ready();
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.file == nullptr) channel.printer_tried = false;
