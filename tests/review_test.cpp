@@ -210,6 +210,17 @@ TEST(FailingOutput, FullStandardOutput) {
     std::system(("rm -rf " + dir).c_str());
 }
 
+// A printer device that takes no bytes: the message, and exit code 1.
+TEST(FailingOutput, FullPrinterDevice) {
+    struct stat st;
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    RunResult r = run_tarvelon({.args = {"/NORMAL", "a.c"},
+                                .files = {{"a.c", "x\n"}},
+                                .env = {{"TARVELON_PRINTER", "/dev/full"}}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "\nI had trouble closing the files.\n")) << visible(r.err);
+}
+
 }  // namespace
 }  // namespace tarvelon::test
 
