@@ -321,3 +321,23 @@ TEST(ProfilesEndToEnd, CodesAroundAComment) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// Options without a file name: nothing reaches the printer, not even the
+// initialisation codes, and nothing is said.
+TEST(NoFileNames, NothingGoesToThePrinter) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/L1", "/INDEX"},
+                                                 std::vector<std::string>{"/E2", "--"}}) {
+        SCOPED_TRACE(args[0]);
+        RunResult r = run_tarvelon({.args = args});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.files.count("printer.out"), 0u);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace tarvelon::test
