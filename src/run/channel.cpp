@@ -117,6 +117,13 @@ bool at_output_tab_stop() {
 }
 
 [[gnu::noinline]] void write_byte_to_stream(int c) {
+    if (settings.output_target == OutputTarget::File) {
+        OutputStream& f = file_stream();
+        if (f.kind == StreamKind::File) {
+            platform::write_stream_byte(f, static_cast<unsigned char>(c));
+            return;
+        }
+    }
     OutputStream* s = stream_for_output();
     if (s != nullptr) platform::write_stream_byte(*s, static_cast<unsigned char>(c));
 }
@@ -427,6 +434,10 @@ bool close_all_outputs() {
 }
 
 void check_escape() {
+    // The keyboard is looked at every 64th character; the platform's own
+    // throttle then asks the system only every few thousand.
+    static unsigned countdown = 0;
+    if ((++countdown & 0x3F) != 0) return;
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
         if (key == 27) platform::end_run(3);
