@@ -231,5 +231,27 @@ TEST(ReformatStyles, FormatTextsDecodedByPosition) {
     }
 }
 
+// A word of the operator list stands between blanks as an operator, and
+// the star after it is a unary one.
+TEST(ReformatStyles, OperatorWordsInEveryStyle) {
+    struct Case {
+        const char* list;
+        const char* condition;
+    };
+    const Case cases[] = {{"not", "(not *s)"}, {"", "(not * s)"}, {"and,not", "(not *s)"}};
+    const char* const step[] = {"    ", "    ", "    ", "  "};
+    for (const Case& c : cases) {
+        for (int s = 0; s < 4; ++s) {
+            RunResult r = run_tarvelon({.args = {"/S", kStyles[s].option, "prog.c"},
+                                        .files = {{"prog.c", "void f(){if(not*s)x();}\n"}},
+                                        .env = {{"OPRLIST", c.list}}});
+            std::string indent = step[s];
+            EXPECT_EQ(r.out, banner_of_prog_c() + in_function("\n" + indent + "if " + c.condition + "\n" +
+                                                               indent + indent + "x();\n"))
+                << c.list << " in style " << kStyles[s].name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvelon::test
