@@ -177,6 +177,13 @@ const FileCase kFileCases[] = {
     {"public half a step out, a destructor", "class A { public: ~A(); };\n",
      {"\n\nclass A\n{\n  public:\n    ~A();\n};\n\n\n\n", "\n\nclass A\n{\npublic:\n  ~A();\n};\n\n\n\n",
       "\n\nclass A {\n  public:\n    ~A();\n};\n\n\n\n", "\n\nclass A\n{\npublic:\n~A();\n};\n\n\n\n"}},
+    // With layout U the members stand at column 0, where a parameter list
+    // followed by a brace is a function definition.
+    {"an inline body in a structure goes to the next tab stop", "struct s { int get() { return x; } };\n",
+     {"\n\nstruct s\n{   int get()   { return x; }\n};\n\n\n\n",
+      "\n\nstruct s\n{ int get()     { return x; }\n};\n\n\n\n",
+      "\n\nstruct s {\n    int get()   { return x; }\n};\n\n\n\n",
+      "\n\nstruct s\n{\n\n\n\nint get()\n{\n  return x;\n}\n\n\n\n};\n\n\n\n"}},
     {"old-style parameters, the brace always underneath", "int f(a) int a; {return a;}\n",
      {"\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",
       "\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",

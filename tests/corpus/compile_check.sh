@@ -162,6 +162,7 @@ for entry in "${styles[@]}"; do
   cp -r "$work/orig/src" "$tree/src"
   before=$failures
   reformat_tree "$tree" "$option"
+  echo "$name: $(diff -rq "$work/orig/src" "$tree/src" | grep -c '\.[ch] differ$') source files laid out anew"
   build_tree "$tree"
   compare_objects "$tree" "$name"
   if [ "$failures" -eq "$before" ]; then
