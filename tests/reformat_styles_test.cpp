@@ -34,8 +34,9 @@ std::string head_of(const std::string& source) {
     return source.find("====*/") == std::string::npos ? banner_of_prog_c() : "\n";
 }
 
-// "void f()" and its brace around the lines that follow the brace: the first empty line and three blank
-// lines before it, the closing line ends after it.
+// "void f()" and its brace around the lines that follow the brace: the
+// first empty line and three blank lines before it, the closing line ends
+// after it.
 std::string in_function(const std::string& body_lines) {
     return "\n\n\n\nvoid f()\n{" + body_lines + "}\n\n\n\n\n\n";
 }
@@ -250,7 +251,10 @@ TEST(ReformatStyles, OperatorWordsInEveryStyle) {
         const char* list;
         const char* condition;
     };
-    const Case cases[] = {{"not", "(not *s)"}, {"", "(not * s)"}, {"and,not", "(not *s)"}};
+    // A blank in the list ends its loading: what follows is never an operator.
+    const Case cases[] = {{"not", "(not *s)"},      {"", "(not * s)"},
+                          {"and,not", "(not *s)"},  {"not, and", "(not *s)"},
+                          {"and, not", "(not * s)"}};
     const char* const step[] = {"    ", "    ", "    ", "  "};
     for (const Case& c : cases) {
         for (int s = 0; s < 4; ++s) {
