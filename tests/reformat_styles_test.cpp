@@ -269,5 +269,26 @@ TEST(ReformatStyles, OperatorWordsInEveryStyle) {
     }
 }
 
+// Blank lines of the input are kept, at most three in a row; the one after
+// a line comment goes with the comment's own line end.
+TEST(ReformatStyles, BlankLinesCopied) {
+    const std::string body = "\nx=1;\n\n\n\n\n\ny=2;\n\n/* c */\n\nz=3; // d\n\nw=4;\n";
+    struct Case {
+        const char* format;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"dac", "\n    x = 1;\n\n\n\n    y = 2;\n\n    /* c */\n\n    z = 3;" + std::string(64, ' ') +
+                    "// d\n    w = 4;\n"},
+        {"tac2", "\n  x = 1;\n\n\n\n  y = 2;\n\n  /* c */\n\n  z = 3;" + std::string(66, ' ') +
+                     "// d\n  w = 4;\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reformatted({std::string("/FORMAT(") + c.format + ")"}, "void f(){" + body + "}\n"),
+                  banner_of_prog_c() + in_function(c.lines))
+            << c.format;
+    }
+}
+
 }  // namespace
 }  // namespace tarvelon::test
