@@ -105,6 +105,15 @@ const StyleCase kCases[] = {
       "\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
       "\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
       "\n  result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n"}},
+    // The buffer fills at twice the width: the first part is cut at a blank
+    // before the width, the rest carried over after the continuation column
+    // and broken again when the line ends.
+    {"a line twice as wide as the page",
+     "x=aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa;",
+     {"\n    x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n    aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa\n    + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n",
+      "\n    x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n    aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa\n    + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n",
+      "\n    x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n    aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa\n    + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n",
+      "\n  x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n  aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n  aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n"}},
     {"a comment after code stands flush right", "x = 1; /* set */",
      {"\n    x = 1;                                                           /* set */\n",
       "\n    x = 1;                                                           /* set */\n",
