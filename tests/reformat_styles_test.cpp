@@ -122,6 +122,13 @@ const StyleCase kCases[] = {
       "\n    x = 1;                                                           /* set */\n",
       "\n    x = 1;                                                           /* set */\n",
       "\n  x = 1;                                                             /* set */\n"}},
+    // The further line of a comment after code is brought to the first
+    // line's length and stands flush right under it.
+    {"a comment after code goes on over two lines", "x = 1; /* first line\n   second */\n",
+     {"\n    x = 1;                                                       /* first line\n                                                                    second  */\n",
+      "\n    x = 1;                                                       /* first line\n                                                                    second  */\n",
+      "\n    x = 1;                                                       /* first line\n                                                                 second     */\n",
+      "\n  x = 1;                                                         /* first line\n                                                                    second  */\n"}},
     {"a decorative comment after code gets blank lines around it", "x=1;/*=====================*/y=2;",
      {"\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
       "\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
