@@ -309,5 +309,25 @@ TEST(ReformatStyles, BlankLinesCopied) {
     }
 }
 
+// The case-label modes with the switch's brace on its line.
+TEST(ReformatStyles, CaseModesWithCompactBraces) {
+    struct Case {
+        const char* format;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"tal", "\n    switch (c) {\n    case 'A': x = 1;\n              break;\n    default:  y();\n    }\n"},
+        {"tah2", "\n  switch (c) {\n    case 'A':\n      x = 1;\n      break;\n    default:\n      y();\n  }\n"},
+        {"tad", "\n    switch (c) {\n        case 'A': x = 1;\n                  break;\n"
+                "        default:  y();\n    }\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reformatted({std::string("/FORMAT(") + c.format + ")"},
+                              "void f(){switch(c){case 'A':x=1;break;default:y();}}\n"),
+                  banner_of_prog_c() + in_function(c.lines))
+            << c.format;
+    }
+}
+
 }  // namespace
 }  // namespace tarvelon::test
