@@ -52,7 +52,10 @@ struct Scanner {
                     i = next;
                     continue;
                 }
+                // A backslash that the file ends after continues nothing.
+                if (i + 1 >= text.size()) checkable = false;
             }
+            if ((c < 32 && !is_blank(c)) || c >= 127) checkable = false;
             if (c == '/' && at(i + 1) == '*') {
                 std::size_t end = text.find("*/", i + 2);
                 if (end == std::string::npos) {

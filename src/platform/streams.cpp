@@ -211,10 +211,14 @@ namespace {
 }  // namespace
 
 void write_stream_byte(OutputStream& out, unsigned char byte) {
-    // The common case, a byte for the screen with room in the buffer and no
-    // message waiting, stays a handful of instructions.
+    // The common cases, a byte for the screen with room in the buffer and no
+    // message waiting, or a byte for a file, stay a handful of instructions.
     if (out.kind == StreamKind::Screen && errors.empty() && screen.size + 1 < kFlushSize) {
         screen.bytes[screen.size++] = static_cast<char>(byte);
+        return;
+    }
+    if (out.kind == StreamKind::File) {
+        if (putc_unlocked(byte, out.file) == EOF) out.failed = true;
         return;
     }
     write_stream_byte_slowly(out, byte);

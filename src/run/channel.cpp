@@ -113,6 +113,13 @@ bool at_output_tab_stop() {
 }
 
 [[gnu::noinline]] void write_byte_to_stream(int c) {
+    if (settings.output_target == OutputTarget::File) {
+        OutputStream& f = file_stream();
+        if (f.kind == StreamKind::File) {
+            platform::write_stream_byte(f, static_cast<unsigned char>(c));
+            return;
+        }
+    }
     OutputStream* s = stream_for_output();
     if (s != nullptr) platform::write_stream_byte(*s, static_cast<unsigned char>(c));
 }
