@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "dialog_state.h"
 #include "menu/dialog.h"
 #include "menu/fields.h"
 #include "menu/format_screen.h"
@@ -76,23 +77,6 @@ void fresh_dialog() {
     menu::set_up_field_table();
     menu::dialog_mode = menu::kModeNormal;
     menu::load_format_choices();
-}
-
-// Puts back what the tests of this file change, for the tests that run
-// after them in the same process.
-void leave_dialog_state() {
-    options::set_defaults();
-    settings.use_italics = 0;
-    settings.output_choice = options::kChoiceNone;
-    settings.printer_subtype = 0;
-    settings.exclusion_list.clear();
-    settings.operator_words.clear();
-    options::use_option_text("");
-    run::clear_file_list();
-    menu::set_up_field_table();
-    menu::dialog_mode = menu::kModeNormal;
-    menu::format_choices = menu::FormatChoices{};
-    platform::console_use_memory_only(false);
 }
 
 class Dialog : public ::testing::Test {

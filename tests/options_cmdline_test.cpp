@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "dialog_state.h"
 #include "menu/dialog.h"
 #include "menu/format_screen.h"
 #include "menu/editing.h"
@@ -34,23 +35,6 @@ void fresh_settings() {
     for (int slot = 0; slot < run::kDialogFileEntries; ++slot) run::set_file_name(slot, "");
     menu::set_up_field_table();
     menu::dialog_mode = menu::kModeNormal;
-}
-
-// Puts back what the tests of this file change, for the tests that run
-// after them in the same process.
-void leave_dialog_state() {
-    options::set_defaults();
-    settings.use_italics = 0;
-    settings.output_choice = options::kChoiceNone;
-    settings.printer_subtype = 0;
-    settings.exclusion_list.clear();
-    settings.operator_words.clear();
-    options::use_option_text("");
-    run::clear_file_list();
-    menu::set_up_field_table();
-    menu::dialog_mode = menu::kModeNormal;
-    menu::format_choices = menu::FormatChoices{};
-    platform::console_use_memory_only(false);
 }
 
 class CommandLine : public ::testing::Test {
