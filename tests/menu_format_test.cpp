@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_state.h"
 #include "menu/dialog.h"
 #include "options/parser.h"
 #include "menu/fields.h"
@@ -49,23 +50,6 @@ void fresh_format() {
     menu::set_up_field_table();
     menu::dialog_mode = menu::kModeNormal;
     format_choices = menu::FormatChoices{};
-}
-
-// Puts back what the tests of this file change, for the tests that run
-// after them in the same process.
-void leave_dialog_state() {
-    options::set_defaults();
-    settings.use_italics = 0;
-    settings.output_choice = options::kChoiceNone;
-    settings.printer_subtype = 0;
-    settings.exclusion_list.clear();
-    settings.operator_words.clear();
-    options::use_option_text("");
-    run::clear_file_list();
-    menu::set_up_field_table();
-    menu::dialog_mode = menu::kModeNormal;
-    menu::format_choices = menu::FormatChoices{};
-    platform::console_use_memory_only(false);
 }
 
 class FormatScreen : public ::testing::Test {

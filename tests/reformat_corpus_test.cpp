@@ -246,6 +246,8 @@ const Style kStyles[] = {
     {"compact, call blanks, blank lines kept, case mode 3, step 2", "/FORMAT(qok2)"},
     {"braces at the line end, else bodies apart, case mode 1, step 8", "/FORMAT(jul8)"},
     {"step 0, layout E", "/FORMAT(`e`0)"},
+    {"extra compact, comment blanks stripped", "/FORMAT(tar)"},
+    {"layout U, step 2", "/FORMAT(`u`2)"},
 };
 
 TEST(ReformatCorpus, TokensArePreservedInEveryStyle) {

@@ -63,7 +63,7 @@ TEST_F(Lexer, TokenKinds) {
         {"relational runs", "a<<=b>=c!=d", "W:a B:<<= W:b B:>= W:c B:!= W:d"},
         {"not and others", "!e%f^g?h", "T:! W:e B:% W:f B:^ W:g B:? W:h"},
         {"signed exponent", "x=1.5e-3+y", "W:x B:= N:1.5e-3 B:+ W:y"},
-        {"floating constants", "1.E-1DF 0x1.ap-16f .5e+2", "N:1.E-1DF N:0x1.ap-16f T:. N:5e+2"},
+        {"floating constants", "1.E-1DF 0x1.ap-16f .5e+2", "N:1.E-1DF N:0x1.ap-16f N:.5e+2"},
         {"digit separators", "1'000'000 0xffff'ffffu 1 'a'", "N:1'000'000 N:0xffff'ffffu N:1 C:'a'"},
         {"member after an index", "a[1].b", "W:a O:[ N:1 X:] T:. W:b"},
         {"hex minus", "0x1e-3", "N:0x1e B:- N:3"},

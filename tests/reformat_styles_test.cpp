@@ -34,8 +34,9 @@ std::string head_of(const std::string& source) {
     return source.find("====*/") == std::string::npos ? banner_of_prog_c() : "\n";
 }
 
-// "void f()" and its brace around the lines that follow the brace: the first empty line and three blank
-// lines before it, the closing line ends after it.
+// "void f()" and its brace around the lines that follow the brace: the
+// first empty line and three blank lines before it, the closing line ends
+// after it.
 std::string in_function(const std::string& body_lines) {
     return "\n\n\n\nvoid f()\n{" + body_lines + "}\n\n\n\n\n\n";
 }
@@ -90,6 +91,14 @@ const StyleCase kCases[] = {
       "    }\n",
       "\n    switch (c) {\n      case 'A': x = 1;\n                break;\n      default:  y();\n    }\n",
       "\n  switch (c)\n  {\n    case 'A': x = 1;\n              break;\n\n    default:  y();\n  }\n"}},
+    {"unary and binary operators", "y=a - -b;x=*p;z=(char *) p;return -1;if (x) *p = 0;",
+     {"\n    y = a - -b;\n    x = *p;\n    z = (char *) p;\n    return -1;\n    if (x)\n        *p = 0;\n",
+      "\n    y = a - -b;\n    x = *p;\n    z = (char *) p;\n    return -1;\n\n    if (x)\n        *p = 0;\n",
+      "\n    y = a - -b;\n    x = *p;\n    z = (char *) p;\n    return -1;\n    if (x)\n        *p = 0;\n",
+      "\n  y = a - -b;\n  x = *p;\n  z = (char *) p;\n  return -1;\n\n  if (x)\n    *p = 0;\n"}},
+    {"names with dollar signs stay whole", "sys$x=lib$get(a$b)-c$;",
+     {"\n    sys$x = lib$get(a$b) - c$;\n", "\n    sys$x = lib$get(a$b) - c$;\n",
+      "\n    sys$x = lib$get(a$b) - c$;\n", "\n  sys$x = lib$get(a$b) - c$;\n"}},
     {"goto and a label after a plain line", "goto out;out:return;",
      {"\n    goto out;\n\n    out:\n    return;\n", "\n    goto out;\n\n    out:\n    return;\n",
       "\n    goto out;\n\n    out:\n    return;\n", "\n  goto out;\n\n  out:\n  return;\n"}},
@@ -99,11 +108,27 @@ const StyleCase kCases[] = {
       "\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
       "\n    result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n",
       "\n  result = first_operand_name + second_operand_name + third_operand_name +\n                                                          fourth_operand_name;\n"}},
+    // The buffer fills at twice the width: the first part is cut at a blank
+    // before the width, the rest carried over after the continuation column
+    // and broken again when the line ends.
+    {"a line twice as wide as the page",
+     "x=aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa+aaaaaaaa;",
+     {"\n    x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n    aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa\n    + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n",
+      "\n    x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n    aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa\n    + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n",
+      "\n    x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n    aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa\n    + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n",
+      "\n  x = aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n  aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa +\n  aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa + aaaaaaaa;\n"}},
     {"a comment after code stands flush right", "x = 1; /* set */",
      {"\n    x = 1;                                                           /* set */\n",
       "\n    x = 1;                                                           /* set */\n",
       "\n    x = 1;                                                           /* set */\n",
       "\n  x = 1;                                                             /* set */\n"}},
+    // The further line of a comment after code is brought to the first
+    // line's length and stands flush right under it.
+    {"a comment after code goes on over two lines", "x = 1; /* first line\n   second */\n",
+     {"\n    x = 1;                                                       /* first line\n                                                                    second  */\n",
+      "\n    x = 1;                                                       /* first line\n                                                                    second  */\n",
+      "\n    x = 1;                                                       /* first line\n                                                                 second     */\n",
+      "\n  x = 1;                                                         /* first line\n                                                                    second  */\n"}},
     {"a decorative comment after code gets blank lines around it", "x=1;/*=====================*/y=2;",
      {"\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
       "\n    x = 1;\n\n    /*=====================*/\n\n    y = 2;\n",
@@ -177,6 +202,13 @@ const FileCase kFileCases[] = {
     {"public half a step out, a destructor", "class A { public: ~A(); };\n",
      {"\n\nclass A\n{\n  public:\n    ~A();\n};\n\n\n\n", "\n\nclass A\n{\npublic:\n  ~A();\n};\n\n\n\n",
       "\n\nclass A {\n  public:\n    ~A();\n};\n\n\n\n", "\n\nclass A\n{\npublic:\n~A();\n};\n\n\n\n"}},
+    // With layout U the members stand at column 0, where a parameter list
+    // followed by a brace is a function definition.
+    {"an inline body in a structure goes to the next tab stop", "struct s { int get() { return x; } };\n",
+     {"\n\nstruct s\n{   int get()   { return x; }\n};\n\n\n\n",
+      "\n\nstruct s\n{ int get()     { return x; }\n};\n\n\n\n",
+      "\n\nstruct s {\n    int get()   { return x; }\n};\n\n\n\n",
+      "\n\nstruct s\n{\n\n\n\nint get()\n{\n  return x;\n}\n\n\n\n};\n\n\n\n"}},
     {"old-style parameters, the brace always underneath", "int f(a) int a; {return a;}\n",
      {"\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",
       "\n\n\n\nint f(a)\nint a;\n{\n    return a;\n}\n\n\n\n\n\n",
@@ -228,6 +260,72 @@ TEST(ReformatStyles, FormatTextsDecodedByPosition) {
         std::size_t at = text.find('@');
         if (at != std::string::npos) text.replace(at, 1, std::string(60, ' '));
         EXPECT_EQ(reformatted(c.options, c.source), banner_of_prog_c(c.width) + text) << c.what;
+    }
+}
+
+// A word of the operator list stands between blanks as an operator, and
+// the star after it is a unary one.
+TEST(ReformatStyles, OperatorWordsInEveryStyle) {
+    struct Case {
+        const char* list;
+        const char* condition;
+    };
+    // A blank in the list ends its loading: what follows is never an operator.
+    const Case cases[] = {{"not", "(not *s)"},      {"", "(not * s)"},
+                          {"and,not", "(not *s)"},  {"not, and", "(not *s)"},
+                          {"and, not", "(not * s)"}};
+    const char* const step[] = {"    ", "    ", "    ", "  "};
+    for (const Case& c : cases) {
+        for (int s = 0; s < 4; ++s) {
+            RunResult r = run_tarvelon({.args = {"/S", kStyles[s].option, "prog.c"},
+                                        .files = {{"prog.c", "void f(){if(not*s)x();}\n"}},
+                                        .env = {{"OPRLIST", c.list}}});
+            std::string indent = step[s];
+            EXPECT_EQ(r.out, banner_of_prog_c() + in_function("\n" + indent + "if " + c.condition + "\n" +
+                                                               indent + indent + "x();\n"))
+                << c.list << " in style " << kStyles[s].name;
+        }
+    }
+}
+
+// Blank lines of the input are kept, at most three in a row; the one after
+// a line comment goes with the comment's own line end.
+TEST(ReformatStyles, BlankLinesCopied) {
+    const std::string body = "\nx=1;\n\n\n\n\n\ny=2;\n\n/* c */\n\nz=3; // d\n\nw=4;\n";
+    struct Case {
+        const char* format;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"dac", "\n    x = 1;\n\n\n\n    y = 2;\n\n    /* c */\n\n    z = 3;" + std::string(64, ' ') +
+                    "// d\n    w = 4;\n"},
+        {"tac2", "\n  x = 1;\n\n\n\n  y = 2;\n\n  /* c */\n\n  z = 3;" + std::string(66, ' ') +
+                     "// d\n  w = 4;\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reformatted({std::string("/FORMAT(") + c.format + ")"}, "void f(){" + body + "}\n"),
+                  banner_of_prog_c() + in_function(c.lines))
+            << c.format;
+    }
+}
+
+// The case-label modes with the switch's brace on its line.
+TEST(ReformatStyles, CaseModesWithCompactBraces) {
+    struct Case {
+        const char* format;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"tal", "\n    switch (c) {\n    case 'A': x = 1;\n              break;\n    default:  y();\n    }\n"},
+        {"tah2", "\n  switch (c) {\n    case 'A':\n      x = 1;\n      break;\n    default:\n      y();\n  }\n"},
+        {"tad", "\n    switch (c) {\n        case 'A': x = 1;\n                  break;\n"
+                "        default:  y();\n    }\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reformatted({std::string("/FORMAT(") + c.format + ")"},
+                              "void f(){switch(c){case 'A':x=1;break;default:y();}}\n"),
+                  banner_of_prog_c() + in_function(c.lines))
+            << c.format;
     }
 }
 

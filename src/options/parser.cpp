@@ -86,13 +86,23 @@ bool match_keyword_letter(std::string_view keyword, int& last_letter) {
     return true;
 }
 
+// The option's text is used up and the next command-line word begins with a
+// digit: that word holds the option's number.
+bool next_word_is_number() {
+    if (!at_text_end() || source.words_left <= 0 || source.next_word >= source.words.size()) return false;
+    const std::string& word = source.words[source.next_word];
+    return !word.empty() && is_digit(static_cast<unsigned char>(word[0]));
+}
+
 void step_over() {
     if (source.option_cursor < source.text.size()) ++source.option_cursor;
 }
 
 // The option at `letter_pos` is not recognised: report it and step over it.
-void not_recognised(std::size_t letter_pos) {
-    std::string shown = letter_pos < source.text.size() ? source.text.substr(letter_pos) : "";
+// `before` is the part of the option that stood in the previous command-line
+// word, when its number was taken from this one.
+void not_recognised(std::size_t letter_pos, const std::string& before = "") {
+    std::string shown = before + (letter_pos < source.text.size() ? source.text.substr(letter_pos) : "");
     platform::write_error("I don't recognise option '/" + shown + "'.\n");
     std::size_t pos = letter_pos;
     while (pos < source.text.size()) {
@@ -176,11 +186,10 @@ bool option_printer_type(bool laser) {
 // /Pw: the number is read as a signed decimal while the read position stays
 // on its first character; that character and the digits after it are then
 // stepped over.
-bool option_width() {
-    if (at_text_end() && source.words_left > 0 &&
-        is_digit(static_cast<unsigned char>(source.words[source.next_word].empty()
-                                                ? 0
-                                                : source.words[source.next_word][0]))) {
+bool option_width(std::size_t letter_pos) {
+    std::string option_word;
+    if (at_text_end() && next_word_is_number()) {
+        option_word = source.text.substr(letter_pos) + " ";
         take_next_word();
     }
     std::size_t pos = source.option_cursor;
@@ -195,7 +204,12 @@ bool option_width() {
     while (is_digit(char_at(pos))) add_digit(value, 10, char_at(pos++) - '0');
     if (negative) value = -value;
     long long width = value - 1;
-    if (width < 1) return false;
+    if (width < 1) {
+        if (option_word.empty()) return false;
+        // The message shows the option with the word that held its number.
+        not_recognised(0, option_word);
+        return true;
+    }
     settings.line_width = width >= 200 ? 79 : static_cast<int>(width);
     step_over();
     while (is_digit(current_char())) step_over();
@@ -246,15 +260,20 @@ bool option_p(std::size_t letter_pos) {
             return true;
         }
         case 'W':
-            return option_width();
+            return option_width(letter_pos);
         default:
             return false;
     }
 }
 
+// The tab size was a 16-bit number: a larger one is held at its greatest
+// value, so that one tab can never pour out billions of blanks.
+constexpr int kLargestTabSize = 32767;
+
 bool option_tabs() {
     read_number(settings.input_tab_size);
     if (settings.input_tab_size == 0) settings.input_tab_size = 8;
+    if (settings.input_tab_size > kLargestTabSize) settings.input_tab_size = kLargestTabSize;
     if (current_char() == ',') {
         step_over();
         read_number(settings.output_tab_size);
@@ -394,10 +413,7 @@ bool match_keyword(std::string_view keyword) {
 }
 
 void read_number(int& target) {
-    if (at_text_end() && source.words_left > 0 && !source.words[source.next_word].empty() &&
-        is_digit(static_cast<unsigned char>(source.words[source.next_word][0]))) {
-        take_next_word();
-    }
+    if (next_word_is_number()) take_next_word();
     int c = current_char();
     long long value = 0;
     if ((c == 'H' || c == 'h') && is_xdigit(char_at(source.option_cursor + 1))) {

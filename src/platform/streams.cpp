@@ -30,6 +30,7 @@ struct ScreenBuffer {
     char bytes[kFlushSize];
     std::size_t size = 0;
     std::string partial;   // the start of a UTF-8 character cut by a flush
+    bool failed = false;   // a write to standard output failed
 };
 
 ScreenBuffer screen;
@@ -95,6 +96,7 @@ void write_screen_now(bool final) {
     } else {
         ok = held.empty() || detail::write_all(STDOUT_FILENO, held);
     }
+    if (!ok) screen.failed = true;
     if (!ok && errno == EPIPE) end_run(1);
 }
 
@@ -302,6 +304,7 @@ bool close_stream(OutputStream& out) {
     bool ok = !out.failed;
     if (out.kind == StreamKind::Screen) {
         flush_all();
+        if (screen.failed) ok = false;
     } else if (out.file != nullptr) {
         if (std::fclose(out.file) != 0) ok = false;
         if (out.pid > 0) {

@@ -552,6 +552,8 @@ int scan_doubling_operator(int c) {
 int scan_dots() {
     append_plain('.');
     advance();
+    // ".5e-3" is a number that begins with its point.
+    if (scan::is_digit(reader.current)) return scan_number();
     if (reader.current != '.') return set_kind(TOK_TIGHT);
     append_plain('.');
     advance();

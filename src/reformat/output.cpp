@@ -193,6 +193,12 @@ bool would_join(const Text& prev, const Text& text) {
     char16_t a = prev.back();
     char16_t b = text.front();
     if (is_name_char(a) && is_name_char(b)) return true;
+    // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
+    // a '.' takes a digit after it.
+    bool prev_is_number = scan::is_digit(prev.front()) ||
+                          (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1]));
+    if (prev_is_number && b == '.') return true;
+    if (a == '.' && b < 256 && scan::is_digit(b)) return true;
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';

@@ -26,6 +26,7 @@ struct OutputChannel {
     OutputStream printer;
     bool printer_tried = false;
     OutputStream text_file;       // kav.txt
+    bool text_file_made = false;  // kav.txt was opened in this run
     OutputStream temp_file;       // kav.tmp
     int out_column = 0;
     int pending_blanks = 0;
@@ -34,6 +35,7 @@ struct OutputChannel {
     bool show_progress_on = false;
     int progress_count = 0;
     platform::InputFile input;
+    std::string source_path;      // the file of the current slot, also while kav.tmp is read
 };
 
 OutputChannel channel;
@@ -81,11 +83,13 @@ OutputStream* stream_for_output() {
     OutputStream* s = current_stream();
     if (s == nullptr && settings.output_target == OutputTarget::File) {
         OutputStream& f = channel.text_file;
-        if (!platform::open_file_stream(f, kTextFile, true)) {
+        // A kav.txt left by an earlier run is never added to.
+        if (!platform::open_file_stream(f, kTextFile, channel.text_file_made)) {
             platform::write_error(std::string("\nI couldn't open the output file \"") + kTextFile +
                                   "\".\n");
             platform::end_run(1);
         }
+        channel.text_file_made = true;
         s = &f;
     }
     return s;
@@ -161,12 +165,15 @@ void open_output_file() {
     // An input that is the output file itself is never read while written,
     // nor truncated.
     std::string resolved = f.kind == StreamKind::File ? f.path : platform::resolve_name(name);
-    bool is_input = channel.input.file != nullptr && platform::same_file(resolved, channel.input.path);
+    // The same holds for the source whose reformatted text is being printed.
+    bool is_input = (channel.input.file != nullptr && platform::same_file(resolved, channel.input.path)) ||
+                    platform::same_file(resolved, channel.source_path);
     if (!is_input && f.kind == StreamKind::File) return;
     if (is_input || !platform::open_file_stream(f, name, false)) {
         platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
         platform::end_run(1);
     }
+    if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
 // Makes the output ready: opens the output file, or waits for the printer.
@@ -224,7 +231,10 @@ bool open_file_and_output(int slot) {
         platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
         return false;
     }
+    if (slot != kTempFileSlot) channel.source_path = channel.input.path;
     make_output_ready();
+    // A printer that could not be opened before may have been put on-line.
+    if (channel.printer.file == nullptr) channel.printer_tried = false;
     emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
@@ -416,11 +426,18 @@ bool close_all_outputs() {
         if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
     }
     channel.printer_tried = false;
-    platform::flush_all();
+    channel.text_file_made = false;
+    // Standard output stays open, but a write to it that failed fails the run too.
+    OutputStream screen = channel.screen;
+    if (!platform::close_stream(screen)) ok = false;
     return ok;
 }
 
 void check_escape() {
+    // The keyboard is looked at every 64th character; the platform's own
+    // throttle then asks the system only every few thousand.
+    static unsigned countdown = 0;
+    if ((++countdown & 0x3F) != 0) return;
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
         if (key == 27) platform::end_run(3);

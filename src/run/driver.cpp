@@ -121,8 +121,8 @@ void run_dialog_path() {
     options::read_config_file();
     int key = menu::run_dialog();
     options::write_config_file();
-    platform::console_set_text_colour(7);
-    platform::console_clear();
+    // Leaving the dialog's screen has given the user's screen back: it is
+    // not wiped.
     if (key == 27) platform::end_run(3);
 }
 
@@ -151,6 +151,9 @@ void reformat_open_file() {
         set_page_line(page_line_kept);
         close_input_file();
         if (!open_file_and_output(kTempFileSlot)) platform::end_run(1);
+        // The printer prompt may have sent the output elsewhere: the printouts
+        // of the later files follow it there.
+        settings.print_target = settings.output_target;
     } else if (settings.make_tree || settings.make_index) {
         // The reformatter has read the file to its end; the scan reads it again.
         rewind_input();

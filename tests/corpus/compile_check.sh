@@ -14,8 +14,8 @@
 # reformatter's output ("tarvelon /S <style> file.c"). Each object file is
 # then compared with the one built from the untouched sources: equal after
 # "strip --strip-debug" (cmp), or else equal in "objdump -d" without the
-# file name line. A difference, a failed build or a failed test suite is
-# reported and makes the script exit 1.
+# file name line. A difference, a failed build, a failed test suite or an
+# assertion message of the program is reported and makes the script exit 1.
 #
 # Run from anywhere, after building the program:
 #   tests/corpus/compile_check.sh [path/to/tarvelon]
@@ -108,8 +108,12 @@ reformat_tree() {
     if ! (cd "$dir" && "$tarvelon" /S "${options[@]}" "$(basename "$file")" < /dev/null > "$out" 2> "$out.err"); then
       fail "tarvelon $option $file"
     fi
-    if grep -q "assertion\|too long" "$out.err"; then
+    if grep -q "assertion" "$out.err"; then
       fail "tarvelon $option $file: $(tr -d '\a' < "$out.err" | tr '\n' ' ')"
+    fi
+    # a literal wider than a narrow line is reported, and written whole
+    if grep -q "too long" "$out.err"; then
+      echo "note: $option $file: $(grep -c "too long" "$out.err") tokens too long for the line"
     fi
     mv "$out" "$file"
     rm -f "$out.err"
@@ -158,6 +162,7 @@ for entry in "${styles[@]}"; do
   cp -r "$work/orig/src" "$tree/src"
   before=$failures
   reformat_tree "$tree" "$option"
+  echo "$name: $(diff -rq "$work/orig/src" "$tree/src" | grep -c '\.[ch] differ$') source files laid out anew"
   build_tree "$tree"
   compare_objects "$tree" "$name"
   if [ "$failures" -eq "$before" ]; then
