@@ -378,13 +378,38 @@ void reset_symbol_scan(bool per_file) {
     enter_keywords_and_exclusions();
 }
 
-void scan_identifier_char(int c) {
-    // Without the index or the tree nobody reads the table.
-    if (!scanner.started) return;
+namespace {
+
+// Every rule, for any character in any state.
+[[gnu::noinline]] void scan_with_every_rule(int c) {
     cut_identifiers(c);
     detect_body(c);
     int seen = follow_preprocessor_lines(c);
     if (!scan::is_space(seen)) scanner.previous_nonblank = seen;
+}
+
+// Most of program text is the letters of names and the blanks between
+// them; for these the rules come down to very little. Not after a ')',
+// where a letter may begin a body.
+bool scanned_quickly(int c) {
+    bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
+    if (in_name && scanner.previous_nonblank != ')' && is_name_char(c)) {
+        if (scanner.state == ScanState::InName) {
+            scanner.name += static_cast<char>(c);
+            if (scanner.name.size() >= kNameLimit) scanner.state = ScanState::InLongName;
+        }
+        scanner.previous_nonblank = c;
+        return true;
+    }
+    return (c == ' ' || c == '\t') && scanner.state == ScanState::Idle;
+}
+
+}  // namespace
+
+void scan_identifier_char(int c) {
+    // Without the index or the tree nobody reads the table.
+    if (!scanner.started) return;
+    if (!scanned_quickly(c)) scan_with_every_rule(c);
 }
 
 void set_scan_line(int line) { scanner.line = line; }
