@@ -14,6 +14,7 @@ using options::settings;
 
 struct NormalState {
     bool printing = false;
+    bool scanning = false;      // the identifier scan wants the program text
     int column = 0;
     int line = 1;
     scan::PrintLexer lexer;
@@ -99,7 +100,9 @@ void handle_char(int c) {
         if (c == '\n' && event != scan::LexEvent::Escaped) run::show_progress();
         output_char(c);
     }
-    if (scan::is_program_text(normal.lexer, event, scan::kNormalRules)) xref::scan_identifier_char(c);
+    if (normal.scanning && scan::is_program_text(normal.lexer, event, scan::kNormalRules)) {
+        xref::scan_identifier_char(c);
+    }
     normal.lexer.previous = c;
 }
 
@@ -108,6 +111,7 @@ void handle_char(int c) {
 void normal_printout() {
     normal = NormalState{};
     normal.printing = settings.print_normal != 0;
+    normal.scanning = xref::symbol_scan_started();
     xref::set_scan_line(1);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) handle_char(c);

@@ -412,6 +412,8 @@ void scan_identifier_char(int c) {
     if (!scanned_quickly(c)) scan_with_every_rule(c);
 }
 
+bool symbol_scan_started() { return scanner.started; }
+
 void set_scan_line(int line) { scanner.line = line; }
 
 void clear_symbol_table() {

@@ -8,6 +8,9 @@ namespace tarvelon::xref {
 void reset_symbol_scan(bool per_file);
 // One character of program text from a printout.
 void scan_identifier_char(int c);
+// Whether the scan records anything in this run: the index or the tree was
+// asked for. A printout may leave out the characters otherwise.
+bool symbol_scan_started();
 // The line number the running printout gives to the next references.
 void set_scan_line(int line);
 
