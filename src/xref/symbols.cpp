@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <string_view>
@@ -39,10 +40,28 @@ struct EntryPlace {
     std::size_t index = 0;
 };
 
+// The identifier being read. It never holds more than the limit: the rest of
+// a longer one is not recorded.
+struct NameBuffer {
+    std::array<char, kNameLimit> chars{};
+    std::size_t length = 0;
+
+    std::string_view view() const { return {chars.data(), length}; }
+    void start(int c) {
+        chars[0] = static_cast<char>(c);
+        length = 1;
+    }
+    // True when the name has reached the limit.
+    bool add(int c) {
+        chars[length++] = static_cast<char>(c);
+        return length >= kNameLimit;
+    }
+};
+
 struct ScannerState {
     bool started = false;     // the keywords are in: the index or the tree was asked for
     ScanState state = ScanState::Idle;
-    std::string name;
+    NameBuffer name;
     int line = 1;
     int brace_depth = 0;
     int paren_depth = 0;
@@ -199,7 +218,7 @@ UsageRecord& usage_for_reference(SymbolNode& node, bool before_paren, bool& othe
 }
 
 void record_reference(bool before_paren) {
-    SymbolNode& node = find_or_add_symbol(scanner.name);
+    SymbolNode& node = find_or_add_symbol(scanner.name.view());
     scanner.last_recorded = &node;
     if (is_keyword(node)) return;
     bool other_body = false;
@@ -226,7 +245,7 @@ void handle_idle(int c) {
         scanner.state = ScanState::InNumber;
     } else if (is_name_char(c)) {
         scanner.state = ScanState::InName;
-        scanner.name.assign(1, static_cast<char>(c));
+        scanner.name.start(c);
     } else {
         track_nesting(c);
     }
@@ -239,7 +258,7 @@ void handle_after_name(int c) {
     bool include_name = scanner.in_preprocessor_line && scanner.include_node != nullptr &&
                         scanner.last_recorded == scanner.include_node;
     if (!include_name) record_reference(c == '(');
-    scanner.name.clear();
+    scanner.name.length = 0;
     scanner.state = ScanState::Idle;
     handle_idle(c);
 }
@@ -248,8 +267,7 @@ void cut_identifiers(int c) {
     switch (scanner.state) {
         case ScanState::InName:
             if (is_name_char(c)) {
-                scanner.name += static_cast<char>(c);
-                if (scanner.name.size() >= kNameLimit) scanner.state = ScanState::InLongName;
+                if (scanner.name.add(c)) scanner.state = ScanState::InLongName;
             } else {
                 scanner.state = ScanState::AfterName;
                 handle_after_name(c);
@@ -366,7 +384,7 @@ void fail_allocations_from(int n) { scanner.allocations_until_failure = n; }
 
 void reset_symbol_scan(bool per_file) {
     scanner.state = ScanState::Idle;
-    scanner.name.clear();
+    scanner.name.length = 0;
     scanner.brace_depth = 0;
     scanner.paren_depth = 0;
     scanner.in_preprocessor_line = false;
@@ -395,8 +413,7 @@ bool scanned_quickly(int c) {
     bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
     if (in_name && scanner.previous_nonblank != ')' && is_name_char(c)) {
         if (scanner.state == ScanState::InName) {
-            scanner.name += static_cast<char>(c);
-            if (scanner.name.size() >= kNameLimit) scanner.state = ScanState::InLongName;
+            if (scanner.name.add(c)) scanner.state = ScanState::InLongName;
         }
         scanner.previous_nonblank = c;
         return true;
