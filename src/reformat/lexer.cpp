@@ -290,7 +290,9 @@ int scan_string() {
     bool hex_escape = false;
     for (;;) {
         int c = reader.current;
-        if (c == kEnd) return set_kind(TOK_STRING);
+        // A line end that no backslash escapes ends an unfinished literal, as
+        // it does for the compiler: the lines after it stay code.
+        if (c == kEnd || c == '\n') return set_kind(TOK_STRING);
         if (c == '"') {
             append_plain(c);
             advance();
@@ -329,7 +331,7 @@ int scan_char_constant() {
     advance_in_literal();
     for (;;) {
         int c = reader.current;
-        if (c == kEnd) return set_kind(TOK_CHAR);
+        if (c == kEnd || c == '\n') return set_kind(TOK_CHAR);
         append(c);
         if (c == '\'') {
             advance();
