@@ -542,7 +542,9 @@ int scan_doubling_operator(int c) {
     append_plain(c);
     advance();
     int n = reader.current;
-    if (n == '=' || n == c || (c == '-' && n == '>')) {
+    // "**=" is "*" and "*=" to the compiler, never "**" and "=".
+    bool star_then_assignment = c == '*' && n == '*' && peek_next_char() == '=';
+    if (!star_then_assignment && (n == '=' || n == c || (c == '-' && n == '>'))) {
         append_plain(n);
         advance();
         return set_kind((n == '=' || n == '|' || n == '&') ? TOK_BINARY : TOK_TIGHT);
