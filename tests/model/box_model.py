@@ -55,6 +55,7 @@ class BoxPrintout:
         self.ring = [0] * RING
         self.wpos = 0
         self.rpos = 0
+        self.held = 0
         self.recs = [Record() for _ in range(LINES)]
         self.widx = 0
         self.ridx = 0
@@ -120,13 +121,14 @@ class BoxPrintout:
     def put_ring(self, c):
         self.ring[self.wpos] = c
         self.wpos = (self.wpos + 1) % RING
+        self.held += 1
         if c == NL:
             rec = self.recs[self.widx]
             rec.rightmost += 2 * self.depth
             rec.depth = self.depth
             self.widx = (self.widx + 1) % LINES
             self.line_ring_full = True
-            while self.widx == self.ridx and self.rpos != self.wpos:
+            while self.widx == self.ridx and self.held > 0:
                 self.print_next()
             self.line_ring_full = False
             rec = self.recs[self.widx]
@@ -149,18 +151,20 @@ class BoxPrintout:
                 if self.depth > 0:
                     self.depth -= 1
                 rec.brace = True
-        if self.wpos == self.rpos:
+        if self.held >= RING:
             self.print_next()
 
     def place_char(self, c):
         self.col += 1
         if self.col >= self.lw:
             self.col = 0
+        dropped = False
         if (self.pending and c != NL
                 and (self.col == self.stmt_col or c != SPACE)):
             if c != SPACE:
                 self.r.push(c)
             c = ord('{')
+            dropped = True
             self.pending_pos = self.wpos
             self.pending_col = self.col
             self.pending = False
@@ -169,6 +173,10 @@ class BoxPrintout:
             while self.col <= top and self.col > top - 6:
                 self.put_ring(SPACE)
                 self.col += 1
+        if dropped and 'drop-position' not in self.o.literal:
+            # where the brace really stands, after the blanks put before it
+            self.pending_pos = self.wpos
+            self.pending_col = self.col
         self.put_ring(c)
         if c in (SPACE, NL):
             return c
@@ -302,7 +310,7 @@ class BoxPrintout:
             if c == EOF:
                 break
             self.prev = self.handle(c)
-        while self.rpos != self.wpos:
+        while self.held > 0:
             self.print_next()
         self.ch.text(b'\n\n')
 
@@ -397,7 +405,8 @@ class BoxPrintout:
     def print_next(self):
         c = self.ring[self.rpos]
         self.rpos = (self.rpos + 1) % RING
-        nxt = self.ring[self.rpos] if self.rpos != self.wpos else None
+        self.held -= 1
+        nxt = self.ring[self.rpos] if self.held > 0 else None
         ends_comment = False
         if self.pesc:
             self.pesc = False
@@ -469,11 +478,12 @@ class BoxPrintout:
             self.number(self.pline)
 
     def skip_blank_rest(self):
-        k = self.rpos
-        while k != self.wpos and self.ring[k] == SPACE:
-            k = (k + 1) % RING
-        if k != self.wpos and self.ring[k] == NL:
+        k, n = self.rpos, 0
+        while n < self.held and self.ring[k] == SPACE:
+            k, n = (k + 1) % RING, n + 1
+        if n < self.held and self.ring[k] == NL:
             self.rpos = (k + 1) % RING
+            self.held -= n + 1
             self.ridx = (self.ridx + 1) % LINES
             self.pline = self.recs[self.ridx].line
             return True

@@ -55,7 +55,7 @@ class Options:
                 self.tab = n if n != 0 else 8
             elif u == '/SIDE':
                 self.side = True
-            elif u.startswith('--literal='):
+            elif a.startswith('--literal='):
                 self.literal.add(a.split('=', 1)[1])
             else:
                 rest.append(a)
