@@ -499,7 +499,8 @@ class BoxPrintout:
         rec = self.recs[self.ridx]
         d = rec.depth
         enc = self.enclosing()
-        e = enc[0] if (enc is not None and d > 1) else -1
+        # the enclosing edge is the innermost open box's left edge
+        e = enc[0] if enc is not None else -1
         left = max(self.out_col, e + 1)
         ok = d <= 19 and left + 2 <= self.lw - 1
         if enc is not None and not left + 2 < enc[1]:

@@ -2,6 +2,7 @@
 its push-back store, the output channel as seen on the screen, line numbers
 and the file title."""
 
+import re
 import sys
 
 EOF = -1
@@ -47,10 +48,10 @@ class Options:
                 self.number = True
             elif u == '/X':
                 self.extra = not self.extra
-            elif u.startswith('/PW'):
+            elif re.fullmatch(r'/PW\d+', u):
                 n = int(a[3:])
                 self.width = n - 1 if n - 1 < 200 else 79
-            elif u.startswith('/T'):
+            elif re.fullmatch(r'/T\d+', u):
                 n = int(a[2:])
                 self.tab = n if n != 0 else 8
             elif u == '/SIDE':

@@ -2,10 +2,11 @@
 """Runs the program and the models on C files and reports every file whose
 printouts differ, with the first differing line.
 
-    compare.py TARVELON [--jobs N] [--max N] [--literal=K] PATH...
+    compare.py TARVELON [--jobs N] [--sample N] [--literal=K] PATH...
 
-PATH is a file or a directory searched for *.c and *.h files. Exit code 0
-when every printout agrees, 1 otherwise.
+PATH is a file or a directory searched for *.c and *.h files; --sample N
+takes N of them, spread evenly. Exit code 0 when every printout agrees, 1
+otherwise.
 """
 
 import os
@@ -61,13 +62,16 @@ def main():
         a = args.pop(0)
         if a == '--jobs':
             jobs = int(args.pop(0))
-        elif a == '--max':
+        elif a == '--sample':
             limit = int(args.pop(0))
         elif a.startswith('--literal='):
             literal.append(a)
         else:
             paths.append(a)
-    files = list(sources(paths))[:limit]
+    files = list(sources(paths))
+    if limit is not None and len(files) > limit > 0:
+        step = len(files) / limit
+        files = [files[int(i * step)] for i in range(limit)]
     tasks = [(f, False, o) for f in files for o in BOX_SETS]
     tasks += [(f, True, o) for f in files for o in SIDE_SETS]
     bad = 0
