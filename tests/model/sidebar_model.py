@@ -91,8 +91,13 @@ class SideBar:
         self.next_bar = bar + 1
 
     def close_bar(self):
-        if self.opened and not self.opened.pop():
+        if self.opened and not self.opened[-1]:
+            self.opened.pop()
             return
+        if self.next_bar <= 0:
+            return
+        if self.opened:
+            self.opened.pop()
         nb = self.next_bar
         if self.cb[nb - 1] == 'tl':
             nb -= 1
@@ -207,7 +212,7 @@ class SideBar:
             self.line_end()
         elif c == ord('{') and self.lex == PROGRAM:
             self.open_bar()
-        elif c == ord('}') and self.lex == PROGRAM and self.next_bar > 0:
+        elif c == ord('}') and self.lex == PROGRAM:
             self.close_bar()
         self.finish(c)
 
