@@ -141,5 +141,32 @@ TEST(SideBarModel, MisplacedClosingBraceLeavesNoCorner) {
                                                 "}\n")));
 }
 
+// A block opened and closed on a line that begins with a misplaced closing
+// brace leaves the next bar column right of the stub of that close; the
+// closing braces that follow still close by the next bar column, the last
+// one the outer bar, so that no bar runs on below it.
+TEST(SideBarModel, ClosingBracesFollowTheNextBarColumn) {
+    RunResult r = run_on_source({"/S", "/SIDE", "/A"},
+                                "{\n"
+                                "  {\n"
+                                "      } x { y; }\n"
+                                "  z;\n"
+                                "}\n"
+                                "w;\n"
+                                "  v;\n"
+                                "}\n"
+                                "  t;\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(visible(r.out), visible(side_page("{\n"
+                                                "|+{\n"
+                                                "|+-   } x { y; }\n"
+                                                "| z;\n"
+                                                "}\n"
+                                                "w;\n"
+                                                "| v;\n"
+                                                "}\n"
+                                                "  t;\n")));
+}
+
 }  // namespace
 }  // namespace tarvelon::test
