@@ -25,12 +25,13 @@ PROGRAM, DQUOTE, APOS, BLOCK, LINE = ' ', '"', "'", '*', '/'
 
 
 class Record:
-    __slots__ = ('rightmost', 'depth', 'start', 'brace', 'line')
+    __slots__ = ('rightmost', 'depth', 'start', 'brace', 'line', 'serial')
 
     def __init__(self):
         self.rightmost = 0
         self.depth = 0
         self.start = 0
+        self.serial = 0   # how many characters were put before the line
         self.brace = False
         self.line = 1
 
@@ -56,6 +57,8 @@ class BoxPrintout:
         self.wpos = 0
         self.rpos = 0
         self.held = 0
+        self.put_count = 0
+        self.taken_count = 0
         self.recs = [Record() for _ in range(LINES)]
         self.widx = 0
         self.ridx = 0
@@ -122,6 +125,7 @@ class BoxPrintout:
         self.ring[self.wpos] = c
         self.wpos = (self.wpos + 1) % RING
         self.held += 1
+        self.put_count += 1
         if c == NL:
             rec = self.recs[self.widx]
             rec.rightmost += 2 * self.depth
@@ -133,6 +137,7 @@ class BoxPrintout:
             self.line_ring_full = False
             rec = self.recs[self.widx]
             rec.start = self.wpos
+            rec.serial = self.put_count
             rec.rightmost = 0
             rec.brace = False
             rec.line = self.src_line
@@ -151,6 +156,9 @@ class BoxPrintout:
                 if self.depth > 0:
                     self.depth -= 1
                 rec.brace = True
+            if c in (ord('{'), ord('}')):
+                # the drawing half may reach a line still being filled
+                rec.depth = self.depth
         if self.held >= RING:
             self.print_next()
 
@@ -390,7 +398,12 @@ class BoxPrintout:
             rec = self.recs[self.widx]
             if self.at_line_start and not rec.brace:
                 self.put_ring(SPACE)
-                self.ring[rec.start] = ord('}')
+                start = rec.start
+                if rec.serial < self.taken_count:
+                    # the line's start is printed already (a line of over
+                    # 1200 blanks): the brace takes the blank just put
+                    start = (self.wpos - 1) % RING
+                self.ring[start] = ord('}')
                 rec.brace = True
                 if self.depth > 0:
                     self.depth -= 1
@@ -406,6 +419,7 @@ class BoxPrintout:
         c = self.ring[self.rpos]
         self.rpos = (self.rpos + 1) % RING
         self.held -= 1
+        self.taken_count += 1
         nxt = self.ring[self.rpos] if self.held > 0 else None
         ends_comment = False
         if self.pesc:
@@ -484,6 +498,7 @@ class BoxPrintout:
         if n < self.held and self.ring[k] == NL:
             self.rpos = (k + 1) % RING
             self.held -= n + 1
+            self.taken_count += n + 1
             self.ridx = (self.ridx + 1) % LINES
             self.pline = self.recs[self.ridx].line
             return True

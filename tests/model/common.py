@@ -97,29 +97,20 @@ class Reader:
 
 
 class Channel:
-    """The output channel on the screen: no tabs (stops of 999), no pages."""
+    """The output channel on the screen: tab stops of 999, which write no
+    tabs at all (blanks are only held until the next other character), and
+    no pages."""
 
     def __init__(self):
         self.out = bytearray()
-        self.column = 0
         self.pending = 0
 
     def emit(self, c):
-        self.column += 1
         if c == 32:
             self.pending += 1
-            if self.column % 999 != 0:
-                return
-            if self.pending > 1:
-                self.pending = 0
-                self.out.append(9)
-                return
-            self.pending = 0
-        else:
-            self.out.extend(b' ' * self.pending)
-            self.pending = 0
-        if c == 10:
-            self.column = 0
+            return
+        self.out.extend(b' ' * self.pending)
+        self.pending = 0
         self.out.append(c)
 
     def text(self, s):
