@@ -42,7 +42,7 @@ struct Comparison {
 
 // Runs the comparison script; its report names every printout that differs.
 Comparison compare(const std::vector<std::string>& args) {
-    std::string command = "python3 '" + std::string(TARVELON_TEST_DIR) + "/model/compare.py' '" +
+    std::string command = "python3 '" + std::string(TARVELON_TEST_DIR) + "/model/box_compare.py' '" +
                           std::string(TARVELON_BIN) + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " 2>&1";

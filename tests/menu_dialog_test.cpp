@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "menu/dialog.h"
 #include "menu/fields.h"
 #include "menu/format_screen.h"
@@ -251,6 +253,46 @@ TEST_F(Dialog, EndingKeys) {
         EXPECT_EQ(run_keys(keys), result);
         EXPECT_EQ(menu::dialog_mode, menu::kModeExitPrompt);
     }
+}
+
+// A name typed and ended with ESC is part of what the exit prompt asks
+// about, so the command line above it says so.
+TEST_F(Dialog, ExitPromptAfterAnEditShowsItsCommandLine) {
+    const std::string right("\0M", 2);
+    EXPECT_EQ(run_keys(right + right + right + kDown + "prog" + kEsc + kEsc), 27);
+    const std::string expected = options::program_name() + "/S PROG";
+    EXPECT_EQ(cells(23, 3, static_cast<int>(expected.size()) + 1), expected + " ");
+    EXPECT_EQ(cells(20, 59, 19), "ESC=Exit, RETURN=Do");
+    int row = 0, column = 0;
+    platform::console_cursor(row, column);
+    EXPECT_EQ(row, 21);
+    EXPECT_EQ(column, 76);
+}
+
+// The whole road as a user takes it: the box printout and the File output
+// chosen, a name typed into the emptied Files frame, ESC and ENTER. KAV.BAT
+// keeps the choices and the run prints the file with its boxes into kav.txt.
+TEST(DialogRun, BoxPrintoutOfATypedFileIntoKavTxt) {
+    RunSpec spec;
+    spec.own_copy = true;
+    spec.files["prog.c"] = "int main(void)\n{\n    return 0;\n}\n";
+    // B and SPACE: the box printout; F and SPACE: the File output; C C: over
+    // ANSI colour to Clear Files, which leaves the cursor on the first entry.
+    spec.stdin_text = "B F CC" + kEnter + "prog" + kEnter + kEsc + kEnter;
+    RunResult r = run_tarvelon(spec);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.files["bin/KAV.BAT"],
+              "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\ntarvelon/F/P/*/P*//PRINT PROG\n");
+    EXPECT_EQ(r.out.find("return"), std::string::npos) << visible(r.out);
+    const std::string& text = r.files["kav.txt"];
+    EXPECT_NE(text.find("PROG.C"), std::string::npos) << visible(text);
+    // The function body stands in a double box.
+    bool in_double_box = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("return 0;") != std::string::npos) in_double_box = line[0] == '\xBA';
+    }
+    EXPECT_TRUE(in_double_box) << visible(text);
 }
 
 TEST_F(Dialog, ExitPromptLooks) {

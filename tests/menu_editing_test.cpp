@@ -386,8 +386,18 @@ TEST_F(EditingTest, CodeListIsTypedAtTheEndOfItsText) {
     current_field = 20;
     keys(",x9\r");
     edit_field(20);
-    EXPECT_EQ(chars(17, 15, 9), "27,52,x9 ");
-    EXPECT_EQ(colours(17, 15, 8), repeat('3', 8));
+    // The field shows what was kept, not what was typed after it.
+    EXPECT_EQ(chars(17, 15, 20), "27,52" + repeat(' ', 15));
+    EXPECT_EQ(colours(17, 15, 20), repeat('3', 20));
+}
+
+TEST_F(EditingTest, CodeListShowsWhatABlankLeftOfIt) {
+    settings.profile.init_codes.clear();
+    current_field = 20;
+    keys("h1b, 52\x1b");
+    EXPECT_EQ(edit_field(20), 27);
+    EXPECT_EQ(settings.profile.init_codes, "\x1b");
+    EXPECT_EQ(chars(17, 15, 20), "27" + repeat(' ', 18));
 }
 
 TEST_F(EditingTest, CodeListLeavesTheOptionTextAlone) {

@@ -181,6 +181,12 @@ TEST_F(CommandLine, Cases) {
         {"ansi colour needs no /S",
          [] { choose_printer(options::kPrinterAnsi, 4, options::kChoiceScreen); },
          "/C4/P/*27,91,51,52,109/P*/27,91,48,109"},
+        {"ansi colour with the spooler chosen after it: the screen it is",
+         [] {
+             choose_printer(options::kPrinterAnsi, 1, options::kChoiceScreen);
+             settings.output_choice = options::kChoiceSpooler;
+         },
+         "/C1/P/*27,91,51,49,109/P*/27,91,48,109"},
         {"extra lines against the profile",
          [] {
              choose_printer(options::kPrinterLaser, 1, options::kChoicePrinter);
@@ -283,6 +289,19 @@ TEST_F(CommandLine, ReformatOnlyDisplayTurnsItalicsOff) {
     EXPECT_EQ(built(1), options::program_name() + "/FORMAT");
     EXPECT_EQ(settings.use_italics, 0);
     EXPECT_EQ(platform::console_cell(14, 35).ch, ' ');   // the Use italics box drawn empty
+}
+
+// The display and the saved file must say the same: the printer type that
+// forces the screen does so before the output is written.
+TEST_F(CommandLine, AnsiColourShowsTheOutputItForces) {
+    choose_printer(options::kPrinterAnsi, 1, options::kChoiceScreen);
+    settings.output_choice = options::kChoiceFile;
+    const std::string shown = built(1);
+    EXPECT_EQ(shown, options::program_name() + "/C1/P/*27,91,51,49,109/P*/27,91,48,109");
+    EXPECT_EQ(settings.output_choice, options::kChoiceScreen);
+    EXPECT_EQ(built(0), shown);
+    EXPECT_EQ(platform::console_cell(2, 38).ch, '*');
+    EXPECT_EQ(platform::console_cell(3, 38).ch, ' ');
 }
 
 TEST_F(CommandLine, ProfileDefaultsLeaveTheUsersLists) {

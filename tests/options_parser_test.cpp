@@ -74,6 +74,8 @@ TEST(Options, EffectsOnTheSettings) {
         {"/FORMAT(4Axy)", [](const Settings& s) { return s.format_text == "4Axy"; }, ""},
         {"/FORMAT(4Axyz)/Q", [](const Settings& s) { return s.format_text == "4Axy" && s.quick_boxes; }, ""},
         {"/FORMAT(ab", [](const Settings& s) { return s.format_text == "ab"; }, ""},
+        {"/FORMAT(4.) prog.c", [](const Settings& s) { return s.format_text == "4."; }, "prog.c"},
+        {"/FORMAT(da`)/Q", [](const Settings& s) { return s.format_text == "da`" && s.quick_boxes; }, ""},
         {"/FORMAT", [](const Settings& s) { return s.reformat == 1 && s.format_text == "da`"; }, ""},
         {"/FORMAT prog.c", [](const Settings& s) { return s.reformat == 1; }, "prog.c"},
         {"/JOVARK", [](const Settings& s) { return s.reformat == 1 && s.format_text == "`e`4"; }, ""},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "harness.h"
 #include "reformat_fixture.h"
 
 namespace tarvelon::test {
@@ -185,6 +186,36 @@ TEST_F(Comments, InterruptedStatement) {
     }
 }
 
+TEST_F(Comments, HeldBlanksGoBeforeADirective) {
+    start("x = a + /* c */\n#if A\nb;");
+    next(0, true);
+    next(1);
+    next(1);
+    next(1);
+    next(1);
+    next(0);
+    put_char('\n');
+    EXPECT_EQ(out, "\nx = a +" + blanks(65) + "/* c */\n\n#if A\n b;\n");
+}
+
+TEST_F(Comments, DirectiveLineStates) {
+    struct Case {
+        const char* line;
+        int state;
+    };
+    const Case cases[] = {
+        {"#define X 1\n", kLineDefine},       {"#include <a.h>\n", kLineInclude},
+        {"#  define X 1\n", kLineDirective},  {"#if A\n", kLineDirective},
+        {"#include <a.h>\n#if A\n", kLineDirective},
+        {"#include <a.h> \\\n  /* b */\n", kLineInclude},
+    };
+    for (const Case& c : cases) {
+        start(c.line);
+        read_token(0);
+        EXPECT_EQ(rf.layout.line_state, c.state) << c.line;
+    }
+}
+
 TEST_F(Comments, OwnLineInAConditionTakesTheContinuationColumn) {
     start("a\n/* c */\nx");
     next(0, true);
@@ -225,6 +256,37 @@ TEST_F(Comments, BlankLineRequests) {
     rf.layout.line_state = kLineComment;
     request_blank_line();
     EXPECT_EQ(rf.out.blank_before, 1);
+}
+
+}  // namespace
+}  // namespace tarvelon::test
+
+namespace tarvelon::test {
+namespace {
+
+// The whole program on files of nothing but directives and comments: the
+// banner, the empty first line, the lines, and the closing empty lines.
+TEST(ReformatEndToEnd, DirectivesAndCommentsOnly) {
+    const std::string banner = "\n  /*" + std::string(33, '=') + "prog.c" + std::string(33, '=') +
+                               "*/\n /*" + blanks(72) + "*/\n/*" + std::string(72, '=') + "*/\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"an include group", "#include <a.h>\n#define X 1\n",
+         "\n#include <a.h>\n\n#define X 1\n\n\n\n"},
+        {"Ctrl-Z ends the input", "/* a */\x1Aint x;\n", "\n/* a */\n\n\n\n"},
+        {"byte 255 does not", "#define Y 1 /* \xFF */\n#define Z 2\n",
+         "\n#define Y 1 /* \xFF */\n#define Z 2\n\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_tarvelon(
+            {.args = {"/F", "/FORMAT", "prog.c"}, .files = {{"prog.c", c.source}}, .stdin_text = "n"});
+        EXPECT_EQ(r.code, 0) << c.what;
+        EXPECT_EQ(r.files["kav.txt"], banner + c.text) << c.what << "\n" << visible(r.files["kav.txt"]);
+    }
 }
 
 }  // namespace

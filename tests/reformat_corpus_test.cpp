@@ -214,6 +214,8 @@ std::vector<fs::path> corpus_files() {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
+        // Test suites keep sample outputs and assembler under C names.
+        if (it->path().string().find("/testsuite/") != std::string::npos) continue;
         std::string ext = it->path().extension().string();
         if (ext == ".c" || ext == ".h") files.push_back(it->path());
     }
@@ -257,12 +259,47 @@ TEST(ReformatCorpus, TokensArePreservedInEveryStyle) {
             RunResult r = run_tarvelon({.args = {"/S", style.format, "prog.c"},
                                         .files = {{"prog.c", source}}});
             ASSERT_EQ(r.code, 0) << path << " in style " << style.name << "\n" << r.err;
+            EXPECT_EQ(r.err.find("assertion"), std::string::npos) << path << " in style " << style.name;
             std::string diff = first_difference(expected, tokens_of(r.out));
             EXPECT_EQ(diff, "") << path << " in style " << style.name;
             ++checked;
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Any input, valid C or not: unbalanced braces, keywords out of place,
+// stray labels. A fixed sequence of pseudo-random token soups.
+TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
+    static const char* const words[] = {
+        "a", "f", "int", "char", "static", "const", "struct", "union", "enum", "class", "public",
+        "operator", "typedef", "if", "else", "do", "while", "for", "switch", "case", "default",
+        "return", "goto", "new", "delete", "sizeof", "{", "}", "(", ")", "[", "]", ";", ",", ":",
+        "?", "=", "==", "+", "-", "*", "&", "++", "--", "->", ".", "~", "!", "::", "...", "1",
+        "'c'", "\"s t\"", "+=", "<<", "&&", "||", "/* c */", "\n"};
+    constexpr std::size_t kWords = sizeof words / sizeof words[0];
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string source;
+        std::string last;
+        for (unsigned n = 1 + next(50); n > 0; --n) {
+            std::string word = words[next(kWords)];
+            // "1 . 1" is no C; the layout joins it into the number it spells.
+            if ((word == "." && last == "1") || (word == "1" && last == ".")) word = "a";
+            source += word + " ";
+            last = word;
+        }
+        source += "\n";
+        const Style& style = kStyles[next(sizeof kStyles / sizeof kStyles[0])];
+        RunResult r = run_tarvelon({.args = {"/S", style.format, "prog.c"}, .files = {{"prog.c", source}}});
+        ASSERT_EQ(r.code, 0) << source;
+        EXPECT_EQ(r.err.find("assertion"), std::string::npos) << source << "\n" << r.err;
+        EXPECT_EQ(first_difference(tokens_of(source), tokens_of(r.out)), "") << style.name << ": " << source;
+    }
 }
 
 TEST(ReformatCorpusTokenizer, SeesTokensAsTheCompilerDoes) {

@@ -3,6 +3,11 @@
 // standard input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -119,6 +124,44 @@ TEST(ReformatDialogue, FailingRenameKeepsTheSource) {
     EXPECT_EQ(r.files["prog.BAC/keep"], "k");
 }
 
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A source on another file system than kav.txt: the output cannot be renamed
+// there and is copied instead; kav.txt stays, and the new file gets the
+// permission bits of the original.
+TEST(ReformatDialogue, OutputCopiedAcrossFileSystems) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    char dir_template[] = "/dev/shm/tarvelon-reformat-XXXXXX";
+    struct stat shm_stat {};
+    struct stat tmp_stat {};
+    if (::stat("/dev/shm", &shm_stat) != 0 || ::stat("/tmp", &tmp_stat) != 0 ||
+        shm_stat.st_dev == tmp_stat.st_dev || ::mkdtemp(dir_template) == nullptr) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    fs::path dir = dir_template;
+    fs::path source = dir / "prog.c";
+    std::ofstream(source, std::ios::binary) << "int x;\n";
+    ::chmod(source.c_str(), 0640);
+    RunResult r = run_tarvelon({.args = {"/FORMAT", source.string()}, .stdin_text = "y"});
+    std::string replaced = read_whole(source);
+    std::string backup = read_whole(dir / "prog.BAC");
+    struct stat replaced_stat {};
+    ::stat(source.c_str(), &replaced_stat);
+    fs::remove_all(dir, ec);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(backup, "int x;\n");
+    EXPECT_TRUE(contains(replaced, "\n\nint x;\n\n\n")) << visible(replaced);
+    EXPECT_EQ(r.files["kav.txt"], replaced);
+    EXPECT_EQ(replaced_stat.st_mode & 0777, 0640u);
+    EXPECT_FALSE(contains(r.err, "Some error occurred"));
+}
+
 TEST(ReformatDialogue, SourceWhoseNameIsItsOwnBackupIsKept) {
     RunResult r = run_tarvelon({.args = {"/FORMAT", "x.BAB"},
                                 .files = {{"x.BAB", "int x;\n"}},
@@ -144,6 +187,7 @@ TEST(ReformatDialogue, BackupNames) {
         {"src.v2/prog.c", "src.v2/prog.c", "src.v2/prog.BAC", "src.v2/prog.BAC", "src.v2/prog.c"},
         {"src.v2\\prog.c", "src.v2/prog.c", "src.v2\\prog.BAC", "src.v2/prog.BAC", "src.v2/prog.c"},
         {"PROG.C", "prog.c", "PROG.BAC", "PROG.BAC", "prog.c"},
+        {".\\src\\prog.c", "src/prog.c", ".\\src\\prog.BAC", "src/prog.BAC", "src/prog.c"},
         {"lib/.hidden.c", "lib/.hidden.c", "lib/.hidden.BAC", "lib/.hidden.BAC", "lib/.hidden.c"},
         {"x.", "x.", "x.BA", "x.BA", "x."},
     };
@@ -158,6 +202,22 @@ TEST(ReformatDialogue, BackupNames) {
         EXPECT_EQ(r.files.count("kav.txt"), 0u) << c.given;
         EXPECT_EQ(r.files.size(), 2u) << c.given;
     }
+}
+
+TEST(ReformatDialogue, EveryFileGetsItsOwnQuestion) {
+    RunResult r = run_tarvelon({.args = {"/FORMAT", "a.c", "b.c"},
+                                .files = {{"a.c", "int aaa;\n"}, {"b.c", "int bbb;\n"}},
+                                .stdin_text = "yn"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, question("a.BAC", "a.c") + "y\n")) << visible(r.err);
+    EXPECT_TRUE(contains(r.err, question("b.BAC", "b.c") + "n\n")) << visible(r.err);
+    EXPECT_EQ(r.files["a.BAC"], "int aaa;\n");
+    EXPECT_EQ(r.files["a.c"], "\n  /*" + repeat('=', 35) + "a.c" + repeat('=', 34) + "*/\n /*" + repeat(' ', 72) +
+                                  "*/\n/*" + repeat('=', 72) + "*/\n\n\nint aaa;\n\n\n");
+    // The second file's text went to a new kav.txt, which stays.
+    EXPECT_EQ(r.files["b.c"], "int bbb;\n");
+    EXPECT_TRUE(contains(r.files["kav.txt"], "\n\nint bbb;\n\n\n"));
+    EXPECT_FALSE(contains(r.files["kav.txt"], "aaa"));
 }
 
 TEST(ReformatDialogue, NameWithoutExtensionEndsTheRun) {

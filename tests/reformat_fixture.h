@@ -58,6 +58,7 @@ protected:
     static void put(const std::string& s) { rfm::put_string(rfm::to_text(s)); }
 
     static std::string errors_of(void (*action)()) {
+        platform::flush_all();   // what earlier tests left in the buffer is theirs
         ::testing::internal::CaptureStderr();
         action();
         platform::flush_all();

@@ -202,6 +202,8 @@ TEST_F(OutputLine, TokensNeverJoin) {
         {"a - > b", "a- >b"},
         {"a: :b", "a: :b"},
         {"a != b", "a!=b"},
+        {"int x", "int x"},
+        {"f(x)", "f(x)"},
     };
     for (const Case& k : cases) {
         out.clear();

@@ -97,6 +97,15 @@ TEST(ReformatStatements, LaidOutByStyle) {
     }
 }
 
+TEST(ReformatStatements, PresetStyle) {
+    RunResult r = run_on_source({"/S", "/JOVARK"}, "int main(void){int i;for(i=0;i<3;i++){if(i)f(i);}return 0;}\n");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, banner_of_prog_c() +
+                         "\n\n\n\nint main(void)\n{ int i;\n\n    for (i = 0; i < 3; i++)\n    {\n"
+                         "        if (i)\n            f(i);\n    }\n    return 0;\n}\n\n\n\n\n\n")
+        << visible(r.out);
+}
+
 TEST(ReformatStatements, BlankBeforeTheParenthesisOfACall) {
     EXPECT_EQ(reformatted("ea`", "void f(){f(a,b);x[i]=1;}\n"),
               "\n\n\n\nvoid f ()\n{\n    f (a, b);\n    x[i] = 1;\n}\n\n\n\n\n\n");

@@ -82,9 +82,9 @@ TEST(FileList, DefaultExtensionsAndNames) {
 
 TEST(FileList, ParentDirectoryNameGetsCapitalSuffix) {
     // The first character looked at is the backslash, so the suffix is ".C".
-    RunSpec spec{.args = {"/S", "..\\prog"}, .files = {{"sub/x", ""}, {"prog.C", ""}}};
+    RunSpec spec{.args = {"/S", "..\\tarvelon_missing_prog"}, .files = {{"sub/x", ""}}};
     RunResult r = run_tarvelon(spec);
-    EXPECT_NE(r.err.find("I can't find \"..\\prog.C\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("I can't find \"..\\tarvelon_missing_prog.C\""), std::string::npos) << r.err;
 }
 
 TEST(FileList, ResponseFiles) {

@@ -394,6 +394,12 @@ int dialog_loop() {
         handle_key(key, turn);
         if (turn.finished) return key;
         if (turn.refresh_wanted && dialog_mode == kModeNormal) show_command_line();
+        // An edit ended by ESC still changed the choices the prompt asks
+        // about; the cursor stays in the prompt's mark.
+        if (turn.refresh_wanted && dialog_mode == kModeExitPrompt) {
+            show_command_line();
+            platform::console_set_cursor(21, 76);
+        }
     }
 }
 

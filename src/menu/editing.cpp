@@ -151,6 +151,9 @@ int edit_code_list_field(int field) {
     field_table[field].text->clear();
     int key = edit_text(field_table[field].column, field_table[field].row, edit_buffer, field_table[field].width);
     *field_table[field].text = code_list_from_text(edit_buffer);
+    // What was typed beyond the last valid number is not kept: the field
+    // shows the list as it now stands.
+    draw_field(field);
     return key;
 }
 

@@ -159,11 +159,13 @@ void build_leftover() {
 
 void build_command_line(int mode) {
     std::string& text = cmd.command_line;
+    // The printer type may force the output choice (ANSI colour means the
+    // screen), so the profile is looked at before the output is written.
+    menu::apply_printer_type(false, false);
     text = program_name();
     append_printer_type(text);
     append_output(text);
     append_tabs(text);
-    menu::apply_printer_type(false, false);
     if (settings.extra_lines != settings.profile_extra_lines) text += "/X";
     if (settings.line_width != 79) text += "/Pw" + std::to_string(settings.line_width + 1);
     if (format_only_to_file() && mode == 1) {

@@ -117,9 +117,13 @@ bool option_format() {
     settings.reformat = 1;
     if (current_char() == '(') {
         ++source.option_cursor;
-        std::string text = source.text.substr(source.option_cursor, 4);
-        source.option_cursor += text.size();
-        if (text.size() == 4 && text[3] == ')') text.resize(3);
+        // A text shorter than four characters ends at its ')', so the file
+        // name after a short "(4.)" is never taken into it.
+        std::string text;
+        while (text.size() < 4 && !at_text_end() && current_char() != ')') {
+            text += static_cast<char>(current_char());
+            ++source.option_cursor;
+        }
         settings.format_text = text;
     }
     skip_to_option_end();

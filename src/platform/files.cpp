@@ -135,31 +135,46 @@ bool open_input(InputFile& in, std::string_view name) {
     in.file = std::fopen(path.c_str(), "rb");
     if (in.file == nullptr) return false;
     in.path = path;
-    in.held = -2;
     return true;
 }
 
 void close_input(InputFile& in) {
     if (in.file != nullptr) std::fclose(in.file);
     in.file = nullptr;
-    in.held = -2;
+    in.next = 0;
+    in.end = 0;
 }
 
-int read_byte(InputFile& in) {
-    if (in.held != -2) {
-        int c = in.held;
-        in.held = -2;
-        return c;
-    }
-    if (in.file == nullptr) return -1;
-    int c = getc_unlocked(in.file);
-    if (c == EOF) return -1;
-    if (c == '\r') {
-        int next = getc_unlocked(in.file);
-        if (next == '\n') return '\n';
-        in.held = next == EOF ? -1 : next;
-    }
-    return c;
+void rewind_input(InputFile& in) {
+    if (in.file == nullptr) return;
+    std::rewind(in.file);
+    in.next = 0;
+    in.end = 0;
+}
+
+namespace {
+
+constexpr std::size_t kInputBufferSize = 1 << 16;
+
+// False at the end of the file; a read error counts as the end.
+bool refill(InputFile& in) {
+    if (in.file == nullptr) return false;
+    if (in.buffer.size() != kInputBufferSize) in.buffer.resize(kInputBufferSize);
+    in.next = 0;
+    in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), in.file);
+    return in.end > 0;
+}
+
+}  // namespace
+
+int read_byte_from_file(InputFile& in) {
+    if (in.next >= in.end && !refill(in)) return -1;
+    unsigned char c = in.buffer[in.next++];
+    if (c != '\r') return c;
+    if (in.next >= in.end && !refill(in)) return c;
+    if (in.buffer[in.next] != '\n') return c;
+    in.next += 1;
+    return '\n';
 }
 
 }  // namespace tarvelon::platform

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <deque>
 
@@ -50,7 +51,11 @@ int next_byte(int ms) {
     ssize_t n;
     while ((n = ::read(STDIN_FILENO, &c, 1)) < 0 && errno == EINTR) {
     }
+    if (n < 0 && errno == EAGAIN) return -1;
     if (n <= 0) {
+        // A terminal in raw mode only ends when it hangs up: that is the
+        // hang-up signal's business, not a key.
+        if (detail::terminal.raw_mode) ::raise(SIGHUP);
         kb.stdin_ended = true;
         return -1;
     }
@@ -242,9 +247,11 @@ bool key_waiting() {
 
 bool key_waiting_throttled() {
     if (!detail::terminal.stdin_tty) return !kb.test_keys.empty() || !kb.test_bytes.empty() || !kb.queue.empty();
-    if ((++kb.throttle_count & 0x3F) != 0) return false;
+    // Called for every 64th output character: the clock is read every time,
+    // the system asked every ~20 ms or every 64 calls.
+    ++kb.throttle_count;
     auto now = std::chrono::steady_clock::now();
-    if (kb.throttle_count < 4096 && now - kb.last_poll < std::chrono::milliseconds(20)) return false;
+    if (kb.throttle_count < 64 && now - kb.last_poll < std::chrono::milliseconds(20)) return false;
     kb.throttle_count = 0;
     kb.last_poll = now;
     if (!kb.queue.empty()) return true;

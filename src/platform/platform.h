@@ -50,10 +50,14 @@ bool same_file(const std::string& a, const std::string& b);
 void copy_permissions(const std::string& from, const std::string& to);
 
 // An input file read as bytes, with a CR directly before an LF dropped.
+// The printouts take it a byte at a time, so it keeps a buffer of its own and
+// the common byte costs a compare and a load.
 struct InputFile {
     std::FILE* file = nullptr;
-    std::string path;           // resolved path
-    int held = -2;              // a byte read ahead while looking for CR LF
+    std::string path;                   // resolved path
+    std::vector<unsigned char> buffer;  // bytes read from the file
+    std::size_t next = 0;               // the next byte to hand out
+    std::size_t end = 0;                // the end of the bytes in the buffer
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -63,8 +67,15 @@ struct InputFile {
 // opened or is a directory.
 bool open_input(InputFile& in, std::string_view name);
 void close_input(InputFile& in);
+// Starts again from the file's first byte.
+void rewind_input(InputFile& in);
+// read_byte when the buffer is used up or holds a CR.
+int read_byte_from_file(InputFile& in);
 // The next byte 0-255, or -1 at the end of the file (or on a read error).
-int read_byte(InputFile& in);
+inline int read_byte(InputFile& in) {
+    if (in.next < in.end && in.buffer[in.next] != '\r') return in.buffer[in.next++];
+    return read_byte_from_file(in);
+}
 
 // ---- Output streams ----------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +22,18 @@ namespace {
 
 // Standard output and standard error are buffered here and written in large
 // pieces; both are flushed before every key read and at the end of the run.
+constexpr std::size_t kFlushSize = 1 << 16;
+
+// Printouts arrive one byte at a time: a plain array keeps each byte a store
+// and a compare.
 struct ScreenBuffer {
-    std::string bytes;
+    char bytes[kFlushSize];
+    std::size_t size = 0;
     std::string partial;   // the start of a UTF-8 character cut by a flush
 };
 
 ScreenBuffer screen;
 std::string errors;
-
-constexpr std::size_t kFlushSize = 1 << 16;
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -73,26 +77,33 @@ std::string to_terminal_text(std::string& pending, bool final) {
     return out;
 }
 
-void write_screen_now(bool final) {
-    std::string data;
-    if (detail::terminal.stdout_tty && detail::terminal.utf8) {
-        screen.partial += screen.bytes;
-        screen.bytes.clear();
-        data = to_terminal_text(screen.partial, final);
-    } else {
-        data.swap(screen.bytes);
-    }
-    if (!data.empty() && !detail::write_all(STDOUT_FILENO, data)) {
-        if (errno == EPIPE) end_run(1);
-    }
-}
-
 void flush_errors() {
     if (!errors.empty()) {
         detail::write_all(STDERR_FILENO, errors);
         errors.clear();
     }
 }
+
+void write_screen_now(bool final) {
+    std::string_view held(screen.bytes, screen.size);
+    screen.size = 0;
+    bool ok = true;
+    if (detail::terminal.stdout_tty && detail::terminal.utf8) {
+        screen.partial.append(held);
+        std::string data = to_terminal_text(screen.partial, final);
+        ok = data.empty() || detail::write_all(STDOUT_FILENO, data);
+    } else {
+        ok = held.empty() || detail::write_all(STDOUT_FILENO, held);
+    }
+    if (!ok && errno == EPIPE) end_run(1);
+}
+
+void append_screen_byte(char byte) {
+    if (!errors.empty()) flush_errors();
+    screen.bytes[screen.size++] = byte;
+    if (screen.size == kFlushSize) write_screen_now(false);
+}
+
 
 bool find_on_path(const std::string& command) {
     if (command.find('/') != std::string::npos) return ::access(command.c_str(), X_OK) == 0;
@@ -184,23 +195,44 @@ bool spawn_printer_command(OutputStream& out, const std::vector<std::string>& co
 
 }  // namespace
 
-void write_stream_byte(OutputStream& out, unsigned char byte) {
-    if (out.kind == StreamKind::File) {
+namespace {
+
+[[gnu::noinline]] void write_stream_byte_slowly(OutputStream& out, unsigned char byte) {
+    if (out.kind == StreamKind::Screen) {
+        append_screen_byte(static_cast<char>(byte));
+    } else if (out.kind == StreamKind::File) {
         if (putc_unlocked(byte, out.file) == EOF) out.failed = true;
-    } else if (out.kind == StreamKind::Screen) {
-        if (!errors.empty()) flush_errors();
-        screen.bytes += static_cast<char>(byte);
-        if (screen.bytes.size() >= kFlushSize) write_screen_now(false);
     } else {
         char c = static_cast<char>(byte);
         write_stream(out, std::string_view(&c, 1));
     }
 }
 
+}  // namespace
+
+void write_stream_byte(OutputStream& out, unsigned char byte) {
+    // The common cases, a byte for the screen with room in the buffer and no
+    // message waiting, or a byte for a file, stay a handful of instructions.
+    if (out.kind == StreamKind::Screen && errors.empty() && screen.size + 1 < kFlushSize) {
+        screen.bytes[screen.size++] = static_cast<char>(byte);
+        return;
+    }
+    if (out.kind == StreamKind::File) {
+        if (putc_unlocked(byte, out.file) == EOF) out.failed = true;
+        return;
+    }
+    write_stream_byte_slowly(out, byte);
+}
+
 void write_screen(std::string_view bytes) {
     if (!errors.empty()) flush_errors();
-    screen.bytes.append(bytes);
-    if (screen.bytes.size() >= kFlushSize) write_screen_now(false);
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), kFlushSize - screen.size);
+        std::memcpy(screen.bytes + screen.size, bytes.data(), n);
+        screen.size += n;
+        bytes.remove_prefix(n);
+        if (screen.size == kFlushSize) write_screen_now(false);
+    }
 }
 
 bool screen_is_terminal() { return detail::terminal.stdout_tty; }
@@ -286,7 +318,7 @@ bool close_stream(OutputStream& out) {
 
 void write_error(std::string_view text) {
     // Messages and screen output share the terminal: keep their order.
-    if (!screen.bytes.empty()) write_screen_now(false);
+    if (screen.size > 0) write_screen_now(false);
     errors.append(text);
     if (errors.size() >= kFlushSize) flush_all();
 }

@@ -225,11 +225,17 @@ constexpr Keyword kKeywords[] = {
 
 // ---- Scanning ----
 
-void collect_alnum() {
-    while (scan::is_alnum(reader.current)) {
+// Bytes of 0x80 and above only stand outside literals and comments in the
+// names of a source written in UTF-8: they stay inside their word.
+bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
+
+// GCC and VMS names carry '$' after their first letter (lib$signal): taken
+// apart, the name would become two names and an operator.
+void collect_word() {
+    do {
         append_plain(reader.current);
         advance();
-    }
+    } while (is_word_char(reader.current) || reader.current == '$');
 }
 
 // A word that is the encoding prefix of a literal directly after it.
@@ -308,7 +314,8 @@ int scan_string() {
             hex_escape = e == 'x';
         }
         bool inside_escape = (octal_digits > 0 || hex_escape) && escape_goes_on(octal_digits, hex_escape);
-        if (token().size() >= limit && reader.current != '"' && !inside_escape) {
+        bool at_end = reader.current == '"' || reader.current == kEnd;
+        if (token().size() >= limit && !at_end && !inside_escape) {
             append_plain('"');
             push_back_char(reader.current);
             reader.current = '"';
@@ -337,7 +344,7 @@ int scan_char_constant() {
 }
 
 int scan_word() {
-    collect_alnum();
+    collect_word();
     if ((reader.current == '"' || reader.current == '\'') && is_literal_prefix(token())) {
         return reader.current == '"' ? scan_string() : scan_char_constant();
     }
@@ -612,8 +619,14 @@ int scan_step() {
         advance();
         return 0;
     }
-    if (scan::is_letter(c)) return scan_word();
     if (scan::is_digit(c)) return scan_number();
+    if (is_word_char(c)) return scan_word();
+    if (c == '\\' && peek_next_char() == '\n') {
+        // A line joined to the next one: layout makes its own line ends.
+        advance();
+        advance();
+        return 0;
+    }
     switch (c) {
         case '\n':
             count_newline();

@@ -7,6 +7,7 @@
 #include "options/settings.h"
 #include "reformat/state.h"
 #include "run/channel.h"
+#include "scan/classes.h"
 
 namespace tarvelon::reformat {
 
@@ -178,16 +179,20 @@ std::optional<std::size_t> forced_break_blank() {
     return std::nullopt;
 }
 
+bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
+
 bool is_assignable_operator_char(char16_t c) {
     return Text(u"<>=!+-*/%&|^").find(c) != Text::npos;
 }
 
 // Two tokens put together must not read as one other token: "- -x" never
-// becomes "--x", "> =" never ">=", "/ *p" never a comment.
+// becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
+// never one.
 bool would_join(const Text& prev, const Text& text) {
     if (prev.empty() || text.empty()) return false;
     char16_t a = prev.back();
     char16_t b = text.front();
+    if (is_name_char(a) && is_name_char(b)) return true;
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';

@@ -6,7 +6,6 @@
 // unwritten, so that each token of the input is written exactly once.
 #include <algorithm>
 
-#include "options/settings.h"
 #include "reformat/layout.h"
 #include "reformat/state.h"
 

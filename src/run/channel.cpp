@@ -91,9 +91,46 @@ OutputStream* stream_for_output() {
     return s;
 }
 
-void write_byte(int c) {
+// Blanks are held until the next other character, and a box printout holds
+// many: they go out together.
+void write_held_blanks() {
+    static const std::string blanks(256, ' ');
+    while (channel.pending_blanks > 0) {
+        int n = channel.pending_blanks < 256 ? channel.pending_blanks : 256;
+        OutputStream* s = settings.output_target == OutputTarget::Screen ? &channel.screen
+                                                                          : stream_for_output();
+        if (s != nullptr) platform::write_stream(*s, std::string_view(blanks.data(), static_cast<std::size_t>(n)));
+        channel.pending_blanks -= n;
+    }
+}
+
+// Whether the output column stands on a tab stop of the blank compression.
+// Columns short of the first stop need no division.
+bool at_output_tab_stop() {
+    int stop = settings.output_tab_size;
+    if (channel.out_column > 0 && channel.out_column < stop) return false;
+    return channel.out_column % stop == 0;
+}
+
+[[gnu::noinline]] void write_byte_to_stream(int c) {
+    if (settings.output_target == OutputTarget::File) {
+        OutputStream& f = file_stream();
+        if (f.kind == StreamKind::File) {
+            platform::write_stream_byte(f, static_cast<unsigned char>(c));
+            return;
+        }
+    }
     OutputStream* s = stream_for_output();
     if (s != nullptr) platform::write_stream_byte(*s, static_cast<unsigned char>(c));
+}
+
+void write_byte(int c) {
+    // The screen is the one stream that is always there.
+    if (settings.output_target == OutputTarget::Screen) {
+        platform::write_stream_byte(channel.screen, static_cast<unsigned char>(c));
+        return;
+    }
+    write_byte_to_stream(c);
 }
 
 bool stream_is_printer() { return settings.output_target == OutputTarget::Printer; }
@@ -203,25 +240,23 @@ void close_input_file() { platform::close_input(channel.input); }
 
 int read_input_byte() { return platform::read_byte(channel.input); }
 
-void rewind_input() {
-    if (channel.input.file != nullptr) {
-        std::rewind(channel.input.file);
-        channel.input.held = -2;
-    }
-}
+void rewind_input() { platform::rewind_input(channel.input); }
 
 const std::string& input_path() { return channel.input.path; }
 
-void emit_char(int c) {
-    check_escape();
-    channel.out_column += 1;
-    bool compress = !stream_is_printer() && !stream_is_temp();
+namespace {
+
+// Blanks, line ends and whatever follows held blanks: the compression, the
+// line count and the page end.
+[[gnu::noinline]] void emit_special_char(int c) {
+    bool compress = settings.output_target == OutputTarget::Screen ||
+                    (!stream_is_printer() && !stream_is_temp());
     if (compress) {
         if (c == ' ') {
             channel.pending_blanks += 1;
             // Tab stops of 999 mean no tabs at all: the blanks are only held.
             if (settings.output_tab_size >= 999) return;
-            if (channel.out_column % settings.output_tab_size != 0) return;
+            if (!at_output_tab_stop()) return;
             if (channel.pending_blanks > 1) {
                 write_byte('\t');
                 channel.pending_blanks = 0;
@@ -229,10 +264,10 @@ void emit_char(int c) {
             }
             channel.pending_blanks = 0;
         } else {
-            for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+            write_held_blanks();
         }
     } else {
-        for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+        write_held_blanks();
     }
     if (c == '\n') {
         channel.pending_blanks = 0;
@@ -257,10 +292,24 @@ void emit_char(int c) {
     write_byte(c);
 }
 
+}  // namespace
+
+void emit_char(int c) {
+    check_escape();
+    channel.out_column += 1;
+    // Most characters are neither blanks nor line ends and find no blanks
+    // held: they go straight out on every stream.
+    if (c != ' ' && c != '\n' && channel.pending_blanks == 0) {
+        write_byte(c);
+        return;
+    }
+    emit_special_char(c);
+}
+
 void emit_literal_blank() {
     check_escape();
     channel.out_column += 1;
-    for (; channel.pending_blanks > 0; --channel.pending_blanks) write_byte(' ');
+    write_held_blanks();
     write_byte(' ');
 }
 
@@ -308,12 +357,34 @@ void report_error_brief(bool ok) {
     if (!ok) platform::write_error("Error\t\a");
 }
 
+namespace {
+
+// "\r[%4d]" without the cost of a formatted print on every source line.
+std::string_view progress_text(int count) {
+    static char text[24];
+    char digits[16];
+    int n = 0;
+    unsigned value = count < 0 ? 0u - static_cast<unsigned>(count) : static_cast<unsigned>(count);
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < 0) digits[n++] = '-';
+    int length = 0;
+    text[length++] = '\r';
+    text[length++] = '[';
+    for (int pad = n; pad < 4; ++pad) text[length++] = ' ';
+    while (n > 0) text[length++] = digits[--n];
+    text[length++] = ']';
+    return std::string_view(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
 void show_progress() {
     if (!channel.show_progress_on) return;
     channel.progress_count += 1;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "\r[%4d]", channel.progress_count);
-    platform::write_error(buf);
+    platform::write_error(progress_text(channel.progress_count));
 }
 
 int out_column() { return channel.out_column; }
@@ -350,6 +421,10 @@ bool close_all_outputs() {
 }
 
 void check_escape() {
+    // The keyboard is looked at every 64th character; the platform's own
+    // throttle then asks the system only every few thousand.
+    static unsigned countdown = 0;
+    if ((++countdown & 0x3F) != 0) return;
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
         if (key == 27) platform::end_run(3);

@@ -121,8 +121,8 @@ void run_dialog_path() {
     options::read_config_file();
     int key = menu::run_dialog();
     options::write_config_file();
-    platform::console_set_text_colour(7);
-    platform::console_clear();
+    // Leaving the dialog's screen has given the user's screen back: it is
+    // not wiped.
     if (key == 27) platform::end_run(3);
 }
 

@@ -12,7 +12,7 @@ fi
 
 tarball() { find /usr/src/binutils -maxdepth 1 -name 'binutils-*.tar.*' 2>/dev/null | sort | head -n 1; }
 
-if [ -z "$(tarball)" ]; then
+if [ -z "$(tarball)" ] || ! command -v xz >/dev/null; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq binutils-source xz-utils
 fi

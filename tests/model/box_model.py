@@ -8,14 +8,14 @@ open boxes.
 
 writes what `tarvelon /S /PRINT ... FILE...` writes on standard output.
 --literal=K follows one step exactly as written where the program departs
-from it on purpose (K: eof-newline, pending-move, tab-zero).
+from it on purpose (K: eof-newline, pending-move, drop-position, tab-zero).
 """
 
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import (EOF, LIT_OPEN, LIT_CLOSE, WHITE, main,  # noqa: E402
+from box_common import (EOF, LIT_OPEN, LIT_CLOSE, WHITE, main,  # noqa: E402
                     line_number_field)
 
 RING = 1200

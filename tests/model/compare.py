@@ -1,95 +1,108 @@
 #!/usr/bin/env python3
-"""Runs the program and the models on C files and reports every file whose
-printouts differ, with the first differing line.
+"""Runs the program and the model on the same files and options and reports
+the first difference of their outputs.
 
-    compare.py TARVELON [--jobs N] [--sample N] [--literal=K] PATH...
-
-PATH is a file or a directory searched for *.c and *.h files; --sample N
-takes N of them, spread evenly. Exit code 0 when every printout agrees, 1
-otherwise.
+Usage: compare.py PROGRAM [--exclist WORDS] [--box] -- options -- files...
+The files are copied (by their base names) into a fresh directory, where
+both run (for --box without the blanks at their lines' ends).  With /F the program's kav.txt is compared.  With --box the
+program's box printout is read back into the characters that reach the
+scanner (see box_feed.py) and only the tree and the index are compared.
+Exit code 0 when the outputs agree, 1 when they differ.
 """
 
 import os
+import shutil
 import subprocess
 import sys
-from concurrent.futures import ThreadPoolExecutor
+
+sys.dont_write_bytecode = True
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BOX_SETS = [[], ['/A'], ['/Q'], ['/{'], ['/NUMBER'], ['/X'], ['/Pw60'],
-            ['/A', '/Q', '/NUMBER', '/X', '/Pw60']]
-SIDE_SETS = [[], ['/A'], ['/NUMBER'], ['/X'], ['/NUMBER', '/X']]
+MODEL = os.path.join(HERE, "xref_model.py")
 
 
-def sources(paths):
-    for p in paths:
-        if os.path.isdir(p):
-            for root, _, names in os.walk(p):
-                for n in sorted(names):
-                    if n.endswith(('.c', '.h')):
-                        yield os.path.join(root, n)
+def run(cmd, cwd, env, quiet=False):
+    return subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL if quiet else None,
+                          stdin=subprocess.DEVNULL)
+
+
+def show(data, at):
+    return repr(data[max(0, at - 120):at + 120])
+
+
+def main(argv):
+    program = argv[0]
+    rest = argv[1:]
+    exclist = None
+    box = False
+    while rest and rest[0] != "--":
+        if rest[0] == "--exclist":
+            exclist = rest[1]
+            rest = rest[2:]
+        elif rest[0] == "--box":
+            box = True
+            rest = rest[1:]
         else:
-            yield p
-
-
-def first_difference(a, b):
-    la, lb = a.split(b'\n'), b.split(b'\n')
-    for i in range(max(len(la), len(lb))):
-        x = la[i] if i < len(la) else b'<none>'
-        y = lb[i] if i < len(lb) else b'<none>'
-        if x != y:
-            return i + 1, x, y
-    return None
-
-
-def check(program, path, side, opts, literal):
-    model = os.path.join(HERE, 'sidebar_model.py' if side else 'box_model.py')
-    mode = '/SIDE' if side else '/PRINT'
-    got = subprocess.run([program, '/S', mode] + opts + [path],
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         stdin=subprocess.DEVNULL, timeout=120).stdout
-    want = subprocess.run([sys.executable, model] + opts + literal + [path],
-                          stdout=subprocess.PIPE, timeout=600).stdout
-    if got == want:
-        return None
-    return path, mode, opts, first_difference(want, got)
-
-
-def main():
-    args = sys.argv[1:]
-    program = args.pop(0)
-    jobs, limit, literal, paths = os.cpu_count() or 2, None, [], []
-    while args:
-        a = args.pop(0)
-        if a == '--jobs':
-            jobs = int(args.pop(0))
-        elif a == '--sample':
-            limit = int(args.pop(0))
-        elif a.startswith('--literal='):
-            literal.append(a)
+            raise SystemExit("compare: unknown " + rest[0])
+    rest = rest[1:]
+    split = rest.index("--")
+    options, files = rest[:split], rest[split + 1:]
+    env = dict(os.environ)
+    env.pop("EXCLIST", None)
+    env.pop("OPRLIST", None)
+    if exclist is not None:
+        env["EXCLIST"] = exclist
+    work = tempfile.mkdtemp(prefix="xref_model_")
+    try:
+        names = []
+        for f in files:
+            name = os.path.basename(f)
+            if os.path.exists(f):
+                with open(f, "rb") as src:
+                    data = src.read()
+                if box:
+                    # The box printout's blanks at a line's end cannot be
+                    # told from its edges; the sources lose theirs.
+                    data = b"\n".join(l.rstrip(b" \t") for l in data.split(b"\n"))
+                with open(os.path.join(work, name), "wb") as dst:
+                    dst.write(data)
+            names.append(name)
+        got = run([program] + options + names, work, env, quiet=True)
+        actual = got.stdout
+        if "/F" in [o.upper() for o in options]:
+            with open(os.path.join(work, "kav.txt"), "rb") as f:
+                actual = f.read()
+        if box:
+            sys.path.insert(0, HERE)
+            import box_feed
+            feeds, tail = box_feed.split_box_output(actual, names, options)
+            model_args = ["--box-feed"] + options
+            for k, feed in enumerate(feeds):
+                path = "feed%d.json" % k
+                box_feed.write_feed(os.path.join(work, path), feed)
+                model_args.append(path)
+            # Module names come from the file names, not the feed files.
+            env["XREF_MODEL_MODULES"] = "\n".join(names)
+            want = run([sys.executable, MODEL] + model_args, work, env).stdout
+            actual = tail
         else:
-            paths.append(a)
-    files = list(sources(paths))
-    if limit is not None and len(files) > limit > 0:
-        step = len(files) / limit
-        files = [files[int(i * step)] for i in range(limit)]
-    tasks = [(f, False, o) for f in files for o in BOX_SETS]
-    tasks += [(f, True, o) for f in files for o in SIDE_SETS]
-    bad = 0
-    with ThreadPoolExecutor(jobs) as pool:
-        runs = [pool.submit(check, program, f, s, o, literal)
-                for f, s, o in tasks]
-        for r in runs:
-            res = r.result()
-            if res is None:
-                continue
-            bad += 1
-            path, mode, opts, diff = res
-            line, want, got = diff
-            print('%s %s %s line %d\n  model:   %r\n  program: %r'
-                  % (path, mode, ' '.join(opts), line, want, got))
-    print('%d files, %d printouts, %d differ' % (len(files), len(tasks), bad))
-    return 1 if bad else 0
+            want = run([sys.executable, MODEL] + options + names, work, env).stdout
+            if "/SIDE" in [o.upper() for o in options]:
+                actual = actual[len(actual) - len(want):]
+        if want == actual:
+            return 0
+        at = next((k for k in range(min(len(want), len(actual)))
+                   if want[k] != actual[k]), min(len(want), len(actual)))
+        print("difference at byte %d (model %d bytes, program %d bytes)"
+              % (at, len(want), len(actual)))
+        print("model:   " + show(want, at))
+        print("program: " + show(actual, at))
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
-if __name__ == '__main__':
-    sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from common import EOF, main, line_number_field  # noqa: E402
+from box_common import EOF, main, line_number_field  # noqa: E402
 
 SPACE, NL = 32, 10
 FONT_ON, FONT_OFF = 'on', 'off'

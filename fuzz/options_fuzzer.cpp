@@ -1,0 +1,51 @@
+// The option language on any text: the parser, the completion of the
+// settings, the equivalent command line, and the code lists.
+#include <cstdint>
+#include <string>
+
+#include "options/cmdline.h"
+#include "options/parser.h"
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "support.h"
+
+using namespace tarvelon;
+
+namespace {
+
+// A code list written out and read back is the same list.
+void check_code_list_round_trip(std::string_view bytes) {
+    std::string codes;
+    for (char c : bytes) {
+        if (c != 0) codes += c;
+    }
+    options::use_option_text(options::format_code_list(codes));
+    std::string back = options::read_code_list();
+    if (back != codes) fuzz::fail("a code list written and read back changed", bytes);
+}
+
+void parse_text(std::string_view bytes) {
+    options::use_option_text(std::string(bytes));
+    options::parse_options();
+    options::complete_settings();
+    options::equivalent_command_line(0);
+    options::equivalent_command_line(2);
+    // What the parser stopped on must lie inside the text.
+    if (options::source.option_cursor > options::source.text.size()) {
+        fuzz::fail("the read position ran past the end of the option text", bytes);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::reset_run_state();
+    options::set_defaults();
+    try {
+        parse_text(bytes);
+        check_code_list_round_trip(bytes);
+    } catch (const platform::ExitRequest&) {
+    }
+    return 0;
+}
