@@ -122,6 +122,30 @@ TEST(BoxModel, NestedInitializerInFunctionKeepsTheBodyBox) {
     EXPECT_EQ(out.substr(start, 3), last) << visible(out);
 }
 
+// A line comment after an opening brace ends the look for its closing
+// brace as a block comment does: the '}' in the comment closes nothing, the
+// block gets its box and the function's box stays open to its own brace.
+TEST(BoxModel, BraceInLineCommentAfterOpeningBraceClosesNothing) {
+    RunResult r = run_on_source({"/S", "/PRINT", "/A"},
+                                "void f(void)\n"
+                                "{\n"
+                                "    if (x) { // a } here\n"
+                                "        y;\n"
+                                "    }\n"
+                                "    z;\n"
+                                "}\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(visible(r.out), visible(box_page("void f(void)\n"
+                                               "+={==================+\n"
+                                               "|   if (x)           |\n"
+                                               "|     +-{----------+ |\n"
+                                               "|     | // a } here| |\n"
+                                               "|     | y;         | |\n"
+                                               "|     +-}----------+ |\n"
+                                               "|   z;               |\n"
+                                               "+=}==================+\n")));
+}
+
 // A closing brace left of its block's bar: the corner and stub it leaves
 // beyond the short line are gone by the next line.
 TEST(SideBarModel, MisplacedClosingBraceLeavesNoCorner) {

@@ -206,7 +206,9 @@ void read_block_start(Lookahead& la, int limit) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '{' || (c == '*' && before == '/')) {
+        } else if (c == '{' || ((c == '*' || c == '/') && before == '/')) {
+            // A comment after the brace ends the look: a '}' inside it
+            // closes nothing, whether the comment is a block or a line one.
             return;
         } else if (c == '}') {
             la.text.back() = kTextCloseBrace;

@@ -8,7 +8,8 @@ open boxes.
 
 writes what `tarvelon /S /PRINT ... FILE...` writes on standard output.
 --literal=K follows one step exactly as written where the program departs
-from it on purpose (K: eof-newline, pending-move, drop-position, tab-zero).
+from it on purpose (K: eof-newline, pending-move, drop-position, line-comment,
+tab-zero).
 """
 
 import os
@@ -257,6 +258,10 @@ class BoxPrintout:
             elif c in (ord('{'), ord('}')):
                 last_special = c
             elif c == ord('*') and buf[-2] == ord('/'):
+                last_special = c
+            elif (c == ord('/') and buf[-2] == ord('/')
+                  and 'line-comment' not in self.o.literal):
+                # a line comment after the brace: a '}' in it closes nothing
                 last_special = c
             if c == NL:
                 reached_nl = True
