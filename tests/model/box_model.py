@@ -47,6 +47,8 @@ def quote_rule(lex, c):
 
 
 class BoxPrintout:
+    carried_last_sig = None
+
     def __init__(self, opts, reader, channel):
         self.o = opts
         self.bc = opts.chars
@@ -88,7 +90,8 @@ class BoxPrintout:
         self.plex = PROGRAM
         self.pesc = False
         self.pprev = SPACE
-        self.last_sig = None
+        # the last significant character is kept from file to file
+        self.last_sig = BoxPrintout.carried_last_sig
         self.cb = [' '] * 200          # roles: ' ', 'v' single, 'dv' double
         self.boxes = []                # open braces of the drawing half
 
@@ -326,6 +329,7 @@ class BoxPrintout:
         while self.held > 0:
             self.print_next()
         self.ch.text(b'\n\n')
+        BoxPrintout.carried_last_sig = self.last_sig
 
     def handle(self, c):
         if self.esc:
