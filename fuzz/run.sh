@@ -45,7 +45,10 @@ for target in "${targets[@]}"; do
     log=$build/$target.log
     # The program's own messages go nowhere (-close_fd_mask=3); the
     # sanitizers' reports still reach the log.
-    if "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=30 -max_len=8192 \
+    # TARVELON_FUZZ_FLAGS adds libFuzzer flags (CI fixes -seed so that a run
+    # can be repeated).
+    # shellcheck disable=SC2086
+    if "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=30 -max_len=8192 ${TARVELON_FUZZ_FLAGS:-} \
         -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" "$here/seeds/$target" </dev/null >"$log" 2>&1; then
         grep -E '^stat::number_of_executed_units|^Done' "$log" | sed "s/^/fuzz: $target: /" >&2 || true

@@ -57,6 +57,8 @@ TEST_F(Lexer, TokenKinds) {
         {"minus after a word, then unary", "a - -b", "W:a B:- T:- W:b"},
         {"star after a closing bracket", "(a) * b", "O:( W:a X:) B:* W:b"},
         {"double star", "char **argv", "K:char T:** W:argv"},
+        {"star before a star-assignment", "p **= 2", "W:p B:* B:*= N:2"},
+        {"unfinished literals end at the line end", "s = \"ab\nc 'd\ne", "W:s B:= S:\"ab W:c C:'d W:e"},
         {"assign, arrow", "x+=1;y->z", "W:x B:+= N:1 P:; W:y T:-> W:z"},
         {"logical", "a&&b||c", "W:a B:&& W:b B:|| W:c"},
         {"increments", "i++ + --j", "W:i T:++ B:+ T:-- W:j"},

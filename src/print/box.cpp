@@ -140,11 +140,11 @@ bool counts_as_text(int c) {
 int place_char(int c) {
     place.column += 1;
     if (place.column >= settings.line_width) place.column = 0;
+    bool dropped = false;
     if (place.pending_brace && c != '\n' && (place.column == place.statement_column || c != ' ')) {
         if (c != ' ') scan::push_back_char(c);
         c = '{';
-        place.pending_position = ring.write;
-        place.pending_column = place.column;
+        dropped = true;
         place.pending_brace = false;
     }
     // Text that starts just left of the innermost box's brace is pushed
@@ -155,6 +155,13 @@ int place_char(int c) {
             put_ring(' ');
             place.column += 1;
         }
+    }
+    // The dropped brace is remembered where it really stands, after the
+    // blanks that pushed it clear: a move from anywhere else would leave a
+    // second brace behind.
+    if (dropped) {
+        place.pending_position = ring.write;
+        place.pending_column = place.column;
     }
     put_ring(c);
     if (c == ' ' || c == '\n') return c;
@@ -199,7 +206,9 @@ void read_block_start(Lookahead& la, int limit) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '{' || (c == '*' && before == '/')) {
+        } else if (c == '{' || ((c == '*' || c == '/') && before == '/')) {
+            // A comment after the brace ends the look: a '}' inside it
+            // closes nothing, whether the comment is a block or a line one.
             return;
         } else if (c == '}') {
             la.text.back() = kTextCloseBrace;

@@ -130,10 +130,18 @@ void open_bar() {
 }
 
 void close_bar() {
-    if (bar.braces.empty()) return;
-    bool drawn = bar.braces.back();
-    bar.braces.pop_back();
-    if (!drawn || bar.next_bar <= 0) return;
+    // The partner of a brace that drew no bar changes nothing, wherever
+    // the bars stand.
+    if (!bar.braces.empty() && !bar.braces.back()) {
+        bar.braces.pop_back();
+        return;
+    }
+    // With no bar to the left of the next one, a closing brace is text. The
+    // next bar column alone decides this: a stub of an earlier close on the
+    // line can leave it right of the open bars, and the brace then closes
+    // by it all the same.
+    if (bar.next_bar <= 0) return;
+    if (!bar.braces.empty()) bar.braces.pop_back();
     int& next = bar.next_bar;
     if (mark_at(next - 1) == Mark::TopLeft) {
         // Opened on this same line: the block leaves no bar.

@@ -290,7 +290,9 @@ int scan_string() {
     bool hex_escape = false;
     for (;;) {
         int c = reader.current;
-        if (c == kEnd) return set_kind(TOK_STRING);
+        // A line end that no backslash escapes ends an unfinished literal, as
+        // it does for the compiler: the lines after it stay code.
+        if (c == kEnd || c == '\n') return set_kind(TOK_STRING);
         if (c == '"') {
             append_plain(c);
             advance();
@@ -329,7 +331,7 @@ int scan_char_constant() {
     advance_in_literal();
     for (;;) {
         int c = reader.current;
-        if (c == kEnd) return set_kind(TOK_CHAR);
+        if (c == kEnd || c == '\n') return set_kind(TOK_CHAR);
         append(c);
         if (c == '\'') {
             advance();
@@ -540,7 +542,9 @@ int scan_doubling_operator(int c) {
     append_plain(c);
     advance();
     int n = reader.current;
-    if (n == '=' || n == c || (c == '-' && n == '>')) {
+    // "**=" is "*" and "*=" to the compiler, never "**" and "=".
+    bool star_then_assignment = c == '*' && n == '*' && peek_next_char() == '=';
+    if (!star_then_assignment && (n == '=' || n == c || (c == '-' && n == '>'))) {
         append_plain(n);
         advance();
         return set_kind((n == '=' || n == '|' || n == '&') ? TOK_BINARY : TOK_TIGHT);
