@@ -35,22 +35,24 @@ std::string find_case_insensitive(const std::string& dir, const std::string& com
     return found;
 }
 
-std::vector<std::string> split_components(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
-}
+
 
 }  // namespace
+
+std::vector<std::string> detail::split_words(std::string_view text, std::string_view separators) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (separators.find(c) != std::string_view::npos) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
 
 std::string resolve_name(std::string_view name) {
     std::string path(name);
@@ -61,7 +63,7 @@ std::string resolve_name(std::string_view name) {
     bool absolute = path[0] == '/';
     std::string resolved = absolute ? "/" : "";
     bool matching = true;
-    for (const std::string& part : split_components(path)) {
+    for (const std::string& part : detail::split_words(path, "/")) {
         std::string next = resolved.empty() || resolved.back() == '/' ? resolved + part
                                                                       : resolved + "/" + part;
         if (matching && !exists(next) && part != "." && part != "..") {

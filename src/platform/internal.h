@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelon::platform::detail {
 
@@ -23,6 +24,9 @@ char32_t cp437_to_unicode(unsigned char byte);
 // The code page 437 byte of a Unicode character, or -1.
 int unicode_to_cp437(char32_t ch);
 void append_utf8(std::string& out, char32_t ch);
+
+// The non-empty pieces of a text between any of the separator characters.
+std::vector<std::string> split_words(std::string_view text, std::string_view separators);
 
 // Writes straight to a file descriptor, retrying; false on failure.
 bool write_all(int fd, std::string_view bytes);

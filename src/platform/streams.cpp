@@ -129,20 +129,7 @@ bool find_on_path(const std::string& command) {
     return false;
 }
 
-std::vector<std::string> split_blanks(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
+std::vector<std::string> split_blanks(std::string_view text) { return detail::split_words(text, " \t"); }
 
 // The printer destination: a path, or a command after '|'.
 struct PrinterDestination {

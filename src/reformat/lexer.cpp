@@ -368,14 +368,14 @@ void collect_comment_char(int c) {
     append(c);
 }
 
-void hand_comment_line() {
-    if (in_lookahead()) {
-        token().clear();
-        return;
-    }
-    write_comment_line();
+// Hands a collected comment or directive line to its writer; in look-ahead
+// the line is only dropped, to be read again.
+void hand_line(void (*writer)()) {
+    if (!in_lookahead()) writer();
     token().clear();
 }
+
+void hand_comment_line() { hand_line(write_comment_line); }
 
 // Current character: the '*' after the '/'.
 void scan_block_comment() {
@@ -440,14 +440,7 @@ void scan_line_comment() {
 
 // ---- Directive lines ----
 
-void hand_preprocessor_line() {
-    if (in_lookahead()) {
-        token().clear();
-        return;
-    }
-    write_preprocessor_line();
-    token().clear();
-}
+void hand_preprocessor_line() { hand_line(write_preprocessor_line); }
 
 bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 
