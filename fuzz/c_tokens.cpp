@@ -42,6 +42,38 @@ struct Scanner {
         }
     }
 
+    // A literal on a directive line: no comment starts inside it, and one
+    // that the line end leaves open is no token the compiler defines.
+    void directive_literal(std::string& token) {
+        unsigned char quote = at(i);
+        token += static_cast<char>(quote);
+        ++i;
+        while (true) {
+            if (i >= text.size() || text[i] == '\n') {
+                checkable = false;
+                return;
+            }
+            unsigned char c = at(i);
+            if (c == '\\') {
+                std::size_t next = continuation_end(i);
+                if (next != std::string::npos) {
+                    i = next;
+                    continue;
+                }
+                token += static_cast<char>(c);
+                ++i;
+                if (i < text.size() && text[i] != '\n') {
+                    if (!is_blank(at(i))) token += text[i];
+                    ++i;
+                }
+                continue;
+            }
+            if (!is_blank(c)) token += static_cast<char>(c);
+            ++i;
+            if (c == quote) return;
+        }
+    }
+
     void preprocessor_line() {
         std::string token;
         while (more() && text[i] != '\n') {
@@ -56,6 +88,10 @@ struct Scanner {
                 if (i + 1 >= text.size()) checkable = false;
             }
             if ((c < 32 && !is_blank(c)) || c >= 127) checkable = false;
+            if (c == '"' || c == '\'') {
+                directive_literal(token);
+                continue;
+            }
             if (c == '/' && at(i + 1) == '*') {
                 std::size_t end = text.find("*/", i + 2);
                 if (end == std::string::npos) {
