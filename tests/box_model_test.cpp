@@ -1,6 +1,6 @@
 // The box and side-bar printouts against independent models of their steps
 // (tests/model, in Python), on real C code that no one here wrote: the
-// fixtures under tests/fixtures/box_real and, when it is installed, a sample
+// fixtures under tests/fixtures/real_code and, when it is installed, a sample
 // of the corpus of tests/corpus/fetch.sh (all of it with
 // TARVELON_CORPUS_FULL=1). Without python3 these comparisons are skipped.
 // The hand-worked cases below need no model.
@@ -59,7 +59,11 @@ Comparison compare(const std::vector<std::string>& args) {
 
 TEST(BoxModel, AgreesOnTheRealCodeFixtures) {
     if (!have_python()) GTEST_SKIP() << "python3 is not installed";
-    Comparison c = compare({std::string(TARVELON_TEST_DIR) + "/fixtures/box_real"});
+    std::vector<std::string> files;
+    for (const char* name : {"adler32.c", "compress.c", "inffast.c", "inftrees.c", "strsignal.c", "basename.c"}) {
+        files.push_back(std::string(TARVELON_TEST_DIR) + "/fixtures/real_code/" + name);
+    }
+    Comparison c = compare(files);
     EXPECT_EQ(c.code, 0) << c.report;
     EXPECT_NE(c.report.find("6 files"), std::string::npos) << c.report;
 }

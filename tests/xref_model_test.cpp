@@ -58,7 +58,7 @@ std::string compare(const Comparison& c) {
 }
 
 std::string fixture(const std::string& name) {
-    return std::string(TARVELON_TEST_DIR) + "/fixtures/xref_real/" + name;
+    return std::string(TARVELON_TEST_DIR) + "/fixtures/real_code/" + name;
 }
 
 const std::vector<std::string> kZlib = {fixture("adler32.c"), fixture("compress.c"),
