@@ -35,6 +35,9 @@ RunResult run_on_source(const std::vector<std::string>& args, const std::string&
 // A file under tests/ (for fixtures), whole.
 std::string read_test_file(const std::string& relative);
 
+// n copies of one character.
+inline std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
 // Makes bytes readable in a failure message.
 std::string visible(const std::string& bytes);
 

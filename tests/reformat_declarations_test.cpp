@@ -5,25 +5,10 @@
 #include <string>
 
 #include "harness.h"
+#include "reformat_e2e.h"
 
 namespace tarvelon::test {
 namespace {
-
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
-std::string banner_of_prog_c() {
-    return "\n  /*" + repeat('=', 33) + "prog.c" + repeat('=', 33) + "*/\n /*" + repeat(' ', 72) +
-           "*/\n/*" + repeat('=', 72) + "*/\n";
-}
-
-std::string reformatted(const std::string& format, const std::string& source) {
-    RunResult r = run_on_source({"/S", "/FORMAT(" + format + ")"}, source);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.find("assertion"), std::string::npos) << r.err;
-    std::string head = banner_of_prog_c();
-    if (r.out.compare(0, head.size(), head) != 0) return "no banner: " + r.out;
-    return r.out.substr(head.size());
-}
 
 struct DeclarationCase {
     const char* what;

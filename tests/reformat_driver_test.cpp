@@ -15,8 +15,6 @@
 namespace tarvelon::test {
 namespace {
 
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
 const std::string kRule = repeat('\xC4', 61);
 
 std::string question(const std::string& backup, const std::string& source) {

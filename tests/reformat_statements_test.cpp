@@ -5,26 +5,10 @@
 #include <string>
 
 #include "harness.h"
+#include "reformat_e2e.h"
 
 namespace tarvelon::test {
 namespace {
-
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
-// The line end that opens the output and the banner for prog.c, line width 79.
-std::string banner_of_prog_c() {
-    return "\n  /*" + repeat('=', 33) + "prog.c" + repeat('=', 33) + "*/\n /*" + repeat(' ', 72) +
-           "*/\n/*" + repeat('=', 72) + "*/\n";
-}
-
-// The text after the banner, when the banner is there.
-std::string reformatted(const std::string& format, const std::string& source) {
-    RunResult r = run_on_source({"/S", "/FORMAT(" + format + ")"}, source);
-    EXPECT_EQ(r.code, 0) << r.err;
-    std::string head = banner_of_prog_c();
-    if (r.out.compare(0, head.size(), head) != 0) return "no banner: " + r.out;
-    return r.out.substr(head.size());
-}
 
 // A function "void f()" at file level around the statements: the first empty
 // line and three blank lines before it, the closing line ends after it.

@@ -11,8 +11,6 @@
 namespace tarvelon::test {
 namespace {
 
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
 std::string banner_of_prog_c(int width = 79) {
     int first = (width - 6) / 2 - 3;
     return "\n  /*" + repeat('=', first) + "prog.c" + repeat('=', width - 13 - first) + "*/\n /*" +

@@ -16,8 +16,6 @@
 namespace tarvelon::test {
 namespace {
 
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
 // The title of a file with the IBM rule character.
 std::string title(const std::string& name, int width = 79) {
     int n = static_cast<int>(name.size()) >= width ? 0 : (width - static_cast<int>(name.size())) / 2;
