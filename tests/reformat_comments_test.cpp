@@ -50,6 +50,8 @@ TEST_F(Comments, DirectivesAndOwnLineComments) {
          "\n/* c */\n\n#if A\n"},
         {"continued directive", "#define X \\\n  Y\nz", "\n#define X \\\n  Y\nz\n"},
         {"blanks after the backslash", "#define X \\  \n  Y\n", "\n#define X \\\n  Y\n"},
+        {"a continued line that begins with '#' stays in its directive",
+         "#include <a.h> \\\n#d   x\n", "\n#include <a.h> \\\n#d   x\n"},
         {"a block comment goes on over the line end", "#define X 1 /* a\n b */\nint",
          "\n#define X 1 /* a\n b */\nint\n"},
         {"a tab in quotes stays", "#define S \"a\tb\"\n", "\n#define S \"a\tb\"\n"},
@@ -208,6 +210,7 @@ TEST_F(Comments, DirectiveLineStates) {
         {"#  define X 1\n", kLineDirective},  {"#if A\n", kLineDirective},
         {"#include <a.h>\n#if A\n", kLineDirective},
         {"#include <a.h> \\\n  /* b */\n", kLineInclude},
+        {"#include <a.h> \\\n#define X\n", kLineInclude},
     };
     for (const Case& c : cases) {
         start(c.line);

@@ -157,7 +157,9 @@ void write_preprocessor_line() {
     drop_held_indent();
     if (entry_state < kLineInclude) put_char('\n');
     Text out = line;
-    if (!line.empty() && line[0] == '#') {
+    // A continued line is part of the directive above it, even when it
+    // happens to begin with '#'.
+    if (!line.empty() && line[0] == '#' && !rf.tok.directive_goes_on) {
         out = tidy_directive(line);
         l.line_state = directive_line_state(line);
     }

@@ -495,16 +495,19 @@ int scan_directive() {
     DirectiveScan s;
     append_plain('#');
     advance();
+    rf.tok.directive_goes_on = false;
     for (;;) {
         int c = reader.current;
         if (c == kEnd) {
             hand_preprocessor_line();
+            rf.tok.directive_goes_on = false;
             return set_kind(TOK_END);
         }
         if (c == '\n') {
             bool goes_on = s.in_comment || ends_in_backslash();
             hand_preprocessor_line();
             advance();
+            rf.tok.directive_goes_on = goes_on;
             if (!goes_on) return 0;
             s.before = 0;
             continue;

@@ -84,6 +84,7 @@ struct TokenState {
     int newline_count = 0;          // newlines passed during the current scan
     int noise_count = 0;            // of the current comment line
     int statement_indent = 0;       // handed to the current read_token
+    bool directive_goes_on = false; // the directive line handed on continues the one before
     PeekedToken peeked[2];
 };
 
