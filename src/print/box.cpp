@@ -71,7 +71,7 @@ void start_record() {
     rec.depth_at_end = place.depth;
 }
 
-void complete_line() {
+[[gnu::noinline]] void complete_line() {
     box::LineRecord& rec = ring.writing();
     rec.right_most += 2 * place.depth;
     rec.depth_at_end = place.depth;
@@ -86,7 +86,7 @@ void complete_line() {
     place.pending_position = -1;
 }
 
-void count_brace(int c) {
+[[gnu::noinline]] void count_brace(int c) {
     box::LineRecord& rec = ring.writing();
     if (c == '{') {
         rec.brace = true;
@@ -96,7 +96,6 @@ void count_brace(int c) {
         if (place.depth > 0) place.depth -= 1;
         rec.brace = true;
     }
-    // The drawing half may reach a line still being filled.
     rec.depth_at_end = place.depth;
 }
 
@@ -106,7 +105,9 @@ void put_ring(int c) {
     if (c == '\n') {
         complete_line();
     } else if (place.lex == LexState::Code) {
-        count_brace(c);
+        // The drawing half may reach a line still being filled.
+        ring.writing().depth_at_end = place.depth;
+        if (c == '{' || c == '}') count_brace(c);
     }
     if (ring.held() >= box::kRingSize) box::print_next();
 }
@@ -135,11 +136,9 @@ bool counts_as_text(int c) {
     return true;
 }
 
-// Places one character with column tracking; gives back the character
-// actually placed (a waiting brace may take its place).
-int place_char(int c) {
-    place.column += 1;
-    if (place.column >= settings.line_width) place.column = 0;
+// place_char for a blank, a line end, the first text of a line and a
+// character that a waiting brace may take the place of.
+[[gnu::noinline]] int place_with_layout(int c) {
     bool dropped = false;
     if (place.pending_brace && c != '\n' && (place.column == place.statement_column || c != ' ')) {
         if (c != ' ') scan::push_back_char(c);
@@ -175,6 +174,20 @@ int place_char(int c) {
         place.statement_column = place.column;
         if (place.pending_position >= 0) align_pending_brace();
     }
+    return c;
+}
+
+// Places one character with column tracking; gives back the character
+// actually placed (a waiting brace may take its place).
+int place_char(int c) {
+    place.column += 1;
+    if (place.column >= settings.line_width) place.column = 0;
+    if (place.pending_brace || place.at_line_start || c == ' ' || c == '\n') return place_with_layout(c);
+    // Text inside a line with no brace waiting: most characters.
+    put_ring(c);
+    box::LineRecord& rec = ring.writing();
+    if (place.column > rec.right_most && counts_as_text(c)) rec.right_most = place.column;
+    place.swallow_newline = false;
     return c;
 }
 

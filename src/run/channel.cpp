@@ -131,7 +131,7 @@ bool at_output_tab_stop() {
 void write_byte(int c) {
     // The screen is the one stream that is always there.
     if (settings.output_target == OutputTarget::Screen) {
-        platform::write_stream_byte(channel.screen, static_cast<unsigned char>(c));
+        platform::write_screen_byte(static_cast<unsigned char>(c));
         return;
     }
     write_byte_to_stream(c);
@@ -316,6 +316,48 @@ void emit_char(int c) {
     emit_special_char(c);
 }
 
+namespace {
+
+bool compressing_blanks() {
+    return settings.output_target == OutputTarget::Screen || (!stream_is_printer() && !stream_is_temp());
+}
+
+// The columns from the output column to the next tab stop of the blank
+// compression (a column on a stop counts as the stop itself).
+int columns_to_tab_stop() {
+    int stop = settings.output_tab_size;
+    int column = channel.out_column;
+    if (column < stop) return stop - column;
+    return stop - column % stop;
+}
+
+}  // namespace
+
+void emit_blanks(int n) {
+    if (n <= 0) return;
+    int stop = settings.output_tab_size;
+    if (!compressing_blanks() || stop <= 0 || stop >= 999) {
+        for (int i = 0; i < n; ++i) emit_char(' ');
+        return;
+    }
+    // Blanks between tab stops are only held: a blank run is counted out a
+    // stop at a time, with the key test of every character it stands for.
+    while (n > 0) {
+        int k = columns_to_tab_stop();
+        if (k > n) {
+            check_escape_for(n);
+            channel.out_column += n;
+            channel.pending_blanks += n;
+            return;
+        }
+        check_escape_for(k - 1);
+        channel.out_column += k - 1;
+        channel.pending_blanks += k - 1;
+        emit_char(' ');
+        n -= k;
+    }
+}
+
 void emit_literal_blank() {
     check_escape();
     channel.out_column += 1;
@@ -433,16 +475,31 @@ bool close_all_outputs() {
     return ok;
 }
 
-void check_escape() {
-    // The keyboard is looked at every 64th character; the platform's own
-    // throttle then asks the system only every few thousand.
-    static unsigned countdown = 0;
-    if ((++countdown & 0x3F) != 0) return;
+namespace {
+
+// Characters since the run began; the keyboard is looked at every 64th.
+unsigned escape_countdown = 0;
+
+void test_keyboard() {
+    // The platform's own throttle asks the system only every few thousand.
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
         if (key == 27) platform::end_run(3);
         if (key == 0) platform::read_key_byte();
     }
+}
+
+}  // namespace
+
+void check_escape() {
+    if ((++escape_countdown & 0x3F) != 0) return;
+    test_keyboard();
+}
+
+void check_escape_for(int n) {
+    unsigned before = escape_countdown;
+    escape_countdown += static_cast<unsigned>(n);
+    if ((before >> 6) != (escape_countdown >> 6)) test_keyboard();
 }
 
 }  // namespace tarvelon::run

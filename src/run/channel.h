@@ -23,6 +23,8 @@ void rewind_input();
 const std::string& input_path();
 
 void emit_char(int c);
+// n blanks, as n calls of emit_char(' ') would put them.
+void emit_blanks(int n);
 void emit_text(std::string_view s);
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
@@ -53,5 +55,7 @@ bool close_all_outputs();
 
 // Key test for the printouts: reads a waiting key, ends the run on ESC.
 void check_escape();
+// The key test for n characters at once.
+void check_escape_for(int n);
 
 }  // namespace tarvelon::run
