@@ -76,6 +76,13 @@ inline int read_byte(InputFile& in) {
     if (in.next < in.end && in.buffer[in.next] != '\r') return in.buffer[in.next++];
     return read_byte_from_file(in);
 }
+// The bytes read from the file and not yet handed out, as they stand (a CR
+// among them is not yet dropped); empty when the buffer is used up.
+inline std::string_view buffered_bytes(const InputFile& in) {
+    return {reinterpret_cast<const char*>(in.buffer.data()) + in.next, in.end - in.next};
+}
+// Hands out n of the buffered bytes at once.
+inline void skip_buffered(InputFile& in, std::size_t n) { in.next += n; }
 
 // ---- Output streams ----------------------------------------------------------
 

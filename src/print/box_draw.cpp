@@ -397,6 +397,51 @@ void print_plain(int c) {
     }
 }
 
+bool in_run(int c) { return c == ' ' || is_plain(c); }
+
+// What print_space prints for a blank in the given column.
+int blank_at(int column) {
+    if (quick() && column > draw.inner_left) return ' ';
+    Edge e = edge_at(column);
+    return e == Edge::None ? ' ' : edge_char(e);
+}
+
+// Up to `limit` plain characters and blanks from the ring, as print_plain
+// and print_space would print them one by one; at least one.
+void print_plain_run(long long limit) {
+    char source[kRingSlots];
+    char text[kRingSlots];
+    int room = settings.line_width - draw.out_column;
+    if (room < limit) limit = room < 1 ? 1 : room;
+    int n = 0;
+    int significant = -1;
+    while (n < limit && ring.held() > 0 && in_run(ring.at(ring.read))) {
+        int c = ring.at(ring.read);
+        ring.read += 1;
+        source[n] = static_cast<char>(c);
+        if (c == ' ') {
+            c = blank_at(draw.out_column + n);
+        } else {
+            significant = c;
+        }
+        text[n++] = static_cast<char>(c);
+    }
+    run::emit_text(std::string_view(text, static_cast<std::size_t>(n)));
+    if (draw.lex == LexState::Code) {
+        if (feeding_scanner()) {
+            for (int i = 0; i < n; ++i) xref::scan_identifier_char(static_cast<unsigned char>(source[i]));
+        }
+        if (significant >= 0) last_significant = significant;
+    }
+    draw.previous = static_cast<unsigned char>(source[n - 1]);
+    draw.out_column += n;
+    if (draw.out_column >= settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+}
+
 }  // namespace
 
 void reset_drawing() {
@@ -433,6 +478,16 @@ namespace {
 }
 
 }  // namespace
+
+void print_while_full() {
+    while (ring.held() >= kRingSize) {
+        if (!draw.escape && in_run(ring.at(ring.read))) {
+            print_plain_run(ring.held() - kRingSize + 1);
+        } else {
+            print_next();
+        }
+    }
+}
 
 void print_next() {
     if (ring.held() <= 0) return;

@@ -21,7 +21,7 @@ constexpr int kRingSize = 1200;
 constexpr int kLineRingSize = 120;
 // The characters are stored in a power of two of slots, so that a position
 // finds its slot with a mask; no more than kRingSize of them are ever held.
-constexpr std::size_t kRingSlots = 2048;
+constexpr std::size_t kRingSlots = 4096;
 static_assert(kRingSlots >= kRingSize && (kRingSlots & (kRingSlots - 1)) == 0);
 
 struct LineRecord {
@@ -57,5 +57,8 @@ extern LookaheadRing ring;
 void reset_drawing();
 // Prints the next character of the ring; nothing when the ring is empty.
 void print_next();
+// Prints until the ring holds fewer than kRingSize characters, as a
+// print_next after each character put would have.
+void print_while_full();
 
 }  // namespace tarvelon::print::box

@@ -250,6 +250,10 @@ void close_input_file() { platform::close_input(channel.input); }
 
 int read_input_byte() { return platform::read_byte(channel.input); }
 
+std::string_view buffered_input() { return platform::buffered_bytes(channel.input); }
+
+void skip_input(std::size_t n) { platform::skip_buffered(channel.input, n); }
+
 void rewind_input() { platform::rewind_input(channel.input); }
 
 const std::string& input_path() { return channel.input.path; }
@@ -358,6 +362,18 @@ void emit_blanks(int n) {
     }
 }
 
+void emit_word(std::string_view text) {
+    if (text.empty()) return;
+    check_escape_for(static_cast<int>(text.size()));
+    channel.out_column += static_cast<int>(text.size());
+    if (channel.pending_blanks > 0) write_held_blanks();
+    if (settings.output_target == OutputTarget::Screen) {
+        platform::write_screen(text);
+        return;
+    }
+    for (char c : text) write_byte_to_stream(static_cast<unsigned char>(c));
+}
+
 void emit_literal_blank() {
     check_escape();
     channel.out_column += 1;
@@ -365,8 +381,22 @@ void emit_literal_blank() {
     write_byte(' ');
 }
 
+// Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
-    for (char c : s) emit_char(static_cast<unsigned char>(c));
+    while (!s.empty()) {
+        std::size_t n = 0;
+        if (s[0] == '\n') {
+            emit_char('\n');
+            n = 1;
+        } else if (s[0] == ' ') {
+            while (n < s.size() && s[n] == ' ') ++n;
+            emit_blanks(static_cast<int>(n));
+        } else {
+            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
+            emit_word(s.substr(0, n));
+        }
+        s.remove_prefix(n);
+    }
 }
 
 void send_code(std::string_view codes) {
