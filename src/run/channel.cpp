@@ -340,8 +340,15 @@ int columns_to_tab_stop() {
 void emit_blanks(int n) {
     if (n <= 0) return;
     int stop = settings.output_tab_size;
-    if (!compressing_blanks() || stop <= 0 || stop >= 999) {
+    if (!compressing_blanks() || stop <= 0) {
         for (int i = 0; i < n; ++i) emit_char(' ');
+        return;
+    }
+    if (stop >= 999) {
+        // No tabs: the blanks are only held.
+        check_escape_for(n);
+        channel.out_column += n;
+        channel.pending_blanks += n;
         return;
     }
     // Blanks between tab stops are only held: a blank run is counted out a
@@ -381,8 +388,57 @@ void emit_literal_blank() {
     write_byte(' ');
 }
 
+namespace {
+
+// emit_char's rules for text on the screen, with the counters held in
+// locals: blanks are held and become tabs at the stops, a line end goes
+// through emit_char itself.
+void emit_text_to_screen(std::string_view s) {
+    // Stops of 999 mean no tabs at all: the blanks are only held.
+    const int stop = settings.output_tab_size;
+    const bool tabs = stop < 999;
+    int column = channel.out_column;
+    int pending = channel.pending_blanks;
+    int taken = 0;
+    for (char ch : s) {
+        if (ch == '\n') {
+            check_escape_for(taken);
+            taken = 0;
+            channel.out_column = column;
+            channel.pending_blanks = pending;
+            emit_char('\n');
+            column = channel.out_column;
+            pending = channel.pending_blanks;
+            continue;
+        }
+        ++taken;
+        ++column;
+        if (ch == ' ') {
+            ++pending;
+            bool at_stop = tabs && (column <= 0 || column >= stop) && column % stop == 0;
+            if (at_stop) {
+                platform::write_screen_byte(pending > 1 ? '\t' : ' ');
+                pending = 0;
+            }
+            continue;
+        }
+        for (; pending > 0; --pending) platform::write_screen_byte(' ');
+        platform::write_screen_byte(static_cast<unsigned char>(ch));
+    }
+    check_escape_for(taken);
+    channel.out_column = column;
+    channel.pending_blanks = pending;
+}
+
+}  // namespace
+
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
+    int stop = settings.output_tab_size;
+    if (settings.output_target == OutputTarget::Screen && stop > 0) {
+        emit_text_to_screen(s);
+        return;
+    }
     while (!s.empty()) {
         std::size_t n = 0;
         if (s[0] == '\n') {
