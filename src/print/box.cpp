@@ -31,6 +31,13 @@ using scan::LexState;
 // The look-ahead counts the indentation of the next line only this far.
 constexpr int kLookaheadWidth = 200;
 
+struct Lookahead {
+    std::vector<int> text{' '};    // place 0 holds a blank
+    bool nonblank = false;
+    bool newline = false;
+    int width = 0;                 // indentation of the next line
+};
+
 struct PlacingState {
     int column = -1;               // column of the last placed character
     int depth = 0;
@@ -49,6 +56,9 @@ struct PlacingState {
     // Column of the opening brace of the open block at each depth; entry 0
     // stands left of every column.
     std::vector<int> depth_column{-1};
+    // One look-ahead buffer serves every brace: a table of initializers has
+    // thousands of them.
+    Lookahead lookahead;
 };
 
 PlacingState place;
@@ -191,13 +201,6 @@ int place_char(int c) {
     return c;
 }
 
-struct Lookahead {
-    std::vector<int> text{' '};    // place 0 holds a blank
-    bool nonblank = false;
-    bool newline = false;
-    int width = 0;                 // indentation of the next line
-};
-
 void read_block_start(Lookahead& la, int limit) {
     int quote = 0;
     bool escaped = false;
@@ -264,7 +267,11 @@ void indent_rest(int width) {
 // brace is then turned into text.
 bool brace_lookahead() {
     int limit = settings.line_width - place.column;
-    Lookahead la;
+    Lookahead& la = place.lookahead;
+    la.text.assign(1, ' ');
+    la.nonblank = false;
+    la.newline = false;
+    la.width = 0;
     read_block_start(la, limit);
     bool fits = la.text.back() == kTextCloseBrace;
     if (!fits && la.nonblank && !place.at_line_start) read_next_indentation(la, limit);
