@@ -357,6 +357,15 @@ void print_unescaped(int c) {
     }
 }
 
+// A line that reaches the line width goes on on the next output line.
+void cut_full_line() {
+    if (draw.out_column >= settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+}
+
 void after_printing(int c) {
     if (c == kTextOpenBrace) c = '{';
     if (c == kTextCloseBrace) c = '}';
@@ -370,11 +379,7 @@ void after_printing(int c) {
         draw.comment_ends = false;
     }
     draw.out_column += 1;
-    if (draw.out_column >= settings.line_width) {
-        emit('\n');
-        draw.out_column = 0;
-        number_line(draw.line_number);
-    }
+    cut_full_line();
 }
 
 // The characters that no drawing rule looks at: most of the text.
@@ -396,11 +401,7 @@ void print_plain(int c) {
     }
     draw.previous = c;
     draw.out_column += 1;
-    if (draw.out_column >= settings.line_width) {
-        emit('\n');
-        draw.out_column = 0;
-        number_line(draw.line_number);
-    }
+    cut_full_line();
 }
 
 bool in_run(int c) { return c == ' ' || is_plain(c); }
@@ -441,11 +442,7 @@ void print_plain_run(long long limit) {
     }
     draw.previous = static_cast<unsigned char>(source[n - 1]);
     draw.out_column += n;
-    if (draw.out_column >= settings.line_width) {
-        emit('\n');
-        draw.out_column = 0;
-        number_line(draw.line_number);
-    }
+    cut_full_line();
 }
 
 }  // namespace
