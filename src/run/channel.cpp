@@ -435,7 +435,7 @@ void emit_text_to_screen(std::string_view s) {
     while (!s.empty()) {
         std::size_t end = s.find('\n');
         std::string_view piece = s.substr(0, end);
-        if (!emit_line_piece_to_screen(piece)) {
+        if (!piece.empty() && !emit_line_piece_to_screen(piece)) {
             for (char ch : piece) emit_char(static_cast<unsigned char>(ch));
         }
         if (end == std::string_view::npos) return;
