@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -40,20 +41,37 @@ struct EntryPlace {
     std::size_t index = 0;
 };
 
+// FNV-1a: cheap enough to carry along while a name is read, so that the
+// search need not go over the name again.
+constexpr std::uint32_t kHashStart = 2166136261u;
+
+std::uint32_t hash_step(std::uint32_t hash, int c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
+std::uint32_t hash_name(std::string_view name) {
+    std::uint32_t hash = kHashStart;
+    for (char c : name) hash = hash_step(hash, c);
+    return hash;
+}
+
 // The identifier being read. It never holds more than the limit: the rest of
 // a longer one is not recorded.
 struct NameBuffer {
     std::array<char, kNameLimit> chars{};
     std::size_t length = 0;
+    std::uint32_t hash = kHashStart;
 
     std::string_view view() const { return {chars.data(), length}; }
     void start(int c) {
         chars[0] = static_cast<char>(c);
         length = 1;
+        hash = hash_step(kHashStart, c);
     }
     // True when the name has reached the limit.
     bool add(int c) {
         chars[length++] = static_cast<char>(c);
+        hash = hash_step(hash, c);
         return length >= kNameLimit;
     }
 };
@@ -89,18 +107,64 @@ void allocation_point() {
     if (scanner.allocations_until_failure == 0) throw std::bad_alloc();
 }
 
-SymbolNode& find_or_add_symbol(std::string_view name) {
+// The high bits of the hash take part in the place as well.
+std::size_t first_slot(std::uint32_t hash, std::size_t mask) { return (hash ^ (hash >> 15)) & mask; }
+
+// The slot that holds the name, or the empty one where it belongs. The table
+// is never full, so the search ends.
+NameSlot& search_slot(std::string_view name, std::uint32_t hash) {
+    std::vector<NameSlot>& slots = symbol_table.slots;
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = first_slot(hash, mask);; i = (i + 1) & mask) {
+        NameSlot& slot = slots[i];
+        if (slot.node == nullptr) return slot;
+        if (slot.hash == hash && slot.node->name == name) return slot;
+    }
+}
+
+void grow_slots() {
+    std::size_t size = symbol_table.slots.empty() ? 1024 : symbol_table.slots.size() * 2;
+    std::vector<NameSlot> old(size);
+    old.swap(symbol_table.slots);
+    std::size_t mask = size - 1;
+    for (const NameSlot& slot : old) {
+        if (slot.node == nullptr) continue;
+        std::size_t i = first_slot(slot.hash, mask);
+        while (symbol_table.slots[i].node != nullptr) i = (i + 1) & mask;
+        symbol_table.slots[i] = slot;
+    }
+}
+
+SymbolNode& new_node(std::string_view name) {
+    NodeStore& store = symbol_table.nodes;
+    if (store.blocks.empty() || store.blocks.back().size() == NodeStore::kBlockSize) {
+        store.blocks.emplace_back().reserve(NodeStore::kBlockSize);
+    }
+    SymbolNode& node = store.blocks.back().emplace_back();
+    node.name = name;
+    store.count += 1;
+    return node;
+}
+
+SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
     try {
         allocation_point();
-        auto found = symbol_table.nodes.find(name);
-        if (found != symbol_table.nodes.end()) return found->second;
-        auto added = symbol_table.nodes.try_emplace(std::string(name)).first;
-        added->second.name = added->first;
-        return added->second;
+        if (symbol_table.slots.empty()) grow_slots();
+        NameSlot* slot = &search_slot(name, hash);
+        if (slot->node != nullptr) return *slot->node;
+        if ((symbol_table.nodes.count + 1) * 2 > symbol_table.slots.size()) {
+            grow_slots();
+            slot = &search_slot(name, hash);
+        }
+        SymbolNode& node = new_node(name);
+        *slot = {hash, &node};
+        return node;
     } catch (const std::bad_alloc&) {
         out_of_memory(kNoMemory);
     }
 }
+
+SymbolNode& find_or_add_symbol(std::string_view name) { return find_or_add_symbol(name, hash_name(name)); }
 
 void add_entry(UsageRecord& record, const UsageEntry& entry) {
     try {
@@ -111,13 +175,17 @@ void add_entry(UsageRecord& record, const UsageEntry& entry) {
     }
 }
 
+// Most names come back a few times: room for the first entries saves the
+// record growing at each of them.
+constexpr std::size_t kFirstEntries = 4;
+
 UsageRecord& new_record(SymbolNode& node, int kind, int module) {
     try {
         allocation_point();
-        symbol_table.records.push_back(std::make_unique<UsageRecord>());
-        UsageRecord& record = *symbol_table.records.back();
+        UsageRecord& record = node.own_record;
         record.kind = kind;
         record.last_module = module;
+        record.entries.reserve(kFirstEntries);
         node.usage = &record;
         return record;
     } catch (const std::bad_alloc&) {
@@ -218,7 +286,7 @@ UsageRecord& usage_for_reference(SymbolNode& node, bool before_paren, bool& othe
 }
 
 void record_reference(bool before_paren) {
-    SymbolNode& node = find_or_add_symbol(scanner.name.view());
+    SymbolNode& node = find_or_add_symbol(scanner.name.view(), scanner.name.hash);
     scanner.last_recorded = &node;
     if (is_keyword(node)) return;
     bool other_body = false;
@@ -363,15 +431,72 @@ int compare_names(std::string_view a, std::string_view b) {
     return case_difference - (a_underscore ? 1 : 0) + (b_underscore ? 1 : 0);
 }
 
+SymbolNode* find_symbol(std::string_view name) {
+    if (symbol_table.slots.empty()) return nullptr;
+    return search_slot(name, hash_name(name)).node;
+}
+
+namespace {
+
+// The order of compare_names as one string of bytes compared from the left:
+// the name without its leading '_' and with its letters folded, then that
+// name as spelled, then whether it had the '_'.
+void append_sort_key(std::string& keys, std::string_view name) {
+    bool underscore = !name.empty() && name[0] == '_';
+    if (underscore) name.remove_prefix(1);
+    for (char c : name) keys += static_cast<char>(scan::to_upper(static_cast<unsigned char>(c)));
+    keys += '\0';
+    keys += name;
+    keys += underscore ? '\0' : '\1';
+}
+
+// A node with its key. The key's first bytes, as one number, settle most
+// comparisons without going to the key itself.
+struct SortItem {
+    std::uint64_t head;
+    std::size_t offset;
+    std::size_t length;
+    SymbolNode* node;
+};
+
+std::uint64_t key_head(std::string_view key) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
+        head = (head << 8) | c;
+    }
+    return head;
+}
+
+std::vector<SortItem> sort_items(std::string& keys) {
+    std::vector<SortItem> items;
+    items.reserve(symbol_table.nodes.count);
+    for (std::vector<SymbolNode>& block : symbol_table.nodes.blocks) {
+        for (SymbolNode& node : block) {
+            std::size_t offset = keys.size();
+            append_sort_key(keys, node.name);
+            std::size_t length = keys.size() - offset;
+            items.push_back({key_head(std::string_view(keys).substr(offset, length)), offset, length, &node});
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
 const std::vector<SymbolNode*>& nodes_in_name_order() {
     std::vector<SymbolNode*>& order = symbol_table.name_order;
-    if (order.size() == symbol_table.nodes.size()) return order;
-    order.clear();
-    order.reserve(symbol_table.nodes.size());
-    for (auto& entry : symbol_table.nodes) order.push_back(&entry.second);
-    std::sort(order.begin(), order.end(), [](const SymbolNode* a, const SymbolNode* b) {
-        return compare_names(a->name, b->name) < 0;
+    if (order.size() == symbol_table.nodes.count) return order;
+    std::string keys;
+    std::vector<SortItem> items = sort_items(keys);
+    std::string_view all(keys);
+    std::sort(items.begin(), items.end(), [all](const SortItem& a, const SortItem& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return all.substr(a.offset, a.length) < all.substr(b.offset, b.length);
     });
+    order.clear();
+    order.reserve(items.size());
+    for (const SortItem& item : items) order.push_back(item.node);
     return order;
 }
 
@@ -392,7 +517,7 @@ void reset_symbol_scan(bool per_file) {
     scanner.body_open = false;
     scanner.candidate = nullptr;
     scanner.callees.clear();
-    if (per_file || !symbol_table.nodes.empty()) return;
+    if (per_file || symbol_table.nodes.count != 0) return;
     enter_keywords_and_exclusions();
 }
 
@@ -434,9 +559,9 @@ bool symbol_scan_started() { return scanner.started; }
 void set_scan_line(int line) { scanner.line = line; }
 
 void clear_symbol_table() {
-    symbol_table.nodes.clear();
+    symbol_table.nodes = NodeStore{};
+    symbol_table.slots.clear();
     symbol_table.name_order.clear();
-    symbol_table.records.clear();
     symbol_table.main_node = nullptr;
     scanner = ScannerState{};
 }
