@@ -226,9 +226,11 @@ void enter_keywords_and_exclusions() {
     scanner.started = true;
 }
 
+bool is_name_char_in_name(int c) { return scan::is_alnum(c) || c == '_'; }
+
 bool is_name_char(int c) {
     bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
-    return scan::is_letter(c) || c == '_' || (in_name && scan::is_digit(c));
+    return in_name ? is_name_char_in_name(c) : scan::is_letter(c) || c == '_';
 }
 
 void close_function_body() {
@@ -531,19 +533,32 @@ namespace {
     if (!scan::is_space(seen)) scanner.previous_nonblank = seen;
 }
 
-// Most of program text is the letters of names and the blanks between
-// them; for these the rules come down to very little. Not after a ')',
-// where a letter may begin a body.
+// Most of program text is the letters of names and numbers and the blanks
+// between them; for these the rules come down to very little. A character
+// that goes on a name or a number follows one that cannot end a parameter
+// list, is neither '#' nor a line end, and starts no body; a blank is seen by
+// none of the rules except the one that ends the wait after a name.
 bool scanned_quickly(int c) {
-    bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
-    if (in_name && scanner.previous_nonblank != ')' && is_name_char(c)) {
-        if (scanner.state == ScanState::InName) {
+    switch (scanner.state) {
+        case ScanState::InName:
+            if (!is_name_char_in_name(c)) return false;
             if (scanner.name.add(c)) scanner.state = ScanState::InLongName;
-        }
-        scanner.previous_nonblank = c;
-        return true;
+            scanner.previous_nonblank = c;
+            return true;
+        case ScanState::InLongName:
+            if (!is_name_char_in_name(c)) return false;
+            scanner.previous_nonblank = c;
+            return true;
+        case ScanState::InNumber:
+            if (!scan::is_alnum(c)) return false;
+            scanner.previous_nonblank = c;
+            return true;
+        case ScanState::Idle:
+            return c == ' ' || c == '\t';
+        case ScanState::AfterName:
+            return scan::is_space(c) && !scanner.in_preprocessor_line;
     }
-    return (c == ' ' || c == '\t') && scanner.state == ScanState::Idle;
+    return false;
 }
 
 }  // namespace
