@@ -106,6 +106,28 @@ void handle_char(int c) {
     normal.lexer.previous = c;
 }
 
+// The same rules when nothing is printed: only the lexical state, the line
+// count, the progress counter and the keyboard have work to do. A tab then
+// does nothing but go to the identifier scan.
+void scan_char(int c) {
+    scan::LexEvent event = scan::LexEvent::Plain;
+    if (c != '\t' || normal.lexer.escaped) {
+        event = scan::apply_lex_rules(normal.lexer, c, scan::kNormalRules, scan::peek_char);
+        if (event == scan::LexEvent::CommentEnd) return;
+        if (c == '\n' && event != scan::LexEvent::Escaped) run::show_progress();
+        run::check_escape();
+        if (c == '\n') next_line();
+    }
+    if (normal.scanning && scan::is_program_text(normal.lexer, event, scan::kNormalRules)) {
+        xref::scan_identifier_char(c);
+    }
+    normal.lexer.previous = c;
+}
+
+void scan_only_pass() {
+    for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) scan_char(c);
+}
+
 }  // namespace
 
 void normal_printout() {
@@ -113,7 +135,11 @@ void normal_printout() {
     normal.printing = settings.print_normal != 0;
     normal.scanning = xref::symbol_scan_started();
     xref::set_scan_line(1);
-    if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
+    if (!normal.printing) {
+        scan_only_pass();
+        return;
+    }
+    if (settings.number_lines) print_line_number(1, NumberStyle::Normal);
     for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) handle_char(c);
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && run::comment_font()) run::comment_font_off();

@@ -110,6 +110,11 @@ void allocation_point() {
 // The high bits of the hash take part in the place as well.
 std::size_t first_slot(std::uint32_t hash, std::size_t mask) { return (hash ^ (hash >> 15)) & mask; }
 
+SymbolNode& numbered_node(std::uint32_t number) {
+    std::size_t index = number - 1;
+    return symbol_table.nodes.blocks[index >> NodeStore::kBlockBits][index & (NodeStore::kBlockSize - 1)];
+}
+
 // The slot that holds the name, or the empty one where it belongs. The table
 // is never full, so the search ends.
 NameSlot& search_slot(std::string_view name, std::uint32_t hash) {
@@ -117,8 +122,8 @@ NameSlot& search_slot(std::string_view name, std::uint32_t hash) {
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = first_slot(hash, mask);; i = (i + 1) & mask) {
         NameSlot& slot = slots[i];
-        if (slot.node == nullptr) return slot;
-        if (slot.hash == hash && slot.node->name == name) return slot;
+        if (slot.node == 0) return slot;
+        if (slot.hash == hash && numbered_node(slot.node).name == name) return slot;
     }
 }
 
@@ -128,9 +133,9 @@ void grow_slots() {
     old.swap(symbol_table.slots);
     std::size_t mask = size - 1;
     for (const NameSlot& slot : old) {
-        if (slot.node == nullptr) continue;
+        if (slot.node == 0) continue;
         std::size_t i = first_slot(slot.hash, mask);
-        while (symbol_table.slots[i].node != nullptr) i = (i + 1) & mask;
+        while (symbol_table.slots[i].node != 0) i = (i + 1) & mask;
         symbol_table.slots[i] = slot;
     }
 }
@@ -151,13 +156,13 @@ SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
         allocation_point();
         if (symbol_table.slots.empty()) grow_slots();
         NameSlot* slot = &search_slot(name, hash);
-        if (slot->node != nullptr) return *slot->node;
+        if (slot->node != 0) return numbered_node(slot->node);
         if ((symbol_table.nodes.count + 1) * 2 > symbol_table.slots.size()) {
             grow_slots();
             slot = &search_slot(name, hash);
         }
         SymbolNode& node = new_node(name);
-        *slot = {hash, &node};
+        *slot = {hash, static_cast<std::uint32_t>(symbol_table.nodes.count)};
         return node;
     } catch (const std::bad_alloc&) {
         out_of_memory(kNoMemory);
@@ -166,13 +171,23 @@ SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
 
 SymbolNode& find_or_add_symbol(std::string_view name) { return find_or_add_symbol(name, hash_name(name)); }
 
-void add_entry(UsageRecord& record, const UsageEntry& entry) {
+[[gnu::noinline]] void add_entry_growing(UsageRecord& record, const UsageEntry& entry) {
     try {
         allocation_point();
         record.entries.push_back(entry);
     } catch (const std::bad_alloc&) {
         out_of_memory(kNoMemoryToGrow);
     }
+}
+
+// An entry that fits in the room the record has needs no allocation.
+void add_entry(UsageRecord& record, const UsageEntry& entry) {
+    std::vector<UsageEntry>& entries = record.entries;
+    if (entries.size() == entries.capacity() || scanner.allocations_until_failure != 0) {
+        add_entry_growing(record, entry);
+        return;
+    }
+    entries.push_back(entry);
 }
 
 // Most names come back a few times: room for the first entries saves the
@@ -435,7 +450,8 @@ int compare_names(std::string_view a, std::string_view b) {
 
 SymbolNode* find_symbol(std::string_view name) {
     if (symbol_table.slots.empty()) return nullptr;
-    return search_slot(name, hash_name(name)).node;
+    NameSlot& slot = search_slot(name, hash_name(name));
+    return slot.node == 0 ? nullptr : &numbered_node(slot.node);
 }
 
 namespace {

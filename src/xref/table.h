@@ -52,18 +52,20 @@ struct SymbolNode {
     UsageRecord own_record;
 };
 
-// One place of the search table: the name's hash beside its node, so that a
-// search looks at the node only when the hash is the same.
+// One place of the search table: the name's hash beside its node's number
+// (from 1; 0 marks an empty place), so that a search looks at the node only
+// when the hash is the same. Small places keep the searched table small.
 struct NameSlot {
     std::uint32_t hash = 0;
-    SymbolNode* node = nullptr;
+    std::uint32_t node = 0;
 };
 
 // The nodes in blocks that never move: callee lists, the candidate and the
 // name order point at them.
 // A block is filled up to the room it was given and never grows past it.
 struct NodeStore {
-    static constexpr std::size_t kBlockSize = 4096;
+    static constexpr int kBlockBits = 12;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
     std::vector<std::vector<SymbolNode>> blocks;
     std::size_t count = 0;
 };
