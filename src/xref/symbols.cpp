@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -115,6 +116,29 @@ SymbolNode& numbered_node(std::uint32_t number) {
     return symbol_table.nodes.blocks[index >> NodeStore::kBlockBits][index & (NodeStore::kBlockSize - 1)];
 }
 
+std::uint64_t eight_bytes(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Names are short: comparing them here, eight bytes at a time (the last
+// eight may overlap the ones before), costs less than a call.
+bool same_name(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        if (eight_bytes(a.data() + i) != eight_bytes(b.data() + i)) return false;
+    }
+    return eight_bytes(a.data() + n - 8) == eight_bytes(b.data() + n - 8);
+}
+
 // The slot that holds the name, or the empty one where it belongs. The table
 // is never full, so the search ends.
 NameSlot& search_slot(std::string_view name, std::uint32_t hash) {
@@ -123,7 +147,7 @@ NameSlot& search_slot(std::string_view name, std::uint32_t hash) {
     for (std::size_t i = first_slot(hash, mask);; i = (i + 1) & mask) {
         NameSlot& slot = slots[i];
         if (slot.node == 0) return slot;
-        if (slot.hash == hash && numbered_node(slot.node).name == name) return slot;
+        if (slot.hash == hash && same_name(numbered_node(slot.node).name, name)) return slot;
     }
 }
 
@@ -151,7 +175,7 @@ SymbolNode& new_node(std::string_view name) {
     return node;
 }
 
-SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
+[[gnu::noinline]] SymbolNode& find_or_add_symbol_slowly(std::string_view name, std::uint32_t hash) {
     try {
         allocation_point();
         if (symbol_table.slots.empty()) grow_slots();
@@ -167,6 +191,15 @@ SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
     } catch (const std::bad_alloc&) {
         out_of_memory(kNoMemory);
     }
+}
+
+// Most names are there already; only a new one can need memory.
+SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
+    if (scanner.allocations_until_failure == 0 && !symbol_table.slots.empty()) {
+        const NameSlot& slot = search_slot(name, hash);
+        if (slot.node != 0) return numbered_node(slot.node);
+    }
+    return find_or_add_symbol_slowly(name, hash);
 }
 
 SymbolNode& find_or_add_symbol(std::string_view name) { return find_or_add_symbol(name, hash_name(name)); }
@@ -549,6 +582,39 @@ namespace {
     if (!scan::is_space(seen)) scanner.previous_nonblank = seen;
 }
 
+// The characters that only become the previous non-blank character when
+// nothing is being read: no nesting, no line end, no directive.
+bool is_plain_mark(int c) {
+    switch (c) {
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '#':
+        case '\n':
+            return false;
+        default:
+            return !scan::is_space(c);
+    }
+}
+
+// Between names, after anything but a ')' (where a body may begin), a
+// character starts a name or a number or is a plain mark.
+bool idle_char_quickly(int c) {
+    if (c == ' ' || c == '\t') return true;
+    if (scanner.previous_nonblank == ')') return false;
+    if (scan::is_letter(c) || c == '_') {
+        scanner.state = ScanState::InName;
+        scanner.name.start(c);
+    } else if (scan::is_digit(c)) {
+        scanner.state = ScanState::InNumber;
+    } else if (!is_plain_mark(c)) {
+        return false;
+    }
+    scanner.previous_nonblank = c;
+    return true;
+}
+
 // Most of program text is the letters of names and numbers and the blanks
 // between them; for these the rules come down to very little. A character
 // that goes on a name or a number follows one that cannot end a parameter
@@ -570,7 +636,7 @@ bool scanned_quickly(int c) {
             scanner.previous_nonblank = c;
             return true;
         case ScanState::Idle:
-            return c == ' ' || c == '\t';
+            return idle_char_quickly(c);
         case ScanState::AfterName:
             return scan::is_space(c) && !scanner.in_preprocessor_line;
     }
