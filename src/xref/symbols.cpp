@@ -17,7 +17,10 @@
 
 namespace tarvelon::xref {
 
-SymbolTable symbol_table;
+// The table lives to the end of the run and is never taken apart: the system
+// takes its memory back at once, where freeing it record by record would
+// take a while.
+SymbolTable& symbol_table = *new SymbolTable;
 
 namespace {
 

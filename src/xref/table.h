@@ -82,7 +82,7 @@ struct SymbolTable {
     SymbolNode* main_node = nullptr;
 };
 
-extern SymbolTable symbol_table;
+extern SymbolTable& symbol_table;
 
 // The node of the name, or null when the table has none.
 SymbolNode* find_symbol(std::string_view name);
