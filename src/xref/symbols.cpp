@@ -504,22 +504,26 @@ void append_sort_key(std::string& keys, std::string_view name) {
     keys += underscore ? '\0' : '\1';
 }
 
-// A node with its key. The key's first bytes, as one number, settle most
-// comparisons without going to the key itself.
+// A node with its key. The key's first sixteen bytes, as two numbers, settle
+// most comparisons without going to the key itself: many names share their
+// first eight letters.
 struct SortItem {
     std::uint64_t head;
+    std::uint64_t next;
     std::size_t offset;
     std::size_t length;
     SymbolNode* node;
 };
 
-std::uint64_t key_head(std::string_view key) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+// Eight bytes of the key from `from` on, the first one highest, and 0 for the
+// bytes past its end, which sort first as the end of a key does.
+std::uint64_t key_word(std::string_view key, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
         unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
-        head = (head << 8) | c;
+        word = (word << 8) | c;
     }
-    return head;
+    return word;
 }
 
 std::vector<SortItem> sort_items(std::string& keys) {
@@ -530,7 +534,8 @@ std::vector<SortItem> sort_items(std::string& keys) {
             std::size_t offset = keys.size();
             append_sort_key(keys, node.name);
             std::size_t length = keys.size() - offset;
-            items.push_back({key_head(std::string_view(keys).substr(offset, length)), offset, length, &node});
+            std::string_view key = std::string_view(keys).substr(offset, length);
+            items.push_back({key_word(key, 0), key_word(key, 8), offset, length, &node});
         }
     }
     return items;
@@ -546,6 +551,7 @@ const std::vector<SymbolNode*>& nodes_in_name_order() {
     std::string_view all(keys);
     std::sort(items.begin(), items.end(), [all](const SortItem& a, const SortItem& b) {
         if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
         return all.substr(a.offset, a.length) < all.substr(b.offset, b.length);
     });
     order.clear();
