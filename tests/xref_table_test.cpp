@@ -116,5 +116,21 @@ TEST_F(Table, EveryNameKeepsItsLinesWhileTheTableGrows) {
     EXPECT_EQ(find_symbol("v5000"), nullptr);
 }
 
+// A printout may hand a name over in pieces: wherever the pieces are cut, the
+// name is the same, and a long one keeps its first forty letters.
+TEST_F(Table, ANameHandedOverInPiecesIsOneName) {
+    const std::string forty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    const std::string text = "int " + forty + "OPQRS, x1y;\nint short_name;\n";
+    for (std::size_t cut : {5u, 14u, 43u, 44u, 45u, 49u, 50u, 52u}) {
+        SetUp();
+        line_ = 1;
+        scan_identifier_text(std::string_view(text).substr(0, cut));
+        scan_identifier_text(std::string_view(text).substr(cut, 1));
+        scan_identifier_text(std::string_view(text).substr(cut + 1, text.find('\n') - cut - 1));
+        feed(text.substr(text.find('\n')));
+        EXPECT_EQ(recorded_in_order(), (std::vector<std::string>{forty, "short_name", "x1y"})) << cut;
+    }
+}
+
 }  // namespace
 }  // namespace tarvelon::xref

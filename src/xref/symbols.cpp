@@ -629,7 +629,7 @@ bool idle_char_quickly(int c) {
 // that goes on a name or a number follows one that cannot end a parameter
 // list, is neither '#' nor a line end, and starts no body; a blank is seen by
 // none of the rules except the one that ends the wait after a name.
-bool scanned_quickly(int c) {
+[[gnu::always_inline]] inline bool scanned_quickly(int c) {
     switch (scanner.state) {
         case ScanState::InName:
             if (!is_name_char_in_name(c)) return false;
@@ -658,6 +658,41 @@ void scan_identifier_char(int c) {
     // Without the index or the tree nobody reads the table.
     if (!scanner.started) return;
     if (!scanned_quickly(c)) scan_with_every_rule(c);
+}
+
+namespace {
+
+int byte_at(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
+
+// The letters and digits from `from` on that go on the name being read, all
+// at once; returns where they end. What passes the limit is not kept.
+std::size_t take_name_chars(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && is_name_char_in_name(byte_at(text, end))) ++end;
+    if (end == from) return end;
+    if (scanner.state == ScanState::InName) {
+        std::size_t room = kNameLimit - scanner.name.length;
+        std::size_t kept = end - from < room ? end - from : room;
+        for (std::size_t i = from; i < from + kept; ++i) scanner.name.add(byte_at(text, i));
+        if (scanner.name.length >= kNameLimit) scanner.state = ScanState::InLongName;
+    }
+    scanner.previous_nonblank = byte_at(text, end - 1);
+    return end;
+}
+
+}  // namespace
+
+void scan_identifier_text(std::string_view text) {
+    if (!scanner.started) return;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (scanner.state == ScanState::InName || scanner.state == ScanState::InLongName) {
+            i = take_name_chars(text, i);
+            if (i == text.size()) break;
+        }
+        int c = byte_at(text, i++);
+        if (!scanned_quickly(c)) scan_with_every_rule(c);
+    }
 }
 
 bool symbol_scan_started() { return scanner.started; }
