@@ -69,8 +69,10 @@ void wrap_before(std::string_view text) {
     }
 }
 
+// Names and line numbers hold neither blanks nor line ends: they go out as
+// words.
 void write_name_column(const SymbolNode& node, Section section) {
-    run::emit_text(node.name);
+    run::emit_word(node.name);
     std::size_t length = node.name.size();
     if (section == Section::Functions) {
         run::emit_text(length <= 4 ? "():    " : "():");
@@ -99,9 +101,13 @@ void write_references(const std::vector<UsageEntry>& entries) {
         std::array<char, 16> room;
         std::string_view text = reference_text(entry, room);
         wrap_before(text);
-        run::emit_text(text);
+        run::emit_word(text);
         if (i + 1 == entries.size()) break;
-        run::emit_text(entries[i + 1].module_marker ? ";  " : ",");
+        if (entries[i + 1].module_marker) {
+            run::emit_text(";  ");
+        } else {
+            run::emit_word(",");
+        }
     }
 }
 
