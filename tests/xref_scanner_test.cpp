@@ -60,10 +60,7 @@ protected:
         set_scan_line(1);
     }
 
-    static SymbolNode* node(const std::string& name) {
-        auto it = symbol_table.nodes.find(name);
-        return it == symbol_table.nodes.end() ? nullptr : &it->second;
-    }
+    static SymbolNode* node(const std::string& name) { return find_symbol(name); }
 
     static std::vector<std::string> callees(const std::string& name) {
         std::vector<std::string> names;

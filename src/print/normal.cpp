@@ -124,7 +124,7 @@ void take_run(std::string_view text) {
         run::check_escape_for(static_cast<int>(text.size()));
     }
     if (normal.scanning && normal.lexer.state == scan::LexState::Code) {
-        for (char c : text) xref::scan_identifier_char(static_cast<unsigned char>(c));
+        xref::scan_identifier_text(text);
     }
     normal.lexer.previous = static_cast<unsigned char>(text.back());
 }

@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,34 @@ std::string marker_text(int module) {
     return "in " + shown + (has_dot ? "" : ".c") + ": ";
 }
 
-std::string reference_text(const UsageEntry& entry) {
-    std::string number = std::to_string(entry.number);
-    return entry.definition ? "{" + number + "}" : number;
+// Every entry of a module begins with the same text: it is made once.
+struct IndexState {
+    std::vector<std::string> marker_texts;
+};
+
+IndexState index_state;
+
+const std::string& module_marker_text(int module) {
+    std::vector<std::string>& texts = index_state.marker_texts;
+    if (module >= static_cast<int>(texts.size())) texts.resize(static_cast<std::size_t>(module) + 1);
+    std::string& text = texts[static_cast<std::size_t>(module)];
+    if (text.empty()) text = marker_text(module);
+    return text;
+}
+
+// A line number, in braces for a definition, written into the caller's room.
+std::string_view reference_text(const UsageEntry& entry, std::array<char, 16>& room) {
+    char* end = room.data() + room.size();
+    char* p = end;
+    if (entry.definition) *--p = '}';
+    unsigned number = entry.number < 0 ? 0u - static_cast<unsigned>(entry.number) : static_cast<unsigned>(entry.number);
+    do {
+        *--p = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    if (entry.number < 0) *--p = '-';
+    if (entry.definition) *--p = '{';
+    return {p, static_cast<std::size_t>(end - p)};
 }
 
 // Long entries go on in lines that start with eight blanks.
@@ -43,8 +69,10 @@ void wrap_before(std::string_view text) {
     }
 }
 
+// Names and line numbers hold neither blanks nor line ends: they go out as
+// words.
 void write_name_column(const SymbolNode& node, Section section) {
-    run::emit_text(node.name);
+    run::emit_word(node.name);
     std::size_t length = node.name.size();
     if (section == Section::Functions) {
         run::emit_text(length <= 4 ? "():    " : "():");
@@ -62,7 +90,7 @@ void write_references(const std::vector<UsageEntry>& entries) {
         const UsageEntry& entry = entries[i];
         if (entry.module_marker) {
             if (one_module) continue;
-            std::string text = marker_text(entry.number);
+            const std::string& text = module_marker_text(entry.number);
             wrap_before(text);
             run::comment_font_on();
             run::emit_text(text);
@@ -70,11 +98,16 @@ void write_references(const std::vector<UsageEntry>& entries) {
             continue;
         }
         if (entry.other_body) run::emit_char(' ');
-        std::string text = reference_text(entry);
+        std::array<char, 16> room;
+        std::string_view text = reference_text(entry, room);
         wrap_before(text);
-        run::emit_text(text);
+        run::emit_word(text);
         if (i + 1 == entries.size()) break;
-        run::emit_text(entries[i + 1].module_marker ? ";  " : ",");
+        if (entries[i + 1].module_marker) {
+            run::emit_text(";  ");
+        } else {
+            run::emit_word(",");
+        }
     }
 }
 
@@ -95,6 +128,7 @@ void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
 }  // namespace
 
 void print_index() {
+    index_state = IndexState{};
     run::start_new_page();
     run::emit_text("\n\n\n");
     const std::vector<SymbolNode*>& nodes = nodes_in_name_order();

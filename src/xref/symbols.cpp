@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,7 +17,10 @@
 
 namespace tarvelon::xref {
 
-SymbolTable symbol_table;
+// The table lives to the end of the run and is never taken apart: the system
+// takes its memory back at once, where freeing it record by record would
+// take a while.
+SymbolTable& symbol_table = *new SymbolTable;
 
 namespace {
 
@@ -40,20 +45,37 @@ struct EntryPlace {
     std::size_t index = 0;
 };
 
+// FNV-1a: cheap enough to carry along while a name is read, so that the
+// search need not go over the name again.
+constexpr std::uint32_t kHashStart = 2166136261u;
+
+std::uint32_t hash_step(std::uint32_t hash, int c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
+std::uint32_t hash_name(std::string_view name) {
+    std::uint32_t hash = kHashStart;
+    for (char c : name) hash = hash_step(hash, c);
+    return hash;
+}
+
 // The identifier being read. It never holds more than the limit: the rest of
 // a longer one is not recorded.
 struct NameBuffer {
     std::array<char, kNameLimit> chars{};
     std::size_t length = 0;
+    std::uint32_t hash = kHashStart;
 
     std::string_view view() const { return {chars.data(), length}; }
     void start(int c) {
         chars[0] = static_cast<char>(c);
         length = 1;
+        hash = hash_step(kHashStart, c);
     }
     // True when the name has reached the limit.
     bool add(int c) {
         chars[length++] = static_cast<char>(c);
+        hash = hash_step(hash, c);
         return length >= kNameLimit;
     }
 };
@@ -89,20 +111,103 @@ void allocation_point() {
     if (scanner.allocations_until_failure == 0) throw std::bad_alloc();
 }
 
-SymbolNode& find_or_add_symbol(std::string_view name) {
+// The high bits of the hash take part in the place as well.
+std::size_t first_slot(std::uint32_t hash, std::size_t mask) { return (hash ^ (hash >> 15)) & mask; }
+
+SymbolNode& numbered_node(std::uint32_t number) {
+    std::size_t index = number - 1;
+    return symbol_table.nodes.blocks[index >> NodeStore::kBlockBits][index & (NodeStore::kBlockSize - 1)];
+}
+
+std::uint64_t eight_bytes(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Names are short: comparing them here, eight bytes at a time (the last
+// eight may overlap the ones before), costs less than a call.
+bool same_name(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        if (eight_bytes(a.data() + i) != eight_bytes(b.data() + i)) return false;
+    }
+    return eight_bytes(a.data() + n - 8) == eight_bytes(b.data() + n - 8);
+}
+
+// The slot that holds the name, or the empty one where it belongs. The table
+// is never full, so the search ends.
+NameSlot& search_slot(std::string_view name, std::uint32_t hash) {
+    std::vector<NameSlot>& slots = symbol_table.slots;
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = first_slot(hash, mask);; i = (i + 1) & mask) {
+        NameSlot& slot = slots[i];
+        if (slot.node == 0) return slot;
+        if (slot.hash == hash && same_name(numbered_node(slot.node).name, name)) return slot;
+    }
+}
+
+void grow_slots() {
+    std::size_t size = symbol_table.slots.empty() ? 1024 : symbol_table.slots.size() * 2;
+    std::vector<NameSlot> old(size);
+    old.swap(symbol_table.slots);
+    std::size_t mask = size - 1;
+    for (const NameSlot& slot : old) {
+        if (slot.node == 0) continue;
+        std::size_t i = first_slot(slot.hash, mask);
+        while (symbol_table.slots[i].node != 0) i = (i + 1) & mask;
+        symbol_table.slots[i] = slot;
+    }
+}
+
+SymbolNode& new_node(std::string_view name) {
+    NodeStore& store = symbol_table.nodes;
+    if (store.blocks.empty() || store.blocks.back().size() == NodeStore::kBlockSize) {
+        store.blocks.emplace_back().reserve(NodeStore::kBlockSize);
+    }
+    SymbolNode& node = store.blocks.back().emplace_back();
+    node.name = name;
+    store.count += 1;
+    return node;
+}
+
+[[gnu::noinline]] SymbolNode& find_or_add_symbol_slowly(std::string_view name, std::uint32_t hash) {
     try {
         allocation_point();
-        auto found = symbol_table.nodes.find(name);
-        if (found != symbol_table.nodes.end()) return found->second;
-        auto added = symbol_table.nodes.try_emplace(std::string(name)).first;
-        added->second.name = added->first;
-        return added->second;
+        if (symbol_table.slots.empty()) grow_slots();
+        NameSlot* slot = &search_slot(name, hash);
+        if (slot->node != 0) return numbered_node(slot->node);
+        if ((symbol_table.nodes.count + 1) * 2 > symbol_table.slots.size()) {
+            grow_slots();
+            slot = &search_slot(name, hash);
+        }
+        SymbolNode& node = new_node(name);
+        *slot = {hash, static_cast<std::uint32_t>(symbol_table.nodes.count)};
+        return node;
     } catch (const std::bad_alloc&) {
         out_of_memory(kNoMemory);
     }
 }
 
-void add_entry(UsageRecord& record, const UsageEntry& entry) {
+// Most names are there already; only a new one can need memory.
+SymbolNode& find_or_add_symbol(std::string_view name, std::uint32_t hash) {
+    if (scanner.allocations_until_failure == 0 && !symbol_table.slots.empty()) {
+        const NameSlot& slot = search_slot(name, hash);
+        if (slot.node != 0) return numbered_node(slot.node);
+    }
+    return find_or_add_symbol_slowly(name, hash);
+}
+
+SymbolNode& find_or_add_symbol(std::string_view name) { return find_or_add_symbol(name, hash_name(name)); }
+
+[[gnu::noinline]] void add_entry_growing(UsageRecord& record, const UsageEntry& entry) {
     try {
         allocation_point();
         record.entries.push_back(entry);
@@ -111,13 +216,27 @@ void add_entry(UsageRecord& record, const UsageEntry& entry) {
     }
 }
 
+// An entry that fits in the room the record has needs no allocation.
+void add_entry(UsageRecord& record, const UsageEntry& entry) {
+    std::vector<UsageEntry>& entries = record.entries;
+    if (entries.size() == entries.capacity() || scanner.allocations_until_failure != 0) {
+        add_entry_growing(record, entry);
+        return;
+    }
+    entries.push_back(entry);
+}
+
+// Most names come back a few times: room for the first entries saves the
+// record growing at each of them.
+constexpr std::size_t kFirstEntries = 4;
+
 UsageRecord& new_record(SymbolNode& node, int kind, int module) {
     try {
         allocation_point();
-        symbol_table.records.push_back(std::make_unique<UsageRecord>());
-        UsageRecord& record = *symbol_table.records.back();
+        UsageRecord& record = node.own_record;
         record.kind = kind;
         record.last_module = module;
+        record.entries.reserve(kFirstEntries);
         node.usage = &record;
         return record;
     } catch (const std::bad_alloc&) {
@@ -158,9 +277,11 @@ void enter_keywords_and_exclusions() {
     scanner.started = true;
 }
 
+bool is_name_char_in_name(int c) { return scan::is_alnum(c) || c == '_'; }
+
 bool is_name_char(int c) {
     bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
-    return scan::is_letter(c) || c == '_' || (in_name && scan::is_digit(c));
+    return in_name ? is_name_char_in_name(c) : scan::is_letter(c) || c == '_';
 }
 
 void close_function_body() {
@@ -218,7 +339,7 @@ UsageRecord& usage_for_reference(SymbolNode& node, bool before_paren, bool& othe
 }
 
 void record_reference(bool before_paren) {
-    SymbolNode& node = find_or_add_symbol(scanner.name.view());
+    SymbolNode& node = find_or_add_symbol(scanner.name.view(), scanner.name.hash);
     scanner.last_recorded = &node;
     if (is_keyword(node)) return;
     bool other_body = false;
@@ -363,15 +484,79 @@ int compare_names(std::string_view a, std::string_view b) {
     return case_difference - (a_underscore ? 1 : 0) + (b_underscore ? 1 : 0);
 }
 
+SymbolNode* find_symbol(std::string_view name) {
+    if (symbol_table.slots.empty()) return nullptr;
+    NameSlot& slot = search_slot(name, hash_name(name));
+    return slot.node == 0 ? nullptr : &numbered_node(slot.node);
+}
+
+namespace {
+
+// The order of compare_names as one string of bytes compared from the left:
+// the name without its leading '_' and with its letters folded, then that
+// name as spelled, then whether it had the '_'.
+void append_sort_key(std::string& keys, std::string_view name) {
+    bool underscore = !name.empty() && name[0] == '_';
+    if (underscore) name.remove_prefix(1);
+    for (char c : name) keys += static_cast<char>(scan::to_upper(static_cast<unsigned char>(c)));
+    keys += '\0';
+    keys += name;
+    keys += underscore ? '\0' : '\1';
+}
+
+// A node with its key. The key's first sixteen bytes, as two numbers, settle
+// most comparisons without going to the key itself: many names share their
+// first eight letters.
+struct SortItem {
+    std::uint64_t head;
+    std::uint64_t next;
+    std::size_t offset;
+    std::size_t length;
+    SymbolNode* node;
+};
+
+// Eight bytes of the key from `from` on, the first one highest, and 0 for the
+// bytes past its end, which sort first as the end of a key does.
+std::uint64_t key_word(std::string_view key, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
+        word = (word << 8) | c;
+    }
+    return word;
+}
+
+std::vector<SortItem> sort_items(std::string& keys) {
+    std::vector<SortItem> items;
+    items.reserve(symbol_table.nodes.count);
+    for (std::vector<SymbolNode>& block : symbol_table.nodes.blocks) {
+        for (SymbolNode& node : block) {
+            std::size_t offset = keys.size();
+            append_sort_key(keys, node.name);
+            std::size_t length = keys.size() - offset;
+            std::string_view key = std::string_view(keys).substr(offset, length);
+            items.push_back({key_word(key, 0), key_word(key, 8), offset, length, &node});
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
 const std::vector<SymbolNode*>& nodes_in_name_order() {
     std::vector<SymbolNode*>& order = symbol_table.name_order;
-    if (order.size() == symbol_table.nodes.size()) return order;
-    order.clear();
-    order.reserve(symbol_table.nodes.size());
-    for (auto& entry : symbol_table.nodes) order.push_back(&entry.second);
-    std::sort(order.begin(), order.end(), [](const SymbolNode* a, const SymbolNode* b) {
-        return compare_names(a->name, b->name) < 0;
+    if (order.size() == symbol_table.nodes.count) return order;
+    std::string keys;
+    std::vector<SortItem> items = sort_items(keys);
+    std::string_view all(keys);
+    std::sort(items.begin(), items.end(), [all](const SortItem& a, const SortItem& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
+        return all.substr(a.offset, a.length) < all.substr(b.offset, b.length);
     });
+    order.clear();
+    order.reserve(items.size());
+    for (const SortItem& item : items) order.push_back(item.node);
     return order;
 }
 
@@ -392,7 +577,7 @@ void reset_symbol_scan(bool per_file) {
     scanner.body_open = false;
     scanner.candidate = nullptr;
     scanner.callees.clear();
-    if (per_file || !symbol_table.nodes.empty()) return;
+    if (per_file || symbol_table.nodes.count != 0) return;
     enter_keywords_and_exclusions();
 }
 
@@ -406,19 +591,65 @@ namespace {
     if (!scan::is_space(seen)) scanner.previous_nonblank = seen;
 }
 
-// Most of program text is the letters of names and the blanks between
-// them; for these the rules come down to very little. Not after a ')',
-// where a letter may begin a body.
-bool scanned_quickly(int c) {
-    bool in_name = scanner.state == ScanState::InName || scanner.state == ScanState::InLongName;
-    if (in_name && scanner.previous_nonblank != ')' && is_name_char(c)) {
-        if (scanner.state == ScanState::InName) {
-            if (scanner.name.add(c)) scanner.state = ScanState::InLongName;
-        }
-        scanner.previous_nonblank = c;
-        return true;
+// The characters that only become the previous non-blank character when
+// nothing is being read: no nesting, no line end, no directive.
+bool is_plain_mark(int c) {
+    switch (c) {
+        case '{':
+        case '}':
+        case '(':
+        case ')':
+        case '#':
+        case '\n':
+            return false;
+        default:
+            return !scan::is_space(c);
     }
-    return (c == ' ' || c == '\t') && scanner.state == ScanState::Idle;
+}
+
+// Between names, after anything but a ')' (where a body may begin), a
+// character starts a name or a number or is a plain mark.
+bool idle_char_quickly(int c) {
+    if (c == ' ' || c == '\t') return true;
+    if (scanner.previous_nonblank == ')') return false;
+    if (scan::is_letter(c) || c == '_') {
+        scanner.state = ScanState::InName;
+        scanner.name.start(c);
+    } else if (scan::is_digit(c)) {
+        scanner.state = ScanState::InNumber;
+    } else if (!is_plain_mark(c)) {
+        return false;
+    }
+    scanner.previous_nonblank = c;
+    return true;
+}
+
+// Most of program text is the letters of names and numbers and the blanks
+// between them; for these the rules come down to very little. A character
+// that goes on a name or a number follows one that cannot end a parameter
+// list, is neither '#' nor a line end, and starts no body; a blank is seen by
+// none of the rules except the one that ends the wait after a name.
+[[gnu::always_inline]] inline bool scanned_quickly(int c) {
+    switch (scanner.state) {
+        case ScanState::InName:
+            if (!is_name_char_in_name(c)) return false;
+            if (scanner.name.add(c)) scanner.state = ScanState::InLongName;
+            scanner.previous_nonblank = c;
+            return true;
+        case ScanState::InLongName:
+            if (!is_name_char_in_name(c)) return false;
+            scanner.previous_nonblank = c;
+            return true;
+        case ScanState::InNumber:
+            if (!scan::is_alnum(c)) return false;
+            scanner.previous_nonblank = c;
+            return true;
+        case ScanState::Idle:
+            return idle_char_quickly(c);
+        case ScanState::AfterName:
+            return scan::is_space(c) && !scanner.in_preprocessor_line;
+    }
+    return false;
 }
 
 }  // namespace
@@ -429,14 +660,49 @@ void scan_identifier_char(int c) {
     if (!scanned_quickly(c)) scan_with_every_rule(c);
 }
 
+namespace {
+
+int byte_at(std::string_view text, std::size_t i) { return static_cast<unsigned char>(text[i]); }
+
+// The letters and digits from `from` on that go on the name being read, all
+// at once; returns where they end. What passes the limit is not kept.
+std::size_t take_name_chars(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && is_name_char_in_name(byte_at(text, end))) ++end;
+    if (end == from) return end;
+    if (scanner.state == ScanState::InName) {
+        std::size_t room = kNameLimit - scanner.name.length;
+        std::size_t kept = end - from < room ? end - from : room;
+        for (std::size_t i = from; i < from + kept; ++i) scanner.name.add(byte_at(text, i));
+        if (scanner.name.length >= kNameLimit) scanner.state = ScanState::InLongName;
+    }
+    scanner.previous_nonblank = byte_at(text, end - 1);
+    return end;
+}
+
+}  // namespace
+
+void scan_identifier_text(std::string_view text) {
+    if (!scanner.started) return;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (scanner.state == ScanState::InName || scanner.state == ScanState::InLongName) {
+            i = take_name_chars(text, i);
+            if (i == text.size()) break;
+        }
+        int c = byte_at(text, i++);
+        if (!scanned_quickly(c)) scan_with_every_rule(c);
+    }
+}
+
 bool symbol_scan_started() { return scanner.started; }
 
 void set_scan_line(int line) { scanner.line = line; }
 
 void clear_symbol_table() {
-    symbol_table.nodes.clear();
+    symbol_table.nodes = NodeStore{};
+    symbol_table.slots.clear();
     symbol_table.name_order.clear();
-    symbol_table.records.clear();
     symbol_table.main_node = nullptr;
     scanner = ScannerState{};
 }

@@ -2,11 +2,9 @@
 // and the call tree read. Internal to the cross-reference.
 #pragma once
 
-#include <functional>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tarvelon::xref {
@@ -45,37 +43,49 @@ struct UsageRecord {
 struct SymbolNode {
     std::string name;
     // Null for a node that has not been recorded; the shared keyword marker
-    // for keywords and excluded words.
+    // for keywords and excluded words, else the node's own record.
     UsageRecord* usage = nullptr;
     // The functions referred to inside its body, each once, in order of first
     // reference; empty when the body calls nothing.
     std::vector<SymbolNode*> callees;
+    // Kept in the node, so that a reference finds it where it found the name.
+    UsageRecord own_record;
 };
 
-// Lets the table be searched with a view of the scanner's name, without
-// making a string of it first.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+// One place of the search table: the name's hash beside its node's number
+// (from 1; 0 marks an empty place), so that a search looks at the node only
+// when the hash is the same. Small places keep the searched table small.
+struct NameSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t node = 0;
 };
 
-struct SameName {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+// The nodes in blocks that never move: callee lists, the candidate and the
+// name order point at them.
+// A block is filled up to the room it was given and never grows past it.
+struct NodeStore {
+    static constexpr int kBlockBits = 12;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+    std::vector<std::vector<SymbolNode>> blocks;
+    std::size_t count = 0;
 };
 
-// The map keeps its nodes in place. It is searched at every identifier, and
-// put in name order only when the index or the tree is printed.
+// The table is searched at every identifier, and put in name order only when
+// the index or the tree is printed.
 struct SymbolTable {
-    std::unordered_map<std::string, SymbolNode, NameHash, SameName> nodes;
+    NodeStore nodes;
+    // Open addressing over a power of two, never more than half full.
+    std::vector<NameSlot> slots;
     // The nodes in name order as last sorted, for the index and the tree.
     std::vector<SymbolNode*> name_order;
-    std::vector<std::unique_ptr<UsageRecord>> records;
     UsageRecord keyword_marker{kKeyword, 0, 0, {}};
     SymbolNode* main_node = nullptr;
 };
 
-extern SymbolTable symbol_table;
+extern SymbolTable& symbol_table;
+
+// The node of the name, or null when the table has none.
+SymbolNode* find_symbol(std::string_view name);
 
 // Every node of the table, in the order of compare_names. Sorted again only
 // when names have been added since.

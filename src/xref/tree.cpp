@@ -113,7 +113,7 @@ bool draw_node_line(SymbolNode& node, std::size_t depth) {
     for (Piece piece : tree.prefix) write_piece(piece);
     if (depth == 0) {
         tree.root = &node;
-        run::emit_text(node.name);
+        run::emit_word(node.name);
         if (node.callees.empty()) {
             run::comment_font_on();
             run::emit_text("   /* uncalled */");
@@ -124,7 +124,7 @@ bool draw_node_line(SymbolNode& node, std::size_t depth) {
     } else if (&node == tree.root) {
         run::emit_text("(" + node.name + ")");
     } else {
-        run::emit_text(node.name);
+        run::emit_word(node.name);
     }
     if (settings.tree_modules) write_module_note(node);
     if (node.callees.empty()) {

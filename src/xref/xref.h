@@ -1,6 +1,8 @@
 // src/xref/xref.h: the identifier table, the index and the call tree.
 #pragma once
 
+#include <string_view>
+
 namespace tarvelon::xref {
 
 // Per file (per_file true), or once before the first file (per_file false),
@@ -8,6 +10,9 @@ namespace tarvelon::xref {
 void reset_symbol_scan(bool per_file);
 // One character of program text from a printout.
 void scan_identifier_char(int c);
+// Characters of program text, as scan_identifier_char would take them one by
+// one.
+void scan_identifier_text(std::string_view text);
 // Whether the scan records anything in this run: the index or the tree was
 // asked for. A printout may leave out the characters otherwise.
 bool symbol_scan_started();
