@@ -437,7 +437,7 @@ void print_plain_run(long long limit) {
     ring.read = p;
     if (draw.lex == LexState::Code) {
         if (feeding_scanner()) {
-            for (int i = 0; i < n; ++i) xref::scan_identifier_char(static_cast<unsigned char>(text[i]));
+            xref::scan_identifier_text(std::string_view(text, static_cast<std::size_t>(n)));
         }
         if (significant >= 0) last_significant = significant;
     }

@@ -323,7 +323,7 @@ void store_run(std::string_view text) {
     bar.column += static_cast<int>(text.size());
     run::check_escape_for(static_cast<int>(text.size()));
     if (bar.lex == LexState::Code && xref::symbol_scan_started()) {
-        for (char c : text) xref::scan_identifier_char(static_cast<unsigned char>(c));
+        xref::scan_identifier_text(text);
     }
     bar.previous = static_cast<unsigned char>(text.back());
 }
