@@ -2,6 +2,7 @@
 // push-back store to run ahead in, cut into classified tokens. Comments and
 // directive lines are no tokens: each of their lines goes to its writer as
 // soon as it is read.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -19,9 +20,6 @@ namespace {
 using options::settings;
 
 constexpr int kCtrlZ = 26;
-// A store entry that has been read once already: reading it again shows
-// no progress.
-constexpr int kSeenMark = 0x1000;
 constexpr int kOperatorSlots = 100;
 
 struct SavedState {
@@ -34,91 +32,97 @@ struct SavedState {
     int statement_indent;
     int newline_count;
     int noise_count;
-    int store_count;
+    std::size_t pos;
 };
 
+// The whole input is held in memory, so that running ahead and stepping back
+// is moving a position. The push-back store is the part from pos up to
+// store_end: characters taken from the file and not yet consumed.
 struct Reader {
     int current = kEnd;
     int column = 0;
     int tab_blanks = 0;
-    // Last in, first out: the next character is data[count - 1]. Entries at
-    // and above count were read during a look-ahead and come back at its end.
-    std::vector<int> data;
-    int count = 0;
-    std::vector<SavedState> saved;   // one per open look-ahead
+    std::string input;
+    bool loaded = false;
+    std::size_t pos = 0;
+    std::size_t store_end = 0;
+    // Reads before this position need no further test: the end of the store
+    // during a look-ahead, the end of the input otherwise, and 0 before the
+    // input is loaded and once it has ended.
+    std::size_t stop = 0;
+    // A newline before this position has been read once already: reading it
+    // again shows no progress.
+    std::size_t newlines_seen = 0;
+    // One entry per look-ahead level, kept when the level closes so that its
+    // text keeps its room for the next look-ahead.
+    std::vector<SavedState> saved;
+    int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
-    bool file_at_end = false;
-    int held_byte = -2;              // a byte taken from the file to see if more follow
     std::array<bool, kOperatorSlots> operator_slots{};
 };
 
 Reader reader;
 
 std::optional<std::string> test_input;
-std::size_t test_pos = 0;
 
-bool in_lookahead() { return !reader.saved.empty(); }
+bool in_lookahead() { return reader.depth > 0; }
 
-int next_file_byte() {
-    if (reader.held_byte != -2) {
-        int b = reader.held_byte;
-        reader.held_byte = -2;
-        return b;
-    }
-    if (reader.file_at_end) return -1;
-    int b;
-    if (test_input) {
-        b = test_pos < test_input->size() ? static_cast<unsigned char>((*test_input)[test_pos++]) : -1;
+void update_stop() {
+    if (!reader.loaded || reader.input_ended) {
+        reader.stop = 0;
     } else {
-        b = run::read_input_byte();
+        reader.stop = in_lookahead() ? reader.store_end : reader.input.size();
     }
-    if (b < 0) reader.file_at_end = true;
-    return b;
 }
 
-int take_stored(bool& seen) {
-    int& entry = reader.data[static_cast<std::size_t>(reader.count - 1)];
-    seen = (entry & kSeenMark) != 0;
-    int c = entry & 0xFF;
-    if (in_lookahead()) entry |= kSeenMark;
-    reader.count -= 1;
-    return c;
+void load_input() {
+    reader.loaded = true;
+    if (test_input) {
+        reader.input = *test_input;
+    } else {
+        reader.input.clear();
+        for (int b = run::read_input_byte(); b >= 0; b = run::read_input_byte()) {
+            reader.input.push_back(static_cast<char>(b));
+        }
+    }
+    update_stop();
 }
+
+void end_input() {
+    reader.input_ended = true;
+    update_stop();
+}
+
+int byte_at(std::size_t i) { return static_cast<unsigned char>(reader.input[i]); }
 
 int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 1; }
 
-// keep_tab: inside a literal a tab stays a tab; elsewhere it becomes blanks.
-int read_char(bool keep_tab) {
-    if (reader.input_ended) return kEnd;
-    if (reader.tab_blanks > 0) {
-        reader.tab_blanks -= 1;
-        reader.column += 1;
-        return ' ';
+int read_char(bool keep_tab);
+
+// A read at the stop position: the input is loaded first, or it has ended,
+// or a look-ahead has come to the end of what it loaded.
+[[gnu::noinline]] int read_at_stop(bool keep_tab) {
+    if (!reader.loaded) {
+        load_input();
+        return read_char(keep_tab);
     }
-    int c;
-    bool seen = false;
-    if (reader.count > 0) {
-        c = take_stored(seen);
-    } else if (in_lookahead()) {
-        return kEnd;
-    } else {
-        c = next_file_byte();
-        if (c < 0) {
-            reader.input_ended = true;
-            return kEnd;
-        }
-    }
+    if (!reader.input_ended && !in_lookahead()) end_input();
+    return kEnd;
+}
+
+// Control characters: Ctrl-Z ends the input, a newline starts a column count
+// and a tab is expanded; the rest pass unchanged and move no column.
+[[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
     if (c == kCtrlZ) {
-        if (!in_lookahead()) reader.input_ended = true;
+        if (!in_lookahead()) end_input();
         return kEnd;
-    }
-    if (c >= 30) {
-        reader.column += 1;
-        return c;
     }
     if (c == '\n') {
         reader.column = 0;
-        if (!seen) run::show_progress();
+        if (reader.pos > reader.newlines_seen) {
+            reader.newlines_seen = reader.pos;
+            run::show_progress();
+        }
         return c;
     }
     if (c == '\t') {
@@ -134,16 +138,28 @@ int read_char(bool keep_tab) {
     return c;
 }
 
+// keep_tab: inside a literal a tab stays a tab; elsewhere it becomes blanks.
+// After the input has ended no blanks are owed, so the owed blanks come first.
+inline int read_char(bool keep_tab) {
+    if (reader.tab_blanks > 0) {
+        reader.tab_blanks -= 1;
+        reader.column += 1;
+        return ' ';
+    }
+    if (reader.pos >= reader.stop) return read_at_stop(keep_tab);
+    int c = byte_at(reader.pos++);
+    if (c >= 30) {
+        reader.column += 1;
+        return c;
+    }
+    return read_control_char(c, keep_tab);
+}
+
+// Steps back over the character just read, which goes back into the store.
 void push_back_char(int c) {
     if (c == kEnd) return;
-    int entry = c | kSeenMark;
-    auto n = static_cast<std::size_t>(reader.count);
-    if (n < reader.data.size()) {
-        reader.data[n] = entry;
-    } else {
-        reader.data.push_back(entry);
-    }
-    reader.count += 1;
+    reader.pos -= 1;
+    reader.store_end = std::max(reader.store_end, reader.pos + 1);
     if (c >= 30 && reader.column > 0) reader.column -= 1;
 }
 
@@ -254,10 +270,9 @@ bool ends_exponent(const Text& number) {
 // The character after the current one, without reading it.
 int peek_next_char() {
     if (reader.tab_blanks > 0) return ' ';
-    if (reader.count > 0) return reader.data[static_cast<std::size_t>(reader.count - 1)] & 0xFF;
-    if (in_lookahead() || reader.input_ended) return kEnd;
-    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
-    return reader.held_byte;
+    if (reader.pos < reader.store_end) return byte_at(reader.pos);
+    if (in_lookahead() || reader.input_ended || reader.pos >= reader.input.size()) return kEnd;
+    return byte_at(reader.pos);
 }
 
 // A number is taken whole as the compiler's preprocessor sees it, so that
@@ -691,8 +706,17 @@ void start_scan(int indent) {
 }  // namespace
 
 void start_reader() {
-    Reader fresh;
-    reader = fresh;
+    reader.current = kEnd;
+    reader.column = 0;
+    reader.tab_blanks = 0;
+    reader.input.clear();
+    reader.loaded = false;
+    reader.pos = 0;
+    reader.store_end = 0;
+    reader.newlines_seen = 0;
+    reader.depth = 0;
+    reader.input_ended = false;
+    update_stop();
     load_operator_words();
 }
 
@@ -703,39 +727,45 @@ int current_char() { return reader.current; }
 void read_first_char() { advance(); }
 
 void begin_lookahead(int count) {
-    bool nested = in_lookahead();
-    if (!nested) reader.data.resize(static_cast<std::size_t>(reader.count));
-    std::vector<int> loaded;
-    while (reader.count + static_cast<int>(loaded.size()) < count && !reader.input_ended) {
-        int b = next_file_byte();
-        if (b < 0) break;
-        loaded.push_back(b);
+    if (!reader.loaded) load_input();
+    reader.store_end = std::max(reader.store_end, reader.pos);
+    if (!reader.input_ended) {
+        std::size_t wanted = std::min(reader.input.size(), reader.pos + static_cast<std::size_t>(count));
+        reader.store_end = std::max(reader.store_end, wanted);
     }
-    reader.data.insert(reader.data.begin(), loaded.rbegin(), loaded.rend());
-    int added = static_cast<int>(loaded.size());
-    reader.count += added;
-    for (SavedState& s : reader.saved) s.store_count += added;
+    if (static_cast<std::size_t>(reader.depth) == reader.saved.size()) reader.saved.emplace_back();
+    SavedState& s = reader.saved[static_cast<std::size_t>(reader.depth)];
+    reader.depth += 1;
     const TokenState& t = rf.tok;
-    reader.saved.push_back({t.kind, t.keyword_class, t.text, reader.current, reader.column,
-                            reader.tab_blanks, t.statement_indent, t.newline_count, t.noise_count,
-                            reader.count});
+    s.kind = t.kind;
+    s.keyword_class = t.keyword_class;
+    s.text = t.text;
+    s.current = reader.current;
+    s.column = reader.column;
+    s.tab_blanks = reader.tab_blanks;
+    s.statement_indent = t.statement_indent;
+    s.newline_count = t.newline_count;
+    s.noise_count = t.noise_count;
+    s.pos = reader.pos;
+    update_stop();
 }
 
 void end_lookahead() {
-    if (reader.saved.empty()) return;
-    SavedState s = std::move(reader.saved.back());
-    reader.saved.pop_back();
+    if (!in_lookahead()) return;
+    reader.depth -= 1;
+    SavedState& s = reader.saved[static_cast<std::size_t>(reader.depth)];
     TokenState& t = rf.tok;
     t.kind = s.kind;
     t.keyword_class = s.keyword_class;
-    t.text = std::move(s.text);
+    t.text.swap(s.text);
     t.statement_indent = s.statement_indent;
     t.newline_count = s.newline_count;
     t.noise_count = s.noise_count;
     reader.current = s.current;
     reader.column = s.column;
     reader.tab_blanks = s.tab_blanks;
-    reader.count = s.store_count;
+    reader.pos = s.pos;
+    update_stop();
 }
 
 void peek_two_tokens() {
@@ -772,18 +802,16 @@ int classify_word() {
     return set_kind(is_operator_word(word) ? TOK_BINARY : TOK_WORD);
 }
 
-int stored_char_count() { return reader.count; }
+int stored_char_count() {
+    return reader.store_end > reader.pos ? static_cast<int>(reader.store_end - reader.pos) : 0;
+}
 
 bool more_input_beyond_store() {
-    if (reader.input_ended || reader.file_at_end) return false;
-    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
-    return reader.held_byte >= 0;
+    if (reader.input_ended) return false;
+    return std::max(reader.store_end, reader.pos) < reader.input.size();
 }
 
-void use_input_text(std::string_view bytes) {
-    test_input = std::string(bytes);
-    test_pos = 0;
-}
+void use_input_text(std::string_view bytes) { test_input = std::string(bytes); }
 
 void use_input_file() { test_input.reset(); }
 
