@@ -14,10 +14,6 @@ int width() { return settings.line_width; }
 
 int length_of(const Text& t) { return static_cast<int>(t.size()); }
 
-void put_blanks(int n) {
-    for (int i = 0; i < n; ++i) put_char(' ');
-}
-
 bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
 
 // "#", the directive word and the word after it each followed by one blank;

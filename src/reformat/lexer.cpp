@@ -80,10 +80,16 @@ void load_input() {
     if (test_input) {
         reader.input = *test_input;
     } else {
-        reader.input.clear();
+        // Filled through a plain index: a source can be megabytes long, and
+        // each byte's own push_back would cost more than reading it.
+        std::string& in = reader.input;
+        in.resize(std::max<std::size_t>(in.capacity(), 1 << 16));
+        std::size_t n = 0;
         for (int b = run::read_input_byte(); b >= 0; b = run::read_input_byte()) {
-            reader.input.push_back(static_cast<char>(b));
+            if (n == in.size()) in.resize(2 * n);
+            in[n++] = static_cast<char>(b);
         }
+        in.resize(n);
     }
     update_stop();
 }
@@ -169,6 +175,31 @@ void advance_in_literal() { reader.current = read_char(true); }
 
 Text& token() { return rf.tok.text; }
 
+// The input bytes from the read position on that `fits` accepts and that
+// read_char would give back unchanged (no control character, no owed tab
+// blank, within the stop): they are taken in one step, as reading them one
+// by one would, and appended to the token when `keep` is set.
+template <typename Fits>
+void take_plain_run(Fits fits, bool keep) {
+    if (reader.tab_blanks > 0) return;
+    const std::size_t start = reader.pos;
+    std::size_t end = start;
+    while (end < reader.stop) {
+        int b = byte_at(end);
+        if (b < 30 || !fits(b)) break;
+        ++end;
+    }
+    if (end == start) return;
+    if (keep) {
+        Text& t = token();
+        std::size_t at = t.size();
+        t.resize(at + (end - start));
+        for (std::size_t i = start; i < end; ++i) t[at++] = static_cast<char16_t>(byte_at(i));
+    }
+    reader.column += static_cast<int>(end - start);
+    reader.pos = end;
+}
+
 void append(int c) { token().push_back(c == ' ' ? kHardSpace : static_cast<char16_t>(c)); }
 
 void append_plain(int c) { token().push_back(static_cast<char16_t>(c)); }
@@ -180,10 +211,12 @@ int set_kind(int kind) {
 
 // ---- Operator words ----
 
-int slot_of(std::string_view word) {
+// Characters taken as unsigned bytes, as the operator list holds them.
+template <typename Word>
+int slot_of(const Word& word) {
     if (word.empty()) return 0;
-    int first = static_cast<unsigned char>(word[0]);
-    int second = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0;
+    int first = word[0] & 0xFF;
+    int second = word.size() > 1 ? word[1] & 0xFF : 0;
     if (!scan::is_letter(second)) second = 0;
     return (first + second) % kOperatorSlots;
 }
@@ -222,22 +255,62 @@ struct Keyword {
     int keyword_class;
 };
 
+// Ordered by first letter, so that a word is compared only with the
+// keywords that begin as it does.
 constexpr Keyword kKeywords[] = {
-    {"while", KW_WHILE},     {"for", KW_FOR},         {"if", KW_IF},
-    {"do", KW_DO},           {"switch", KW_SWITCH},   {"return", KW_RETURN},
-    {"case", KW_CASE},       {"default", KW_CASE},    {"else", KW_ELSE},
-    {"goto", KW_GOTO},       {"delete", KW_NEW},      {"new", KW_NEW},
-    {"typedef", KW_TYPEDEF}, {"enum", KW_ENUM},       {"struct", KW_STRUCT},
-    {"union", KW_STRUCT},    {"class", KW_CLASS},     {"public", KW_PUBLIC},
-    {"operator", KW_OPERATOR}, {"auto", KW_TYPE},     {"char", KW_TYPE},
-    {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"double", KW_TYPE},
-    {"extern", KW_TYPE},     {"far", KW_TYPE},        {"float", KW_TYPE},
-    {"fortran", KW_TYPE},    {"int", KW_TYPE},        {"interrupt", KW_TYPE},
-    {"long", KW_TYPE},       {"near", KW_TYPE},       {"pascal", KW_TYPE},
-    {"register", KW_TYPE},   {"short", KW_TYPE},      {"signed", KW_TYPE},
-    {"static", KW_TYPE},     {"unsigned", KW_TYPE},   {"void", KW_TYPE},
-    {"volatile", KW_TYPE},
+    {"auto", KW_TYPE},       {"char", KW_TYPE},       {"case", KW_CASE},
+    {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"class", KW_CLASS},
+    {"do", KW_DO},           {"default", KW_CASE},    {"delete", KW_NEW},
+    {"double", KW_TYPE},     {"else", KW_ELSE},       {"enum", KW_ENUM},
+    {"extern", KW_TYPE},     {"for", KW_FOR},         {"far", KW_TYPE},
+    {"float", KW_TYPE},      {"fortran", KW_TYPE},    {"goto", KW_GOTO},
+    {"if", KW_IF},           {"int", KW_TYPE},        {"interrupt", KW_TYPE},
+    {"long", KW_TYPE},       {"new", KW_NEW},         {"near", KW_TYPE},
+    {"operator", KW_OPERATOR}, {"public", KW_PUBLIC}, {"pascal", KW_TYPE},
+    {"return", KW_RETURN},   {"register", KW_TYPE},   {"switch", KW_SWITCH},
+    {"struct", KW_STRUCT},   {"short", KW_TYPE},      {"signed", KW_TYPE},
+    {"static", KW_TYPE},     {"typedef", KW_TYPEDEF}, {"union", KW_STRUCT},
+    {"unsigned", KW_TYPE},   {"void", KW_TYPE},       {"volatile", KW_TYPE},
+    {"while", KW_WHILE},
 };
+
+constexpr std::size_t kKeywordCount = std::size(kKeywords);
+
+struct KeywordRange {
+    unsigned char first = 0;
+    unsigned char end = 0;
+};
+
+// For each first letter, the keywords that begin with it.
+constexpr std::array<KeywordRange, 128> make_keyword_index() {
+    std::array<KeywordRange, 128> index{};
+    for (std::size_t i = 0; i < kKeywordCount; ++i) {
+        auto c = static_cast<unsigned char>(kKeywords[i].word[0]);
+        if (index[c].end == 0) index[c].first = static_cast<unsigned char>(i);
+        index[c].end = static_cast<unsigned char>(i + 1);
+    }
+    return index;
+}
+
+constexpr std::array<KeywordRange, 128> kKeywordIndex = make_keyword_index();
+
+bool same_word(const Text& text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (text[i] != static_cast<unsigned char>(word[i])) return false;
+    }
+    return true;
+}
+
+// The keyword class of a word, KW_NONE for a word of no keyword.
+int keyword_class_of(const Text& word) {
+    if (word.empty() || word[0] >= kKeywordIndex.size()) return KW_NONE;
+    KeywordRange range = kKeywordIndex[word[0]];
+    for (std::size_t i = range.first; i < range.end; ++i) {
+        if (same_word(word, kKeywords[i].word)) return kKeywords[i].keyword_class;
+    }
+    return KW_NONE;
+}
 
 // ---- Scanning ----
 
@@ -247,11 +320,14 @@ bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
 
 // GCC and VMS names carry '$' after their first letter (lib$signal): taken
 // apart, the name would become two names and an operator.
+bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
+
 void collect_word() {
     do {
         append_plain(reader.current);
+        take_plain_run(is_word_byte, true);
         advance();
-    } while (is_word_char(reader.current) || reader.current == '$');
+    } while (is_word_byte(reader.current));
 }
 
 // A word that is the encoding prefix of a literal directly after it.
@@ -633,6 +709,11 @@ int scan_step() {
     int c = reader.current;
     if (c == kEnd) return set_kind(TOK_END);
     if (scan::is_space(c)) {
+        // A run of blanks is passed over at once; the blanks still owed
+        // for a tab are blanks of the run.
+        reader.column += reader.tab_blanks;
+        reader.tab_blanks = 0;
+        take_plain_run([](int b) { return b == ' '; }, false);
         advance();
         return 0;
     }
@@ -790,16 +871,12 @@ int read_token(int indent) {
 }
 
 int classify_word() {
-    std::string word = to_bytes(token());
-    for (const Keyword& k : kKeywords) {
-        if (k.word == word) {
-            rf.tok.keyword_class = k.keyword_class;
-            return set_kind(TOK_KEYWORD);
-        }
-    }
-    rf.tok.keyword_class = KW_NONE;
+    const Text& word = token();
+    int keyword_class = keyword_class_of(word);
+    rf.tok.keyword_class = keyword_class;
+    if (keyword_class != KW_NONE) return set_kind(TOK_KEYWORD);
     if (!reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) return set_kind(TOK_WORD);
-    return set_kind(is_operator_word(word) ? TOK_BINARY : TOK_WORD);
+    return set_kind(is_operator_word(to_bytes(word)) ? TOK_BINARY : TOK_WORD);
 }
 
 int stored_char_count() {

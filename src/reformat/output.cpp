@@ -24,7 +24,18 @@ void emit_blanks(int n) {
 }
 
 void emit_range(const Text& text, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+    if (captured != nullptr) {
+        for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+        return;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        char16_t c = text[i];
+        if (c == kHardSpace) {
+            run::emit_literal_blank();
+        } else {
+            run::emit_char(c & 0xFF);
+        }
+    }
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
@@ -114,7 +125,9 @@ void flush_pieces(Flush kind) {
     if (!o.carried_over) write_blank_lines_before();
     if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
     const Text& b = o.buffer;
-    std::size_t end = std::min(b.find(u'\n'), b.size());
+    // The one newline a line buffer can hold is the one a forced break put
+    // there, just before the break limit.
+    std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
     std::size_t pos = 0;
     bool continued = false;
     bool done = false;
@@ -205,10 +218,32 @@ bool would_join(const Text& prev, const Text& text) {
     return Text(u"-+&|<>:#.").find(a) != Text::npos;
 }
 
+// Whether n more characters can join the line without bringing it to the
+// length where a forced break is due.
+bool run_fits(std::size_t n) {
+    const OutputLine& o = rf.out;
+    return o.no_forced_break || o.buffer.size() + n < static_cast<std::size_t>(2 * width());
+}
+
+// Characters without a newline, put as put_char would put them one by one.
+void put_run(const char16_t* text, std::size_t n) {
+    if (run_fits(n)) {
+        rf.out.buffer.append(text, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) put_char(text[i]);
+}
+
+bool holds_newline(const Text& text) { return text.find(u'\n') != Text::npos; }
+
 // A literal continued over a line end with a backslash keeps its lines as
 // they stand: no blank line and no blanks may come between them.
 void put_token_text(const Text& text) {
     OutputLine& o = rf.out;
+    if (!holds_newline(text)) {
+        put_run(text.data(), text.size());
+        return;
+    }
     for (char16_t c : text) {
         if (c != '\n') {
             put_char(c);
@@ -243,7 +278,21 @@ void put_char(int c) {
 }
 
 void put_string(const Text& s) {
+    if (!holds_newline(s)) {
+        put_run(s.data(), s.size());
+        return;
+    }
     for (char16_t c : s) put_char(c);
+}
+
+void put_blanks(int count) {
+    if (count <= 0) return;
+    auto n = static_cast<std::size_t>(count);
+    if (run_fits(n)) {
+        rf.out.buffer.append(n, u' ');
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) put_char(' ');
 }
 
 void drop_held_indent() {
@@ -265,7 +314,7 @@ void put_token(int blanks, bool new_line) {
     } else if (blanks <= 0 && would_join(t.prev_text, t.text)) {
         blanks = 1;
     }
-    for (int i = 0; i < blanks; ++i) put_char(' ');
+    put_blanks(blanks);
     put_token_text(t.text);
     t.prev_text = t.text;
     t.prev_kind = t.kind;
