@@ -459,6 +459,45 @@ void collect_comment_char(int c) {
     append(c);
 }
 
+// Collects the current character of a comment and the ones after it in one
+// step, as long as the reader would hand each next one on unchanged and none
+// of them can end the comment. in_block: "*" and "/" are left to the caller,
+// which watches for the closing mark. Collection stops where the line holds
+// `room` characters. Returns whether anything was collected.
+bool collect_comment_run(std::size_t room, bool in_block) {
+    Text& t = token();
+    if (reader.tab_blanks > 0 || t.size() >= room) return false;
+    auto ordinary = [in_block](int c) { return !in_block || (c != '*' && c != '/'); };
+    const std::size_t most = room - t.size();
+    std::size_t k = 0;
+    int c = reader.current;
+    while (k < most && ordinary(c) && reader.pos + k < reader.stop) {
+        int next = byte_at(reader.pos + k);
+        if (next < 30) break;
+        ++k;
+        c = next;
+    }
+    if (k == 0) return false;
+    std::size_t at = t.size();
+    int last = t.empty() ? -1 : t.back();
+    t.resize(at + k);
+    int noise = 0;
+    int x = reader.current;
+    for (std::size_t i = 0; i < k; ++i) {
+        if (x != ' ' && !scan::is_letter(x)) {
+            noise += x == last ? 2 : 1;
+        }
+        t[at + i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
+        last = t[at + i];
+        x = byte_at(reader.pos + i);
+    }
+    rf.tok.noise_count += noise;
+    reader.current = x;
+    reader.pos += k;
+    reader.column += static_cast<int>(k);
+    return true;
+}
+
 // Hands a collected comment or directive line to its writer; in look-ahead
 // the line is only dropped, to be read again.
 void hand_line(void (*writer)()) {
@@ -486,6 +525,16 @@ void scan_block_comment() {
             hand_comment_line();
             advance();
             before = 0;
+            continue;
+        }
+        if (collect_comment_run(limit, true)) {
+            // The run held no "*": only the length can end the line here.
+            before = token().back();
+            if (token().size() >= limit) {
+                append_plain('\n');
+                hand_comment_line();
+                before = 0;
+            }
             continue;
         }
         collect_comment_char(c);
@@ -524,6 +573,7 @@ void scan_line_comment() {
             if (!spliced) return;
             continue;
         }
+        if (collect_comment_run(Text::npos, false)) continue;
         collect_comment_char(c);
         advance();
     }
