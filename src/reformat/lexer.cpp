@@ -728,7 +728,8 @@ void closing_brace_indent() {
 
 void count_newline() {
     rf.tok.newline_count += 1;
-    if (rf.tok.prev_text == u";") rf.tok.statement_indent = rf.layout.block_indent;
+    const Text& prev = rf.tok.prev_text;
+    if (prev.size() == 1 && prev[0] == ';') rf.tok.statement_indent = rf.layout.block_indent;
     if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
     int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
     if (counter < 3) counter += 1;
@@ -827,7 +828,7 @@ int scan_step() {
 void start_scan(int indent) {
     if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
     // The end of the input is read again and again; there is nothing to write.
-    run::report_error(rf.tok.written || rf.tok.kind == TOK_END, "assertion 1 failed.");
+    if (!rf.tok.written && rf.tok.kind != TOK_END) run::report_error(false, "assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
     rf.tok.noise_count = 0;

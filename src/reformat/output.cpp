@@ -236,15 +236,20 @@ void put_run(const char16_t* text, std::size_t n) {
 
 bool holds_newline(const Text& text) { return text.find(u'\n') != Text::npos; }
 
+// Only a literal can hold a newline, one escaped with a backslash.
+bool token_holds_newline(const TokenState& t) {
+    return (t.kind == TOK_STRING || t.kind == TOK_CHAR) && holds_newline(t.text);
+}
+
 // A literal continued over a line end with a backslash keeps its lines as
 // they stand: no blank line and no blanks may come between them.
-void put_token_text(const Text& text) {
+void put_token_text(const TokenState& t) {
     OutputLine& o = rf.out;
-    if (!holds_newline(text)) {
-        put_run(text.data(), text.size());
+    if (!token_holds_newline(t)) {
+        put_run(t.text.data(), t.text.size());
         return;
     }
-    for (char16_t c : text) {
+    for (char16_t c : t.text) {
         if (c != '\n') {
             put_char(c);
             continue;
@@ -306,7 +311,7 @@ void put_token(int blanks, bool new_line) {
         t.written = true;
         return;
     }
-    run::report_error(!t.written, "assertion 2 failed.");
+    if (t.written) run::report_error(false, "assertion 2 failed.");
     if (new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
@@ -315,7 +320,7 @@ void put_token(int blanks, bool new_line) {
         blanks = 1;
     }
     put_blanks(blanks);
-    put_token_text(t.text);
+    put_token_text(t);
     t.prev_text = t.text;
     t.prev_kind = t.kind;
     t.prev_keyword_class = t.keyword_class;
