@@ -76,6 +76,13 @@ inline int read_byte(InputFile& in) {
     if (in.next < in.end && in.buffer[in.next] != '\r') return in.buffer[in.next++];
     return read_byte_from_file(in);
 }
+// The bytes read from the file and not yet handed out, as they stand (a CR
+// among them is not yet dropped); empty when the buffer is used up.
+inline std::string_view buffered_bytes(const InputFile& in) {
+    return {reinterpret_cast<const char*>(in.buffer.data()) + in.next, in.end - in.next};
+}
+// Hands out n of the buffered bytes at once.
+inline void skip_buffered(InputFile& in, std::size_t n) { in.next += n; }
 
 // ---- Output streams ----------------------------------------------------------
 
@@ -92,6 +99,25 @@ struct OutputStream {
 // Screen: standard output. Bytes pass through unchanged, except that a terminal
 // in a UTF-8 locale shows the code page 437 graphics as Unicode characters.
 void write_screen(std::string_view bytes);
+namespace detail {
+// The free part of standard output's buffer: empty while messages wait to be
+// written first, or when the buffer is full.
+struct ScreenRoom {
+    char* next;
+    char* end;
+};
+extern ScreenRoom screen_room;
+}  // namespace detail
+void write_screen_byte_slowly(unsigned char byte);
+// One byte for standard output; as a rule a compare and a store.
+inline void write_screen_byte(unsigned char byte) {
+    detail::ScreenRoom& room = detail::screen_room;
+    if (room.next != room.end) {
+        *room.next++ = static_cast<char>(byte);
+        return;
+    }
+    write_screen_byte_slowly(byte);
+}
 bool screen_is_terminal();
 // Standard output as a printing stream ("the screen").
 OutputStream open_screen_stream();

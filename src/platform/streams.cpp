@@ -25,16 +25,29 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
 
 // Printouts arrive one byte at a time: a plain array keeps each byte a store
-// and a compare.
+// and a compare. The bytes held end at the screen room's next pointer.
 struct ScreenBuffer {
     char bytes[kFlushSize];
-    std::size_t size = 0;
     std::string partial;   // the start of a UTF-8 character cut by a flush
     bool failed = false;   // a write to standard output failed
 };
 
 ScreenBuffer screen;
 std::string errors;
+
+std::size_t screen_size() { return static_cast<std::size_t>(detail::screen_room.next - screen.bytes); }
+
+// The room is open while no message waits to go out before the next byte; its
+// last slot is kept for the slow path, which then writes the full buffer.
+void update_screen_room() {
+    detail::ScreenRoom& room = detail::screen_room;
+    room.end = errors.empty() ? screen.bytes + kFlushSize - 1 : room.next;
+}
+
+void set_screen_size(std::size_t n) {
+    detail::screen_room.next = screen.bytes + n;
+    update_screen_room();
+}
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -82,12 +95,13 @@ void flush_errors() {
     if (!errors.empty()) {
         detail::write_all(STDERR_FILENO, errors);
         errors.clear();
+        update_screen_room();
     }
 }
 
 void write_screen_now(bool final) {
-    std::string_view held(screen.bytes, screen.size);
-    screen.size = 0;
+    std::string_view held(screen.bytes, screen_size());
+    set_screen_size(0);
     bool ok = true;
     if (detail::terminal.stdout_tty && detail::terminal.utf8) {
         screen.partial.append(held);
@@ -102,8 +116,10 @@ void write_screen_now(bool final) {
 
 void append_screen_byte(char byte) {
     if (!errors.empty()) flush_errors();
-    screen.bytes[screen.size++] = byte;
-    if (screen.size == kFlushSize) write_screen_now(false);
+    std::size_t size = screen_size();
+    screen.bytes[size] = byte;
+    set_screen_size(size + 1);
+    if (size + 1 == kFlushSize) write_screen_now(false);
 }
 
 
@@ -184,6 +200,14 @@ bool spawn_printer_command(OutputStream& out, const std::vector<std::string>& co
 
 }  // namespace
 
+namespace detail {
+
+ScreenRoom screen_room{screen.bytes, screen.bytes + kFlushSize - 1};
+
+}  // namespace detail
+
+void write_screen_byte_slowly(unsigned char byte) { append_screen_byte(static_cast<char>(byte)); }
+
 namespace {
 
 [[gnu::noinline]] void write_stream_byte_slowly(OutputStream& out, unsigned char byte) {
@@ -202,8 +226,8 @@ namespace {
 void write_stream_byte(OutputStream& out, unsigned char byte) {
     // The common cases, a byte for the screen with room in the buffer and no
     // message waiting, or a byte for a file, stay a handful of instructions.
-    if (out.kind == StreamKind::Screen && errors.empty() && screen.size + 1 < kFlushSize) {
-        screen.bytes[screen.size++] = static_cast<char>(byte);
+    if (out.kind == StreamKind::Screen) {
+        write_screen_byte(byte);
         return;
     }
     if (out.kind == StreamKind::File) {
@@ -216,11 +240,12 @@ void write_stream_byte(OutputStream& out, unsigned char byte) {
 void write_screen(std::string_view bytes) {
     if (!errors.empty()) flush_errors();
     while (!bytes.empty()) {
-        std::size_t n = std::min(bytes.size(), kFlushSize - screen.size);
-        std::memcpy(screen.bytes + screen.size, bytes.data(), n);
-        screen.size += n;
+        std::size_t size = screen_size();
+        std::size_t n = std::min(bytes.size(), kFlushSize - size);
+        std::memcpy(screen.bytes + size, bytes.data(), n);
+        set_screen_size(size + n);
         bytes.remove_prefix(n);
-        if (screen.size == kFlushSize) write_screen_now(false);
+        if (size + n == kFlushSize) write_screen_now(false);
     }
 }
 
@@ -308,8 +333,9 @@ bool close_stream(OutputStream& out) {
 
 void write_error(std::string_view text) {
     // Messages and screen output share the terminal: keep their order.
-    if (screen.size > 0) write_screen_now(false);
+    if (screen_size() > 0) write_screen_now(false);
     errors.append(text);
+    update_screen_room();
     if (errors.size() >= kFlushSize) flush_all();
 }
 

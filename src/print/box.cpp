@@ -71,7 +71,7 @@ void start_record() {
     rec.depth_at_end = place.depth;
 }
 
-void complete_line() {
+[[gnu::noinline]] void complete_line() {
     box::LineRecord& rec = ring.writing();
     rec.right_most += 2 * place.depth;
     rec.depth_at_end = place.depth;
@@ -86,7 +86,7 @@ void complete_line() {
     place.pending_position = -1;
 }
 
-void count_brace(int c) {
+[[gnu::noinline]] void count_brace(int c) {
     box::LineRecord& rec = ring.writing();
     if (c == '{') {
         rec.brace = true;
@@ -96,7 +96,6 @@ void count_brace(int c) {
         if (place.depth > 0) place.depth -= 1;
         rec.brace = true;
     }
-    // The drawing half may reach a line still being filled.
     rec.depth_at_end = place.depth;
 }
 
@@ -106,7 +105,9 @@ void put_ring(int c) {
     if (c == '\n') {
         complete_line();
     } else if (place.lex == LexState::Code) {
-        count_brace(c);
+        // The drawing half may reach a line still being filled.
+        ring.writing().depth_at_end = place.depth;
+        if (c == '{' || c == '}') count_brace(c);
     }
     if (ring.held() >= box::kRingSize) box::print_next();
 }
@@ -135,11 +136,9 @@ bool counts_as_text(int c) {
     return true;
 }
 
-// Places one character with column tracking; gives back the character
-// actually placed (a waiting brace may take its place).
-int place_char(int c) {
-    place.column += 1;
-    if (place.column >= settings.line_width) place.column = 0;
+// place_char for a blank, a line end, the first text of a line and a
+// character that a waiting brace may take the place of.
+[[gnu::noinline]] int place_with_layout(int c) {
     bool dropped = false;
     if (place.pending_brace && c != '\n' && (place.column == place.statement_column || c != ' ')) {
         if (c != ' ') scan::push_back_char(c);
@@ -175,6 +174,20 @@ int place_char(int c) {
         place.statement_column = place.column;
         if (place.pending_position >= 0) align_pending_brace();
     }
+    return c;
+}
+
+// Places one character with column tracking; gives back the character
+// actually placed (a waiting brace may take its place).
+int place_char(int c) {
+    place.column += 1;
+    if (place.column >= settings.line_width) place.column = 0;
+    if (place.pending_brace || place.at_line_start || c == ' ' || c == '\n') return place_with_layout(c);
+    // Text inside a line with no brace waiting: most characters.
+    put_ring(c);
+    box::LineRecord& rec = ring.writing();
+    if (place.column > rec.right_most && counts_as_text(c)) rec.right_most = place.column;
+    place.swallow_newline = false;
     return c;
 }
 
@@ -383,6 +396,53 @@ int place_source_char(int c) {
     }
 }
 
+// The bytes that some placing rule looks at inside a line; the others are
+// placed a run at a time. At the start of a line only blanks are.
+const scan::RunStops kPlacingStops = scan::run_stops(std::string_view("\t\n\"'#*/\\{}"));
+const scan::RunStops kLineStartStops = [] {
+    scan::RunStops stops;
+    stops.fill(true);
+    stops[' '] = false;
+    return stops;
+}();
+
+// How many characters may be placed before the drawing half catches up:
+// it must not reach the line being filled while the run is placed, since
+// it may change that line's record, and the ring must have room.
+std::size_t run_limit() {
+    if (place.escape || place.pending_brace) return 0;
+    long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
+    long long room = static_cast<long long>(box::kRingSlots) - ring.held();
+    long long limit = std::min(before_line, room);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 0;
+}
+
+// Characters that no placing rule looks at, with no brace waiting (and
+// only blanks at the start of a line): placed as place_char would place
+// them one by one.
+void place_run(std::string_view text) {
+    box::LineRecord& rec = ring.writing();
+    int right = rec.right_most;
+    bool text_placed = false;
+    for (char ch : text) {
+        place.column += 1;
+        if (place.column >= settings.line_width) place.column = 0;
+        if (ch != ' ') {
+            text_placed = true;
+            if (place.column > right) right = place.column;
+        }
+        ring.at(ring.write) = static_cast<unsigned char>(ch);
+        ring.write += 1;
+    }
+    if (text_placed) {
+        if (place.lex != LexState::BlockComment) rec.right_most = right;
+        place.swallow_newline = false;
+    }
+    if (place.lex == LexState::Code) rec.depth_at_end = place.depth;
+    place.previous = static_cast<unsigned char>(text.back());
+    box::print_while_full();
+}
+
 }  // namespace
 
 void reset_printout() {
@@ -401,7 +461,18 @@ void reset_printout() {
 
 void box_printout() {
     put_ring('\n');
-    for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) {
+    for (;;) {
+        std::size_t limit = run_limit();
+        if (limit > 0) {
+            const scan::RunStops& stops = place.at_line_start ? kLineStartStops : kPlacingStops;
+            std::string_view text = scan::read_run(stops, limit);
+            if (!text.empty()) {
+                place_run(text);
+                continue;
+            }
+        }
+        int c = scan::read_char();
+        if (c == scan::kEndOfInput) break;
         place.previous = place_source_char(c);
     }
     while (ring.held() > 0) box::print_next();

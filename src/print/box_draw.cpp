@@ -1,5 +1,9 @@
 // The drawing half of the box printout: prints the ring and draws the boxes.
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "options/settings.h"
@@ -32,6 +36,9 @@ struct OpenBrace {
 
 struct DrawState {
     std::array<Edge, kColumns> columns{};   // the ColumnBuffer
+    // A bit for each column that holds an edge: the blanks between edges are
+    // found a word at a time.
+    std::array<std::uint64_t, (kColumns + 63) / 64> edge_bits{};
     int out_column = 0;
     int line_number = 1;
     int right_edge = 0;                     // right-most right edge of the open boxes
@@ -60,7 +67,22 @@ Edge edge_at(int column) {
 }
 
 void set_edge(int column, Edge e) {
-    if (column >= 0 && column < kColumns) draw.columns[static_cast<std::size_t>(column)] = e;
+    if (column < 0 || column >= kColumns) return;
+    draw.columns[static_cast<std::size_t>(column)] = e;
+    std::uint64_t bit = std::uint64_t{1} << (column % 64);
+    std::uint64_t& word = draw.edge_bits[static_cast<std::size_t>(column / 64)];
+    word = e == Edge::None ? word & ~bit : word | bit;
+}
+
+// The first column from `from` on that holds an edge, or kColumns.
+int next_edge(int from) {
+    if (from < 0) from = 0;
+    for (int w = from / 64; w < static_cast<int>(draw.edge_bits.size()); ++w) {
+        std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)];
+        if (w == from / 64) word &= ~std::uint64_t{0} << (from % 64);
+        if (word != 0) return w * 64 + std::countr_zero(word);
+    }
+    return kColumns;
 }
 
 // A ':' (the ASCII set's double vertical) marks a double box in the buffer
@@ -74,11 +96,18 @@ int edge_char(Edge e) {
 
 void emit(int c) { run::emit_char(c); }
 
+// The columns from..to of the ColumnBuffer: the edges that stand there, and
+// blanks between them, which go to the channel a run at a time.
 void print_columns(int from, int to) {
-    for (int j = from; j <= to; ++j) {
-        emit(edge_char(edge_at(j)));
-        draw.out_column += 1;
+    int j = from;
+    while (j <= to) {
+        int edge = std::min(next_edge(j), to + 1);
+        run::emit_blanks(edge - j);
+        if (edge > to) break;
+        emit(edge_char(edge_at(edge)));
+        j = edge + 1;
     }
+    if (to >= from) draw.out_column += to - from + 1;
 }
 
 // The column where a line end's edges stop.
@@ -262,11 +291,13 @@ void print_space() {
         emit(' ');
         return;
     }
-    print_columns(draw.out_column, draw.out_column);
-    draw.out_column -= 1;
+    // The blank's own column: an edge when a box side stands there.
+    Edge e = edge_at(draw.out_column);
+    emit(e == Edge::None ? ' ' : edge_char(e));
 }
 
-void print_slash(int next) {
+void print_slash() {
+    int next = ring.held() > 0 ? ring.at(ring.read) : scan::kEndOfInput;
     if (draw.previous == '*' && draw.lex == LexState::BlockComment) {
         emit('/');
         run::comment_font_off();
@@ -280,7 +311,7 @@ void print_slash(int next) {
     emit('/');
 }
 
-void print_unescaped(int c, int next) {
+void print_unescaped(int c) {
     switch (c) {
         case kTextOpenBrace: emit('{'); break;
         case kTextCloseBrace: emit('}'); break;
@@ -297,7 +328,7 @@ void print_unescaped(int c, int next) {
             scan::apply_quote_rule(draw.lex, c);
             emit(c);
             break;
-        case '/': print_slash(next); break;
+        case '/': print_slash(); break;
         case '\\':
             draw.escape = true;
             emit(c);
@@ -340,10 +371,82 @@ void after_printing(int c) {
     }
 }
 
+// The characters that no drawing rule looks at: most of the text.
+constexpr std::array<bool, 256> kPlainChars = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : std::string_view("\n \"'/\\{}")) plain[c] = false;
+    return plain;
+}();
+
+bool is_plain(int c) { return c >= 0 && c < 256 && kPlainChars[static_cast<std::size_t>(c)]; }
+
+// print_unescaped and after_printing for such a character.
+void print_plain(int c) {
+    emit(c);
+    if (draw.lex == LexState::Code) {
+        if (feeding_scanner()) xref::scan_identifier_char(c);
+        last_significant = c;
+    }
+    draw.previous = c;
+    draw.out_column += 1;
+    if (draw.out_column >= settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+}
+
+bool in_run(int c) { return c == ' ' || is_plain(c); }
+
+// What print_space prints for a blank in the given column.
+int blank_at(int column) {
+    if (quick() && column > draw.inner_left) return ' ';
+    Edge e = edge_at(column);
+    return e == Edge::None ? ' ' : edge_char(e);
+}
+
+// Up to `limit` plain characters and blanks from the ring, as print_plain
+// and print_space would print them one by one; at least one.
+void print_plain_run(long long limit) {
+    char source[kRingSlots];
+    char text[kRingSlots];
+    int room = settings.line_width - draw.out_column;
+    if (room < limit) limit = room < 1 ? 1 : room;
+    int n = 0;
+    int significant = -1;
+    while (n < limit && ring.held() > 0 && in_run(ring.at(ring.read))) {
+        int c = ring.at(ring.read);
+        ring.read += 1;
+        source[n] = static_cast<char>(c);
+        if (c == ' ') {
+            c = blank_at(draw.out_column + n);
+        } else {
+            significant = c;
+        }
+        text[n++] = static_cast<char>(c);
+    }
+    run::emit_text(std::string_view(text, static_cast<std::size_t>(n)));
+    if (draw.lex == LexState::Code) {
+        if (feeding_scanner()) {
+            for (int i = 0; i < n; ++i) xref::scan_identifier_char(static_cast<unsigned char>(source[i]));
+        }
+        if (significant >= 0) last_significant = significant;
+    }
+    draw.previous = static_cast<unsigned char>(source[n - 1]);
+    draw.out_column += n;
+    if (draw.out_column >= settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+}
+
 }  // namespace
 
 void reset_drawing() {
     draw.columns.fill(Edge::None);
+    draw.edge_bits.fill(0);
     draw.out_column = 0;
     draw.line_number = 1;
     draw.right_edge = 0;
@@ -356,11 +459,11 @@ void reset_drawing() {
     xref::set_scan_line(1);
 }
 
-void print_next() {
-    if (ring.held() <= 0) return;
-    int c = ring.at(ring.read);
-    ring.read += 1;
-    int next = ring.held() > 0 ? ring.at(ring.read) : scan::kEndOfInput;
+namespace {
+
+// A character that some drawing rule looks at; kept out of line so that the
+// common plain character costs only a test.
+[[gnu::noinline]] void print_ruled(int c) {
     if (draw.escape) {
         draw.escape = false;
         if (c == '\n') {
@@ -369,9 +472,32 @@ void print_next() {
             emit(c == kTextOpenBrace ? '{' : c == kTextCloseBrace ? '}' : c);
         }
     } else {
-        print_unescaped(c, next);
+        print_unescaped(c);
     }
     after_printing(c);
+}
+
+}  // namespace
+
+void print_while_full() {
+    while (ring.held() >= kRingSize) {
+        if (!draw.escape && in_run(ring.at(ring.read))) {
+            print_plain_run(ring.held() - kRingSize + 1);
+        } else {
+            print_next();
+        }
+    }
+}
+
+void print_next() {
+    if (ring.held() <= 0) return;
+    int c = ring.at(ring.read);
+    ring.read += 1;
+    if (!draw.escape && is_plain(c)) {
+        print_plain(c);
+    } else {
+        print_ruled(c);
+    }
 }
 
 }  // namespace tarvelon::print::box

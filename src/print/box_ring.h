@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace tarvelon::print::box {
 
@@ -18,6 +19,10 @@ constexpr int kTextCloseBrace = 0x103;
 
 constexpr int kRingSize = 1200;
 constexpr int kLineRingSize = 120;
+// The characters are stored in a power of two of slots, so that a position
+// finds its slot with a mask; no more than kRingSize of them are ever held.
+constexpr std::size_t kRingSlots = 4096;
+static_assert(kRingSlots >= kRingSize && (kRingSlots & (kRingSlots - 1)) == 0);
 
 struct LineRecord {
     int right_most = 0;      // right-most text column, plus twice the depth when complete
@@ -28,10 +33,9 @@ struct LineRecord {
 };
 
 // Ring positions count every character ever put, so the distance between
-// the two halves is a plain difference; the slot is the position modulo the
-// ring's size.
+// the two halves is a plain difference.
 struct LookaheadRing {
-    std::array<int, kRingSize> chars{};
+    std::array<int, kRingSlots> chars{};
     long long write = 0;
     long long read = 0;
     std::array<LineRecord, kLineRingSize> lines{};
@@ -41,7 +45,7 @@ struct LookaheadRing {
     // record: equal line indexes then mean a full line ring, not an empty one.
     bool lines_full = false;
 
-    int& at(long long position) { return chars[static_cast<std::size_t>(position % kRingSize)]; }
+    int& at(long long position) { return chars[static_cast<std::size_t>(position) & (kRingSlots - 1)]; }
     LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }
     LineRecord& reading() { return lines[static_cast<std::size_t>(read_line)]; }
     long long held() const { return write - read; }
@@ -53,5 +57,8 @@ extern LookaheadRing ring;
 void reset_drawing();
 // Prints the next character of the ring; nothing when the ring is empty.
 void print_next();
+// Prints until the ring holds fewer than kRingSize characters, as a
+// print_next after each character put would have.
+void print_while_full();
 
 }  // namespace tarvelon::print::box

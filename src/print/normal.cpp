@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "options/settings.h"
 #include "print/line_number.h"
 #include "print/printouts.h"
@@ -106,6 +108,35 @@ void handle_char(int c) {
     normal.lexer.previous = c;
 }
 
+// The bytes that some rule looks at; the others go a run at a time.
+const scan::RunStops kNormalStops = scan::run_stops(std::string_view("\t\\\"'\n/*"));
+
+// Characters that no rule looks at, as handle_char would take them one by
+// one. The run ends where the line is cut, so the cut is made after it.
+void take_run(std::string_view text) {
+    if (normal.printing) {
+        run::emit_text(text);
+        normal.column += static_cast<int>(text.size());
+        if (normal.column >= settings.line_width) {
+            run::emit_char('\n');
+            finish_line_end();
+        }
+    } else {
+        run::check_escape_for(static_cast<int>(text.size()));
+    }
+    if (normal.scanning && normal.lexer.state == scan::LexState::Code) {
+        for (char c : text) xref::scan_identifier_char(static_cast<unsigned char>(c));
+    }
+    normal.lexer.previous = static_cast<unsigned char>(text.back());
+}
+
+std::size_t run_limit() {
+    if (normal.lexer.escaped) return 0;
+    if (!normal.printing) return std::string_view::npos;
+    int room = settings.line_width - normal.column;
+    return room > 0 ? static_cast<std::size_t>(room) : 0;
+}
+
 }  // namespace
 
 void normal_printout() {
@@ -114,7 +145,19 @@ void normal_printout() {
     normal.scanning = xref::symbol_scan_started();
     xref::set_scan_line(1);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
-    for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) handle_char(c);
+    for (;;) {
+        std::size_t limit = run_limit();
+        if (limit > 0) {
+            std::string_view text = scan::read_run(kNormalStops, limit);
+            if (!text.empty()) {
+                take_run(text);
+                continue;
+            }
+        }
+        int c = scan::read_char();
+        if (c == scan::kEndOfInput) break;
+        handle_char(c);
+    }
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && run::comment_font()) run::comment_font_off();
 }

@@ -2,6 +2,8 @@
 // block marked by a bar in the blank margin left of the line that opens it.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "options/settings.h"
@@ -31,8 +33,10 @@ enum class Mark : unsigned char { Space, Bar, TopLeft, Junction, BottomLeft, Stu
 
 struct SideBarState {
     std::vector<int> line;                  // the current line, with font codes
+    std::string text;                       // a piece of the line as printed
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
+    int mark_limit = 0;                     // no mark has stood at this column or right of it
     int out_column = 0;
     int column = 0;                         // source column, for tab expansion
     int line_counter = 1;
@@ -52,7 +56,9 @@ Mark mark_at(int column) {
 }
 
 void set_mark(int column, Mark m) {
-    if (column >= 0 && column < kColumns) bar.columns[static_cast<std::size_t>(column)] = m;
+    if (column < 0 || column >= kColumns) return;
+    bar.columns[static_cast<std::size_t>(column)] = m;
+    if (m != Mark::Space) bar.mark_limit = std::max(bar.mark_limit, column + 1);
 }
 
 int mark_char(Mark m) {
@@ -166,6 +172,23 @@ void print_extra_line() {
     run::emit_char('\n');
 }
 
+// The rest of a line right of every mark: its characters as they stand,
+// a piece between font switches at a time.
+void print_rest_of_line(std::size_t read) {
+    std::string& text = bar.text;
+    while (read < bar.line.size()) {
+        text.clear();
+        while (read < bar.line.size() && bar.line[read] != kFontOn && bar.line[read] != kFontOff) {
+            int c = bar.line[read++];
+            // Control characters are not printed and take no column.
+            if (c >= 32 && c <= 255) text.push_back(static_cast<char>(c));
+        }
+        run::emit_text(text);
+        bar.out_column += static_cast<int>(text.size());
+        if (read < bar.line.size()) sidebar_put(bar.line[read++]);
+    }
+}
+
 // Prints the line with the bars merged into its blank columns.
 void print_line() {
     if (bar.lex == LexState::LineComment) {
@@ -176,6 +199,10 @@ void print_line() {
     if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
     std::size_t read = 0;
     while (read < bar.line.size() || bar.out_column < bar.next_bar) {
+        if (bar.out_column >= bar.mark_limit) {
+            print_rest_of_line(read);
+            break;
+        }
         bool past_end = read >= bar.line.size();
         int c = past_end ? ' ' : bar.line[read];
         sidebar_put(c == ' ' ? mark_char(mark_at(bar.out_column)) : c);
@@ -184,7 +211,7 @@ void print_line() {
     }
     // Corners and stubs that the line did not reach are settled as well,
     // so that none of them shows up on a later line.
-    for (int k = bar.out_column; k < kColumns; ++k) settle_column(k);
+    for (int k = bar.out_column; k < bar.mark_limit; ++k) settle_column(k);
     sidebar_put('\n');
     if (settings.extra_lines) print_extra_line();
     bar.line.clear();
@@ -271,6 +298,7 @@ void start_file() {
     bar.columns.fill(Mark::Space);
     bar.out_column = 0;
     bar.next_bar = 0;
+    bar.mark_limit = 0;
     bar.braces.clear();
     sidebar_put('\n');
     bar.line_counter = 1;
@@ -283,9 +311,35 @@ void start_file() {
 
 }  // namespace
 
+// The bytes that some rule looks at; the others are stored a run at a time.
+const scan::RunStops kSideBarStops = scan::run_stops(std::string_view("\"'/\t\\\n{}"));
+
+// Characters that no rule looks at, stored as store and finish would store
+// them one by one.
+void store_run(std::string_view text) {
+    for (char c : text) bar.line.push_back(static_cast<unsigned char>(c));
+    bar.column += static_cast<int>(text.size());
+    run::check_escape_for(static_cast<int>(text.size()));
+    if (bar.lex == LexState::Code && xref::symbol_scan_started()) {
+        for (char c : text) xref::scan_identifier_char(static_cast<unsigned char>(c));
+    }
+    bar.previous = static_cast<unsigned char>(text.back());
+}
+
 void sidebar_printout() {
     start_file();
-    for (int c = scan::read_char(); c != scan::kEndOfInput; c = scan::read_char()) handle(c);
+    for (;;) {
+        if (!bar.escape) {
+            std::string_view text = scan::read_run(kSideBarStops, std::string_view::npos);
+            if (!text.empty()) {
+                store_run(text);
+                continue;
+            }
+        }
+        int c = scan::read_char();
+        if (c == scan::kEndOfInput) break;
+        handle(c);
+    }
     if (!bar.line.empty()) print_line();
     if (run::comment_font()) run::comment_font_off();
 }

@@ -131,7 +131,7 @@ bool at_output_tab_stop() {
 void write_byte(int c) {
     // The screen is the one stream that is always there.
     if (settings.output_target == OutputTarget::Screen) {
-        platform::write_stream_byte(channel.screen, static_cast<unsigned char>(c));
+        platform::write_screen_byte(static_cast<unsigned char>(c));
         return;
     }
     write_byte_to_stream(c);
@@ -250,6 +250,10 @@ void close_input_file() { platform::close_input(channel.input); }
 
 int read_input_byte() { return platform::read_byte(channel.input); }
 
+std::string_view buffered_input() { return platform::buffered_bytes(channel.input); }
+
+void skip_input(std::size_t n) { platform::skip_buffered(channel.input, n); }
+
 void rewind_input() { platform::rewind_input(channel.input); }
 
 const std::string& input_path() { return channel.input.path; }
@@ -316,6 +320,67 @@ void emit_char(int c) {
     emit_special_char(c);
 }
 
+namespace {
+
+bool compressing_blanks() {
+    return settings.output_target == OutputTarget::Screen || (!stream_is_printer() && !stream_is_temp());
+}
+
+// The columns from the output column to the next tab stop of the blank
+// compression (a column on a stop counts as the stop itself).
+int columns_to_tab_stop() {
+    int stop = settings.output_tab_size;
+    int column = channel.out_column;
+    if (column < stop) return stop - column;
+    return stop - column % stop;
+}
+
+}  // namespace
+
+void emit_blanks(int n) {
+    if (n <= 0) return;
+    int stop = settings.output_tab_size;
+    if (!compressing_blanks() || stop <= 0) {
+        for (int i = 0; i < n; ++i) emit_char(' ');
+        return;
+    }
+    if (stop >= 999) {
+        // No tabs: the blanks are only held.
+        check_escape_for(n);
+        channel.out_column += n;
+        channel.pending_blanks += n;
+        return;
+    }
+    // Blanks between tab stops are only held: a blank run is counted out a
+    // stop at a time, with the key test of every character it stands for.
+    while (n > 0) {
+        int k = columns_to_tab_stop();
+        if (k > n) {
+            check_escape_for(n);
+            channel.out_column += n;
+            channel.pending_blanks += n;
+            return;
+        }
+        check_escape_for(k - 1);
+        channel.out_column += k - 1;
+        channel.pending_blanks += k - 1;
+        emit_char(' ');
+        n -= k;
+    }
+}
+
+void emit_word(std::string_view text) {
+    if (text.empty()) return;
+    check_escape_for(static_cast<int>(text.size()));
+    channel.out_column += static_cast<int>(text.size());
+    if (channel.pending_blanks > 0) write_held_blanks();
+    if (settings.output_target == OutputTarget::Screen) {
+        platform::write_screen(text);
+        return;
+    }
+    for (char c : text) write_byte_to_stream(static_cast<unsigned char>(c));
+}
+
 void emit_literal_blank() {
     check_escape();
     channel.out_column += 1;
@@ -323,8 +388,71 @@ void emit_literal_blank() {
     write_byte(' ');
 }
 
+namespace {
+
+// emit_char's rules for text on the screen, with the counters held in
+// locals: blanks are held and become tabs at the stops, a line end goes
+// through emit_char itself.
+void emit_text_to_screen(std::string_view s) {
+    // Stops of 999 mean no tabs at all: the blanks are only held.
+    const int stop = settings.output_tab_size;
+    const bool tabs = stop < 999;
+    int column = channel.out_column;
+    int pending = channel.pending_blanks;
+    int taken = 0;
+    for (char ch : s) {
+        if (ch == '\n') {
+            check_escape_for(taken);
+            taken = 0;
+            channel.out_column = column;
+            channel.pending_blanks = pending;
+            emit_char('\n');
+            column = channel.out_column;
+            pending = channel.pending_blanks;
+            continue;
+        }
+        ++taken;
+        ++column;
+        if (ch == ' ') {
+            ++pending;
+            bool at_stop = tabs && (column <= 0 || column >= stop) && column % stop == 0;
+            if (at_stop) {
+                platform::write_screen_byte(pending > 1 ? '\t' : ' ');
+                pending = 0;
+            }
+            continue;
+        }
+        for (; pending > 0; --pending) platform::write_screen_byte(' ');
+        platform::write_screen_byte(static_cast<unsigned char>(ch));
+    }
+    check_escape_for(taken);
+    channel.out_column = column;
+    channel.pending_blanks = pending;
+}
+
+}  // namespace
+
+// Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
-    for (char c : s) emit_char(static_cast<unsigned char>(c));
+    int stop = settings.output_tab_size;
+    if (settings.output_target == OutputTarget::Screen && stop > 0) {
+        emit_text_to_screen(s);
+        return;
+    }
+    while (!s.empty()) {
+        std::size_t n = 0;
+        if (s[0] == '\n') {
+            emit_char('\n');
+            n = 1;
+        } else if (s[0] == ' ') {
+            while (n < s.size() && s[n] == ' ') ++n;
+            emit_blanks(static_cast<int>(n));
+        } else {
+            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
+            emit_word(s.substr(0, n));
+        }
+        s.remove_prefix(n);
+    }
 }
 
 void send_code(std::string_view codes) {
@@ -433,16 +561,31 @@ bool close_all_outputs() {
     return ok;
 }
 
-void check_escape() {
-    // The keyboard is looked at every 64th character; the platform's own
-    // throttle then asks the system only every few thousand.
-    static unsigned countdown = 0;
-    if ((++countdown & 0x3F) != 0) return;
+namespace {
+
+// Characters since the run began; the keyboard is looked at every 64th.
+unsigned escape_countdown = 0;
+
+void test_keyboard() {
+    // The platform's own throttle asks the system only every few thousand.
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
         if (key == 27) platform::end_run(3);
         if (key == 0) platform::read_key_byte();
     }
+}
+
+}  // namespace
+
+void check_escape() {
+    if ((++escape_countdown & 0x3F) != 0) return;
+    test_keyboard();
+}
+
+void check_escape_for(int n) {
+    unsigned before = escape_countdown;
+    escape_countdown += static_cast<unsigned>(n);
+    if ((before >> 6) != (escape_countdown >> 6)) test_keyboard();
 }
 
 }  // namespace tarvelon::run

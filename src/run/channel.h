@@ -17,12 +17,21 @@ void close_input_file();
 // The current input file: every reader takes its bytes from here.
 // The next byte 0-255, or -1 at the end of the file.
 int read_input_byte();
+// The current input's bytes already in memory, and handing n of them out
+// at once (for readers that take runs of ordinary characters).
+std::string_view buffered_input();
+void skip_input(std::size_t n);
 // Starts reading the current input again from its first byte.
 void rewind_input();
 // The path the input's name resolved to (for the reformatter's renames).
 const std::string& input_path();
 
 void emit_char(int c);
+// n blanks, as n calls of emit_char(' ') would put them.
+void emit_blanks(int n);
+// Text without blanks and line ends, as emit_char would put it a
+// character at a time.
+void emit_word(std::string_view text);
 void emit_text(std::string_view s);
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
@@ -53,5 +62,7 @@ bool close_all_outputs();
 
 // Key test for the printouts: reads a waiting key, ends the run on ESC.
 void check_escape();
+// The key test for n characters at once.
+void check_escape_for(int n);
 
 }  // namespace tarvelon::run

@@ -35,6 +35,23 @@ int read_char() {
     return c;
 }
 
+std::string_view read_run(const RunStops& stops, std::size_t limit) {
+    if (!reader.store.empty()) return {};
+    std::string_view bytes = run::buffered_input();
+    std::size_t n = 0;
+    std::size_t end = bytes.size() < limit ? bytes.size() : limit;
+    while (n < end && !stops[static_cast<unsigned char>(bytes[n])]) ++n;
+    run::skip_input(n);
+    return bytes.substr(0, n);
+}
+
+RunStops run_stops(std::string_view bytes) {
+    RunStops stops{};
+    for (unsigned char c : bytes) stops[c] = true;
+    stops['\r'] = true;
+    return stops;
+}
+
 int push_back_char(int c) {
     reader.store.push_back(c);
     return c;

@@ -1,6 +1,10 @@
 // src/scan/reader.h: the printouts' source reader and the lexical rules they share.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace tarvelon::scan {
 
 constexpr int kEndOfInput = -1;
@@ -11,6 +15,15 @@ int read_char();
 // Puts c on top of the push-back store and returns it. The store grows as
 // needed, so nothing is ever dropped.
 int push_back_char(int c);
+// Which bytes end a run of ordinary characters for a reader; a CR always does.
+using RunStops = std::array<bool, 256>;
+// Up to `limit` characters at once that are none of the stops, read as
+// read_char would read them one by one; empty when the next character is a
+// stop, or comes from the push-back store or from a buffer still to be filled.
+// The text stays valid until the next read.
+std::string_view read_run(const RunStops& stops, std::size_t limit);
+// The stop table for the given bytes and the CR.
+RunStops run_stops(std::string_view bytes);
 // A peek: the next character, left to be read again.
 int peek_char();
 // True once the input file has reported its end (a look-ahead read past the
