@@ -80,16 +80,23 @@ void load_input() {
     if (test_input) {
         reader.input = *test_input;
     } else {
-        // Filled through a plain index: a source can be megabytes long, and
-        // each byte's own push_back would cost more than reading it.
+        // The bytes the input already holds in memory are taken a run at a
+        // time; a CR, and the refill of the buffer, are left to the reader of
+        // single bytes, which knows what becomes of them.
         std::string& in = reader.input;
-        in.resize(std::max<std::size_t>(in.capacity(), 1 << 16));
-        std::size_t n = 0;
-        for (int b = run::read_input_byte(); b >= 0; b = run::read_input_byte()) {
-            if (n == in.size()) in.resize(2 * n);
-            in[n++] = static_cast<char>(b);
+        in.clear();
+        for (;;) {
+            std::string_view held = run::buffered_input();
+            std::size_t n = std::min(held.find('\r'), held.size());
+            if (n > 0) {
+                in.append(held.data(), n);
+                run::skip_input(n);
+                continue;
+            }
+            int b = run::read_input_byte();
+            if (b < 0) break;
+            in.push_back(static_cast<char>(b));
         }
-        in.resize(n);
     }
     update_stop();
 }
@@ -175,28 +182,28 @@ void advance_in_literal() { reader.current = read_char(true); }
 
 Text& token() { return rf.tok.text; }
 
-// The input bytes from the read position on that `fits` accepts and that
-// read_char would give back unchanged (no control character, no owed tab
-// blank, within the stop): they are taken in one step, as reading them one
-// by one would, and appended to the token when `keep` is set.
-template <typename Fits>
-void take_plain_run(Fits fits, bool keep) {
+// A set of bytes that read_char gives back unchanged: no control characters.
+using ByteSet = std::array<bool, 256>;
+
+// The input bytes from the read position on that are in the set, within the
+// stop and with no tab blanks owed, are taken in one step, as reading them one
+// by one would; they are appended to the token when `keep` is set.
+void take_plain_run(const ByteSet& fits, bool keep) {
     if (reader.tab_blanks > 0) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(reader.input.data());
     const std::size_t start = reader.pos;
     std::size_t end = start;
-    while (end < reader.stop) {
-        int b = byte_at(end);
-        if (b < 30 || !fits(b)) break;
-        ++end;
-    }
-    if (end == start) return;
+    while (end < reader.stop && fits[bytes[end]]) ++end;
+    const std::size_t n = end - start;
+    if (n == 0) return;
     if (keep) {
         Text& t = token();
         std::size_t at = t.size();
-        t.resize(at + (end - start));
-        for (std::size_t i = start; i < end; ++i) t[at++] = static_cast<char16_t>(byte_at(i));
+        t.resize(at + n);
+        char16_t* out = t.data() + at;
+        for (std::size_t i = 0; i < n; ++i) out[i] = bytes[start + i];
     }
-    reader.column += static_cast<int>(end - start);
+    reader.column += static_cast<int>(n);
     reader.pos = end;
 }
 
@@ -322,10 +329,21 @@ bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
 // apart, the name would become two names and an operator.
 bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
 
+// Made when a file starts, after the character classes have been changed.
+ByteSet word_bytes{};
+ByteSet blank_bytes{};
+
+void make_byte_sets() {
+    for (int c = 0; c < 256; ++c) {
+        word_bytes[static_cast<std::size_t>(c)] = c >= 30 && is_word_byte(c);
+        blank_bytes[static_cast<std::size_t>(c)] = c == ' ';
+    }
+}
+
 void collect_word() {
     do {
         append_plain(reader.current);
-        take_plain_run(is_word_byte, true);
+        take_plain_run(word_bytes, true);
         advance();
     } while (is_word_byte(reader.current));
 }
@@ -764,7 +782,7 @@ int scan_step() {
         // for a tab are blanks of the run.
         reader.column += reader.tab_blanks;
         reader.tab_blanks = 0;
-        take_plain_run([](int b) { return b == ' '; }, false);
+        take_plain_run(blank_bytes, false);
         advance();
         return 0;
     }
@@ -850,6 +868,7 @@ void start_reader() {
     reader.input_ended = false;
     update_stop();
     load_operator_words();
+    make_byte_sets();
 }
 
 int reformat_read_char() { return read_char(false); }

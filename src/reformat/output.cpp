@@ -3,6 +3,7 @@
 // too long for the line width.
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "options/settings.h"
 #include "reformat/state.h"
@@ -23,18 +24,20 @@ void emit_blanks(int n) {
     for (int i = 0; i < n; ++i) emit_out(' ');
 }
 
+// The channel takes the text between hard spaces a run at a time.
+std::string run_bytes;
+
 void emit_range(const Text& text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    for (std::size_t i = from; i < to; ++i) {
-        char16_t c = text[i];
-        if (c == kHardSpace) {
-            run::emit_literal_blank();
-        } else {
-            run::emit_char(c & 0xFF);
-        }
+    std::size_t i = from;
+    while (i < to) {
+        run_bytes.clear();
+        for (; i < to && text[i] != kHardSpace; ++i) run_bytes.push_back(static_cast<char>(text[i] & 0xFF));
+        run::emit_text(run_bytes);
+        for (; i < to && text[i] == kHardSpace; ++i) run::emit_literal_blank();
     }
 }
 
@@ -195,7 +198,7 @@ std::optional<std::size_t> forced_break_blank() {
 bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
 
 bool is_assignable_operator_char(char16_t c) {
-    return Text(u"<>=!+-*/%&|^").find(c) != Text::npos;
+    return std::u16string_view(u"<>=!+-*/%&|^").find(c) != std::u16string_view::npos;
 }
 
 // Two tokens put together must not read as one other token: "- -x" never
@@ -215,7 +218,7 @@ bool would_join(const Text& prev, const Text& text) {
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
-    return Text(u"-+&|<>:#.").find(a) != Text::npos;
+    return std::u16string_view(u"-+&|<>:#.").find(a) != std::u16string_view::npos;
 }
 
 // Whether n more characters can join the line without bringing it to the
