@@ -32,11 +32,13 @@ void emit_range(const Text& text, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
+    if (run_bytes.size() < to - from) run_bytes.resize(to - from);
+    char* bytes = run_bytes.data();
     std::size_t i = from;
     while (i < to) {
-        run_bytes.clear();
-        for (; i < to && text[i] != kHardSpace; ++i) run_bytes.push_back(static_cast<char>(text[i] & 0xFF));
-        run::emit_text(run_bytes);
+        std::size_t n = 0;
+        for (; i < to && text[i] != kHardSpace; ++i) bytes[n++] = static_cast<char>(text[i] & 0xFF);
+        run::emit_text(std::string_view(bytes, n));
         for (; i < to && text[i] == kHardSpace; ++i) run::emit_literal_blank();
     }
 }
