@@ -332,12 +332,60 @@ bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
 // Made when a file starts, after the character classes have been changed.
 ByteSet word_bytes{};
 ByteSet blank_bytes{};
+// The characters that change nothing in the scan of a string, of a character
+// constant, and of a directive outside and inside its quotes and comments.
+ByteSet string_neutral{};
+ByteSet char_neutral{};
+ByteSet directive_neutral{};
+ByteSet directive_comment_neutral{};
+ByteSet directive_line_comment_neutral{};
 
 void make_byte_sets() {
     for (int c = 0; c < 256; ++c) {
-        word_bytes[static_cast<std::size_t>(c)] = c >= 30 && is_word_byte(c);
-        blank_bytes[static_cast<std::size_t>(c)] = c == ' ';
+        auto i = static_cast<std::size_t>(c);
+        bool line = c != '\n';
+        word_bytes[i] = c >= 30 && is_word_byte(c);
+        blank_bytes[i] = c == ' ';
+        string_neutral[i] = line && c != '"' && c != '\\';
+        char_neutral[i] = line && c != '\'' && c != '\\';
+        directive_neutral[i] = line && c != '"' && c != '\'' && c != '/' && c != '*';
+        directive_comment_neutral[i] = line && c != '/' && c != '*';
+        directive_line_comment_neutral[i] = line && c != '\\';
     }
+}
+
+// Collects the current character and the ones after it in one step, as long
+// as each is in `neutral` (it changes nothing in the scan that collects it),
+// the reader would hand the next one on unchanged, and the token holds fewer
+// than `room` characters. hard: blanks are stored as hard spaces. Returns the
+// number collected; the character after them is the current one.
+std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
+    Text& t = token();
+    int c = reader.current;
+    if (reader.tab_blanks > 0 || c < 0 || t.size() >= room) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(reader.input.data());
+    const std::size_t pos = reader.pos;
+    const std::size_t most = std::min(room - t.size(), reader.stop - pos);
+    std::size_t k = 0;
+    while (k < most && neutral[static_cast<std::size_t>(c)] && bytes[pos + k] >= 30) {
+        c = bytes[pos + k];
+        ++k;
+    }
+    if (k == 0) return 0;
+    std::size_t at = t.size();
+    t.resize(at + k);
+    char16_t* out = t.data() + at;
+    out[0] = static_cast<char16_t>(reader.current);
+    for (std::size_t i = 1; i < k; ++i) out[i] = bytes[pos + i - 1];
+    if (hard) {
+        for (std::size_t i = 0; i < k; ++i) {
+            if (out[i] == ' ') out[i] = kHardSpace;
+        }
+    }
+    reader.current = c;
+    reader.pos = pos + k;
+    reader.column += static_cast<int>(k);
+    return k;
 }
 
 void collect_word() {
@@ -398,6 +446,15 @@ int scan_string() {
     int octal_digits = 0;
     bool hex_escape = false;
     for (;;) {
+        if (octal_digits == 0 && !hex_escape && collect_run(string_neutral, limit, true) > 0) {
+            bool at_end = reader.current == '"' || reader.current == kEnd;
+            if (token().size() >= limit && !at_end) {
+                append_plain('"');
+                push_back_char(reader.current);
+                reader.current = '"';
+                return set_kind(TOK_STRING);
+            }
+        }
         int c = reader.current;
         // A line end that no backslash escapes ends an unfinished literal, as
         // it does for the compiler: the lines after it stay code.
@@ -648,6 +705,26 @@ void directive_char(DirectiveScan& s, int c) {
     s.before = c;
 }
 
+// The characters that change nothing in the directive's scan, in one step.
+bool collect_directive_run(DirectiveScan& s) {
+    std::size_t k = 0;
+    if (s.in_comment) {
+        k = collect_run(directive_comment_neutral, Text::npos, false);
+    } else if (s.quote == 0) {
+        k = collect_run(directive_neutral, Text::npos, false);
+    } else if (s.before != '\\') {
+        // Inside quotes or a line comment the character after a backslash
+        // is escaped: a run starts only after it.
+        const ByteSet& neutral = s.quote == '"'    ? string_neutral
+                                 : s.quote == '\'' ? char_neutral
+                                                   : directive_line_comment_neutral;
+        k = collect_run(neutral, Text::npos, true);
+    }
+    if (k == 0) return false;
+    s.before = token().back() == kHardSpace ? ' ' : token().back();
+    return true;
+}
+
 // A directive, line by line. A block comment that goes on over the line end
 // takes the next lines with it, so none of its text is read as code.
 int scan_directive() {
@@ -671,6 +748,7 @@ int scan_directive() {
             s.before = 0;
             continue;
         }
+        if (collect_directive_run(s)) continue;
         directive_char(s, c);
         bool literal = s.quote > 0;
         reader.current = read_char(literal);
