@@ -161,9 +161,9 @@ void write_preprocessor_line() {
     rf.tok.newline_count = 0;
     rf.out.preprocessor = true;
     if (tidied) {
-        put_string(tidy_directive(line));
+        put_line_piece(tidy_directive(line));
     } else {
-        put_string(line);
+        put_line_piece(line);
     }
     put_char('\n');
     rf.tok.text.clear();
@@ -206,7 +206,7 @@ void write_comment_line() {
     }
 
     l.line_state = c.decorative ? kLineDecorative : kLineComment;
-    put_string(c.text);
+    put_line_piece(c.text);
     put_char('\n');
     if (!ends_statement(rf.tok.prev_text) && !l.after_condition) {
         put_blanks(o.continuation_column + rf.style.indent_size);

@@ -213,9 +213,10 @@ bool would_join(const Text& prev, const Text& text) {
     if (is_name_char(a) && is_name_char(b)) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
-    bool prev_is_number = scan::is_digit(prev.front()) ||
-                          (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1]));
-    if (prev_is_number && b == '.') return true;
+    if (b == '.' && (scan::is_digit(prev.front()) ||
+                     (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1])))) {
+        return true;
+    }
     if (a == '.' && b < 256 && scan::is_digit(b)) return true;
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
@@ -294,6 +295,8 @@ void put_string(const Text& s) {
     }
     for (char16_t c : s) put_char(c);
 }
+
+void put_line_piece(const Text& s) { put_run(s.data(), s.size()); }
 
 void put_blanks(int count) {
     if (count <= 0) return;
