@@ -231,13 +231,17 @@ bool run_fits(std::size_t n) {
     return o.no_forced_break || o.buffer.size() + n < static_cast<std::size_t>(2 * width());
 }
 
+[[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) put_char(text[i]);
+}
+
 // Characters without a newline, put as put_char would put them one by one.
-void put_run(const char16_t* text, std::size_t n) {
+inline void put_run(const char16_t* text, std::size_t n) {
     if (run_fits(n)) {
         rf.out.buffer.append(text, n);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) put_char(text[i]);
+    put_run_char_by_char(text, n);
 }
 
 bool holds_newline(const Text& text) { return text.find(u'\n') != Text::npos; }
