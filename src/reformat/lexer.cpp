@@ -188,8 +188,7 @@ using ByteSet = std::array<bool, 256>;
 // The input bytes from the read position on that are in the set, within the
 // stop and with no tab blanks owed, are taken in one step, as reading them one
 // by one would; they are appended to the token when `keep` is set.
-void take_plain_run(const ByteSet& fits, bool keep) {
-    if (reader.tab_blanks > 0) return;
+[[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(reader.input.data());
     const std::size_t start = reader.pos;
     std::size_t end = start;
@@ -205,6 +204,12 @@ void take_plain_run(const ByteSet& fits, bool keep) {
     }
     reader.column += static_cast<int>(n);
     reader.pos = end;
+}
+
+// Most runs are empty (a single blank, a one-letter name): that is told here.
+inline void take_plain_run(const ByteSet& fits, bool keep) {
+    if (reader.tab_blanks > 0 || reader.pos >= reader.stop || !fits[byte_at(reader.pos)]) return;
+    take_plain_run_from(fits, keep);
 }
 
 void append(int c) { token().push_back(c == ' ' ? kHardSpace : static_cast<char16_t>(c)); }
