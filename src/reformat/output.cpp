@@ -37,6 +37,16 @@ void emit_range(const Text& text, std::size_t from, std::size_t to) {
     std::size_t i = from;
     while (i < to) {
         std::size_t n = 0;
+        // Eight cells at a time while none of them is a hard space, the one
+        // cell above a byte's range.
+        while (i + 8 <= to) {
+            char16_t high = 0;
+            for (std::size_t k = 0; k < 8; ++k) high |= text[i + k];
+            if (high > 0xFF) break;
+            for (std::size_t k = 0; k < 8; ++k) bytes[n + k] = static_cast<char>(text[i + k]);
+            i += 8;
+            n += 8;
+        }
         for (; i < to && text[i] != kHardSpace; ++i) bytes[n++] = static_cast<char>(text[i] & 0xFF);
         run::emit_text(std::string_view(bytes, n));
         for (; i < to && text[i] == kHardSpace; ++i) run::emit_literal_blank();
