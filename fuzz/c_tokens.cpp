@@ -32,6 +32,12 @@ struct Scanner {
         return j < text.size() && text[j] == '\n' ? j + 1 : std::string::npos;
     }
 
+    bool ends_file_after_blanks(std::size_t k) const {
+        std::size_t j = k + 1;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
+        return j >= text.size();
+    }
+
     void skip_block_comment() {
         std::size_t end = text.find("*/", i + 2);
         if (end == std::string::npos) {
@@ -84,8 +90,10 @@ struct Scanner {
                     i = next;
                     continue;
                 }
-                // A backslash that the file ends after continues nothing.
-                if (i + 1 >= text.size()) checkable = false;
+                // A backslash that only blanks and the end of the file follow
+                // continues nothing, but the newline that every written line
+                // ends with makes it continue the line.
+                if (ends_file_after_blanks(i)) checkable = false;
             }
             if ((c < 32 && !is_blank(c)) || c >= 127) checkable = false;
             if (c == '"' || c == '\'') {

@@ -31,6 +31,13 @@ using scan::LexState;
 // The look-ahead counts the indentation of the next line only this far.
 constexpr int kLookaheadWidth = 200;
 
+struct Lookahead {
+    std::vector<int> text{' '};    // place 0 holds a blank
+    bool nonblank = false;
+    bool newline = false;
+    int width = 0;                 // indentation of the next line
+};
+
 struct PlacingState {
     int column = -1;               // column of the last placed character
     int depth = 0;
@@ -49,6 +56,9 @@ struct PlacingState {
     // Column of the opening brace of the open block at each depth; entry 0
     // stands left of every column.
     std::vector<int> depth_column{-1};
+    // One look-ahead buffer serves every brace: a table of initializers has
+    // thousands of them.
+    Lookahead lookahead;
 };
 
 PlacingState place;
@@ -191,13 +201,6 @@ int place_char(int c) {
     return c;
 }
 
-struct Lookahead {
-    std::vector<int> text{' '};    // place 0 holds a blank
-    bool nonblank = false;
-    bool newline = false;
-    int width = 0;                 // indentation of the next line
-};
-
 void read_block_start(Lookahead& la, int limit) {
     int quote = 0;
     bool escaped = false;
@@ -264,7 +267,11 @@ void indent_rest(int width) {
 // brace is then turned into text.
 bool brace_lookahead() {
     int limit = settings.line_width - place.column;
-    Lookahead la;
+    Lookahead& la = place.lookahead;
+    la.text.assign(1, ' ');
+    la.nonblank = false;
+    la.newline = false;
+    la.width = 0;
     read_block_start(la, limit);
     bool fits = la.text.back() == kTextCloseBrace;
     if (!fits && la.nonblank && !place.at_line_start) read_next_indentation(la, limit);
@@ -312,7 +319,77 @@ int close_brace() {
     return '}';
 }
 
+// The bytes that some placing rule looks at inside a line; the others are
+// placed a run at a time. At the start of a line only blanks are.
+const scan::RunStops kPlacingStops = scan::run_stops(std::string_view("\t\n\"'#*/\\{}"));
+const scan::RunStops kLineStartStops = [] {
+    scan::RunStops stops;
+    stops.fill(true);
+    stops[' '] = false;
+    return stops;
+}();
+
+// How many characters may be placed before the drawing half catches up:
+// it must not reach the line being filled while the run is placed, since
+// it may change that line's record, and the ring must have room.
+std::size_t run_limit() {
+    if (place.escape || place.pending_brace) return 0;
+    long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
+    long long room = static_cast<long long>(box::kRingSlots) - ring.held();
+    long long limit = std::min(before_line, room);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 0;
+}
+
+// Characters that no placing rule looks at, with no brace waiting (and
+// only blanks at the start of a line): placed as place_char would place
+// them one by one.
+void place_run(std::string_view text) {
+    box::LineRecord& rec = ring.writing();
+    int right = rec.right_most;
+    bool text_placed = false;
+    for (char ch : text) {
+        place.column += 1;
+        if (place.column >= settings.line_width) place.column = 0;
+        if (ch != ' ') {
+            text_placed = true;
+            if (place.column > right) right = place.column;
+        }
+        ring.at(ring.write) = static_cast<unsigned char>(ch);
+        ring.write += 1;
+    }
+    if (text_placed) {
+        if (place.lex != LexState::BlockComment) rec.right_most = right;
+        place.swallow_newline = false;
+    }
+    if (place.lex == LexState::Code) rec.depth_at_end = place.depth;
+    place.previous = static_cast<unsigned char>(text.back());
+    box::print_while_full();
+}
+
+
+// The blanks of a tab at once, when no brace waits to take the place of
+// one; false when the tab must be placed a blank at a time.
+bool place_tab_as_run() {
+    if (place.pending_brace) return false;
+    // The columns the blanks go to, as place_char would count them.
+    int column = place.column + 1;
+    int blanks = 0;
+    do {
+        column += 1;
+        if (column >= settings.line_width) column = 0;
+        blanks += 1;
+    } while (column % tab_size() != 0);
+    if (static_cast<std::size_t>(blanks) > run_limit()) return false;
+    static const std::string kBlanks(box::kRingSize, ' ');
+    if (blanks > static_cast<int>(kBlanks.size())) return false;
+    place.column += 1;
+    place_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
+    place.column -= 1;
+    return true;
+}
+
 int place_tab() {
+    if (place_tab_as_run()) return ' ';
     int placed = ' ';
     place.column += 1;
     do {
@@ -394,53 +471,6 @@ int place_source_char(int c) {
             return place_char(c);
         default: return place_char(c);
     }
-}
-
-// The bytes that some placing rule looks at inside a line; the others are
-// placed a run at a time. At the start of a line only blanks are.
-const scan::RunStops kPlacingStops = scan::run_stops(std::string_view("\t\n\"'#*/\\{}"));
-const scan::RunStops kLineStartStops = [] {
-    scan::RunStops stops;
-    stops.fill(true);
-    stops[' '] = false;
-    return stops;
-}();
-
-// How many characters may be placed before the drawing half catches up:
-// it must not reach the line being filled while the run is placed, since
-// it may change that line's record, and the ring must have room.
-std::size_t run_limit() {
-    if (place.escape || place.pending_brace) return 0;
-    long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
-    long long room = static_cast<long long>(box::kRingSlots) - ring.held();
-    long long limit = std::min(before_line, room);
-    return limit > 0 ? static_cast<std::size_t>(limit) : 0;
-}
-
-// Characters that no placing rule looks at, with no brace waiting (and
-// only blanks at the start of a line): placed as place_char would place
-// them one by one.
-void place_run(std::string_view text) {
-    box::LineRecord& rec = ring.writing();
-    int right = rec.right_most;
-    bool text_placed = false;
-    for (char ch : text) {
-        place.column += 1;
-        if (place.column >= settings.line_width) place.column = 0;
-        if (ch != ' ') {
-            text_placed = true;
-            if (place.column > right) right = place.column;
-        }
-        ring.at(ring.write) = static_cast<unsigned char>(ch);
-        ring.write += 1;
-    }
-    if (text_placed) {
-        if (place.lex != LexState::BlockComment) rec.right_most = right;
-        place.swallow_newline = false;
-    }
-    if (place.lex == LexState::Code) rec.depth_at_end = place.depth;
-    place.previous = static_cast<unsigned char>(text.back());
-    box::print_while_full();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct DrawState {
     bool comment_ends = false;
     int previous = ' ';
     std::vector<OpenBrace> braces;
+    std::string edge_text;                  // a horizontal edge being drawn
 };
 
 DrawState draw;
@@ -198,6 +200,17 @@ int size_box(int depth, int left) {
     return right;
 }
 
+// The horizontal edge between a box's corners, with the brace in it two
+// columns right of the left corner.
+void emit_edge_line(int left, int right, bool dbl, char brace) {
+    if (right <= left + 1) return;
+    std::string& line = draw.edge_text;
+    line.assign(static_cast<std::size_t>(right - left - 1),
+                static_cast<char>(box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal)));
+    if (settings.show_braces && right > left + 2) line[1] = brace;
+    run::emit_text(line);
+}
+
 void open_box(int depth, int enclosing_left) {
     while (draw.out_column <= enclosing_left) {
         print_columns(draw.out_column, draw.out_column);
@@ -205,7 +218,6 @@ void open_box(int depth, int enclosing_left) {
         ring.reading().right_most += 1;
     }
     int left = draw.out_column;
-    int brace_column = left + 2;
     bool dbl = depth == 1 && (last_significant == ')' || last_significant == ';');
     Edge edge = dbl ? Edge::Double : Edge::Single;
     emit(box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft));
@@ -215,10 +227,7 @@ void open_box(int depth, int enclosing_left) {
     int right = size_box(depth, left);
     set_edge(right, edge);
     if (right > draw.right_edge) draw.right_edge = right;
-    int horizontal = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
-    for (int col = left + 1; col < right; ++col) {
-        emit(col == brace_column && settings.show_braces ? '{' : horizontal);
-    }
+    emit_edge_line(left, right, dbl, '{');
     emit(box_char(dbl ? options::kDoubleTopRight : options::kSingleTopRight));
     draw.out_column = right + 1;
     if (!quick()) print_columns(draw.out_column, draw.right_edge);
@@ -242,10 +251,7 @@ void close_box(const OpenBrace& box) {
     print_columns(draw.out_column, left - 1);
     bool dbl = edge_at(right) == Edge::Double;
     emit(box_char(dbl ? options::kDoubleBottomLeft : options::kSingleBottomLeft));
-    int horizontal = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
-    for (int col = left + 1; col < right; ++col) {
-        emit(col == left + 2 && settings.show_braces ? '}' : horizontal);
-    }
+    emit_edge_line(left, right, dbl, '}');
     emit(box_char(dbl ? options::kDoubleBottomRight : options::kSingleBottomRight));
     draw.out_column += right - left + 1;
     if (!quick()) print_columns(draw.out_column, draw.right_edge);

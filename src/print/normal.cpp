@@ -63,10 +63,9 @@ void output_char(int c) {
 
 void expand_tab() {
     if (!normal.printing) return;
-    for (int n = scan::tab_width(normal.column); n > 0; --n) {
-        run::emit_char(' ');
-        normal.column += 1;
-    }
+    int n = scan::tab_width(normal.column);
+    run::emit_blanks(n);
+    normal.column += n;
 }
 
 // The slash that ends a block comment: printed in the comment font, then the

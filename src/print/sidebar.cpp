@@ -176,16 +176,19 @@ void print_extra_line() {
 // a piece between font switches at a time.
 void print_rest_of_line(std::size_t read) {
     std::string& text = bar.text;
-    while (read < bar.line.size()) {
-        text.clear();
-        while (read < bar.line.size() && bar.line[read] != kFontOn && bar.line[read] != kFontOff) {
-            int c = bar.line[read++];
+    const std::size_t size = bar.line.size();
+    text.resize(size);
+    while (read < size) {
+        std::size_t n = 0;
+        for (; read < size; ++read) {
+            int c = bar.line[read];
+            if (c == kFontOn || c == kFontOff) break;
             // Control characters are not printed and take no column.
-            if (c >= 32 && c <= 255) text.push_back(static_cast<char>(c));
+            if (c >= 32 && c <= 255) text[n++] = static_cast<char>(c);
         }
-        run::emit_text(text);
-        bar.out_column += static_cast<int>(text.size());
-        if (read < bar.line.size()) sidebar_put(bar.line[read++]);
+        run::emit_text(std::string_view(text.data(), n));
+        bar.out_column += static_cast<int>(n);
+        if (read < size) sidebar_put(bar.line[read++]);
     }
 }
 
@@ -317,7 +320,8 @@ const scan::RunStops kSideBarStops = scan::run_stops(std::string_view("\"'/\t\\\
 // Characters that no rule looks at, stored as store and finish would store
 // them one by one.
 void store_run(std::string_view text) {
-    for (char c : text) bar.line.push_back(static_cast<unsigned char>(c));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    bar.line.insert(bar.line.end(), bytes, bytes + text.size());
     bar.column += static_cast<int>(text.size());
     run::check_escape_for(static_cast<int>(text.size()));
     if (bar.lex == LexState::Code && xref::symbol_scan_started()) {

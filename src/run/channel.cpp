@@ -98,6 +98,11 @@ OutputStream* stream_for_output() {
 // Blanks are held until the next other character, and a box printout holds
 // many: they go out together.
 void write_held_blanks() {
+    // A few blanks for the screen go a byte at a time.
+    if (channel.pending_blanks <= 8 && settings.output_target == OutputTarget::Screen) {
+        for (; channel.pending_blanks > 0; --channel.pending_blanks) platform::write_screen_byte(' ');
+        return;
+    }
     static const std::string blanks(256, ' ');
     while (channel.pending_blanks > 0) {
         int n = channel.pending_blanks < 256 ? channel.pending_blanks : 256;

@@ -1,5 +1,6 @@
 #include "scan/reader.h"
 
+#include <string>
 #include <vector>
 
 #include "options/settings.h"
@@ -15,9 +16,22 @@ namespace {
 struct ReaderState {
     std::vector<int> store;
     bool ended = false;
+    std::string run;    // a run taken from the push-back store
 };
 
 ReaderState reader;
+
+// A run from the push-back store, whose top is the next character.
+std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
+    reader.run.clear();
+    while (!reader.store.empty() && reader.run.size() < limit) {
+        int c = reader.store.back();
+        if (c < 0 || c > 255 || stops[static_cast<std::size_t>(c)]) break;
+        reader.run.push_back(static_cast<char>(c));
+        reader.store.pop_back();
+    }
+    return reader.run;
+}
 
 }  // namespace
 
@@ -36,7 +50,7 @@ int read_char() {
 }
 
 std::string_view read_run(const RunStops& stops, std::size_t limit) {
-    if (!reader.store.empty()) return {};
+    if (!reader.store.empty()) return read_pushed_run(stops, limit);
     std::string_view bytes = run::buffered_input();
     std::size_t n = 0;
     std::size_t end = bytes.size() < limit ? bytes.size() : limit;

@@ -19,7 +19,7 @@ int push_back_char(int c);
 using RunStops = std::array<bool, 256>;
 // Up to `limit` characters at once that are none of the stops, read as
 // read_char would read them one by one; empty when the next character is a
-// stop, or comes from the push-back store or from a buffer still to be filled.
+// stop, or is still to be read from the file into the buffer.
 // The text stays valid until the next read.
 std::string_view read_run(const RunStops& stops, std::size_t limit);
 // The stop table for the given bytes and the CR.
