@@ -42,7 +42,9 @@ struct Reader {
     int current = kEnd;
     int column = 0;
     int tab_blanks = 0;
-    std::string input;
+    std::string input;               // the bytes as they are loaded
+    // The same as cells, so that a run of them joins the token in one copy.
+    std::u16string cells;
     bool loaded = false;
     std::size_t pos = 0;
     std::size_t store_end = 0;
@@ -71,7 +73,7 @@ void update_stop() {
     if (!reader.loaded || reader.input_ended) {
         reader.stop = 0;
     } else {
-        reader.stop = in_lookahead() ? reader.store_end : reader.input.size();
+        reader.stop = in_lookahead() ? reader.store_end : reader.cells.size();
     }
 }
 
@@ -98,6 +100,9 @@ void load_input() {
             in.push_back(static_cast<char>(b));
         }
     }
+    const std::string& in = reader.input;
+    reader.cells.resize(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) reader.cells[i] = static_cast<unsigned char>(in[i]);
     update_stop();
 }
 
@@ -106,7 +111,7 @@ void end_input() {
     update_stop();
 }
 
-int byte_at(std::size_t i) { return static_cast<unsigned char>(reader.input[i]); }
+int byte_at(std::size_t i) { return reader.cells[i]; }
 
 int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 1; }
 
@@ -189,19 +194,13 @@ using ByteSet = std::array<bool, 256>;
 // stop and with no tab blanks owed, are taken in one step, as reading them one
 // by one would; they are appended to the token when `keep` is set.
 [[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(reader.input.data());
+    const char16_t* cells = reader.cells.data();
     const std::size_t start = reader.pos;
     std::size_t end = start;
-    while (end < reader.stop && fits[bytes[end]]) ++end;
+    while (end < reader.stop && fits[cells[end]]) ++end;
     const std::size_t n = end - start;
     if (n == 0) return;
-    if (keep) {
-        Text& t = token();
-        std::size_t at = t.size();
-        t.resize(at + n);
-        char16_t* out = t.data() + at;
-        for (std::size_t i = 0; i < n; ++i) out[i] = bytes[start + i];
-    }
+    if (keep) token().append(cells + start, n);
     reader.column += static_cast<int>(n);
     reader.pos = end;
 }
@@ -368,20 +367,19 @@ std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     Text& t = token();
     int c = reader.current;
     if (reader.tab_blanks > 0 || c < 0 || t.size() >= room) return 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(reader.input.data());
+    const char16_t* cells = reader.cells.data();
     const std::size_t pos = reader.pos;
     const std::size_t most = std::min(room - t.size(), reader.stop - pos);
     std::size_t k = 0;
-    while (k < most && neutral[static_cast<std::size_t>(c)] && bytes[pos + k] >= 30) {
-        c = bytes[pos + k];
+    while (k < most && neutral[static_cast<std::size_t>(c)] && cells[pos + k] >= 30) {
+        c = cells[pos + k];
         ++k;
     }
     if (k == 0) return 0;
     std::size_t at = t.size();
-    t.resize(at + k);
+    t.push_back(static_cast<char16_t>(reader.current));
+    t.append(cells + pos, k - 1);
     char16_t* out = t.data() + at;
-    out[0] = static_cast<char16_t>(reader.current);
-    for (std::size_t i = 1; i < k; ++i) out[i] = bytes[pos + i - 1];
     if (hard) {
         for (std::size_t i = 0; i < k; ++i) {
             if (out[i] == ' ') out[i] = kHardSpace;
@@ -418,7 +416,7 @@ bool ends_exponent(const Text& number) {
 int peek_next_char() {
     if (reader.tab_blanks > 0) return ' ';
     if (reader.pos < reader.store_end) return byte_at(reader.pos);
-    if (in_lookahead() || reader.input_ended || reader.pos >= reader.input.size()) return kEnd;
+    if (in_lookahead() || reader.input_ended || reader.pos >= reader.cells.size()) return kEnd;
     return byte_at(reader.pos);
 }
 
@@ -943,6 +941,7 @@ void start_reader() {
     reader.column = 0;
     reader.tab_blanks = 0;
     reader.input.clear();
+    reader.cells.clear();
     reader.loaded = false;
     reader.pos = 0;
     reader.store_end = 0;
@@ -964,7 +963,7 @@ void begin_lookahead(int count) {
     if (!reader.loaded) load_input();
     reader.store_end = std::max(reader.store_end, reader.pos);
     if (!reader.input_ended) {
-        std::size_t wanted = std::min(reader.input.size(), reader.pos + static_cast<std::size_t>(count));
+        std::size_t wanted = std::min(reader.cells.size(), reader.pos + static_cast<std::size_t>(count));
         reader.store_end = std::max(reader.store_end, wanted);
     }
     if (static_cast<std::size_t>(reader.depth) == reader.saved.size()) reader.saved.emplace_back();
@@ -1038,7 +1037,7 @@ int stored_char_count() {
 
 bool more_input_beyond_store() {
     if (reader.input_ended) return false;
-    return std::max(reader.store_end, reader.pos) < reader.input.size();
+    return std::max(reader.store_end, reader.pos) < reader.cells.size();
 }
 
 void use_input_text(std::string_view bytes) { test_input = std::string(bytes); }
