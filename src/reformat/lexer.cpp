@@ -42,8 +42,8 @@ struct Reader {
     int current = kEnd;
     int column = 0;
     int tab_blanks = 0;
-    std::string input;               // the bytes as they are loaded
-    // The same as cells, so that a run of them joins the token in one copy.
+    // The input's bytes, held as cells so that a run of them joins the token
+    // in one copy.
     std::u16string cells;
     bool loaded = false;
     std::size_t pos = 0;
@@ -77,32 +77,35 @@ void update_stop() {
     }
 }
 
+void append_cells(std::string_view bytes) {
+    std::u16string& cells = reader.cells;
+    std::size_t at = cells.size();
+    cells.resize(at + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) cells[at + i] = static_cast<unsigned char>(bytes[i]);
+}
+
 void load_input() {
     reader.loaded = true;
+    reader.cells.clear();
     if (test_input) {
-        reader.input = *test_input;
+        append_cells(*test_input);
     } else {
         // The bytes the input already holds in memory are taken a run at a
         // time; a CR, and the refill of the buffer, are left to the reader of
         // single bytes, which knows what becomes of them.
-        std::string& in = reader.input;
-        in.clear();
         for (;;) {
             std::string_view held = run::buffered_input();
             std::size_t n = std::min(held.find('\r'), held.size());
             if (n > 0) {
-                in.append(held.data(), n);
+                append_cells(held.substr(0, n));
                 run::skip_input(n);
                 continue;
             }
             int b = run::read_input_byte();
             if (b < 0) break;
-            in.push_back(static_cast<char>(b));
+            reader.cells.push_back(static_cast<char16_t>(b));
         }
     }
-    const std::string& in = reader.input;
-    reader.cells.resize(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) reader.cells[i] = static_cast<unsigned char>(in[i]);
     update_stop();
 }
 
@@ -940,7 +943,6 @@ void start_reader() {
     reader.current = kEnd;
     reader.column = 0;
     reader.tab_blanks = 0;
-    reader.input.clear();
     reader.cells.clear();
     reader.loaded = false;
     reader.pos = 0;
