@@ -369,7 +369,7 @@ void make_byte_sets() {
 std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     Text& t = token();
     int c = reader.current;
-    if (reader.tab_blanks > 0 || c < 0 || t.size() >= room) return 0;
+    if (reader.tab_blanks > 0 || c < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
     const char16_t* cells = reader.cells.data();
     const std::size_t pos = reader.pos;
     const std::size_t most = std::min(room - t.size(), reader.stop - pos);
