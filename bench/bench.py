@@ -132,7 +132,7 @@ def corpus_figures(b, tarvelon, corpus, files, have):
 
 def big_file_figures(b, tarvelon, big, have):
     for name, label in (("thousand.c", "1,000 lines"), ("largest.c", "corpus's largest file"),
-                        ("million.c", "1,000,000 lines")):
+                        ("hundred.c", "100,000 lines"), ("million.c", "1,000,000 lines")):
         path = os.path.join(big, name)
         size = os.path.getsize(path)
         fig = "one file: " + label
@@ -142,6 +142,10 @@ def big_file_figures(b, tarvelon, big, have):
             b.measure(fig, "tarvelon /S " + " ".join(options),
                       [tarvelon, "/S"] + options + [name], size, cwd=big,
                       prepare=no_work_dir, slow=slow)
+        # The tenth of the generated file is there for the growth of
+        # Tarvelon's own cost; the peers are measured on the other sizes.
+        if name == "hundred.c":
+            continue
         if name != "million.c" or not b.skip_slow_peers:
             if have("indent"):
                 b.measure(fig, "indent -st", ["indent", "-st", name], size, cwd=big,
@@ -234,14 +238,16 @@ def print_goals(rows, out):
         checks.append((large["rss_mb"] <= small["rss_mb"] * 1.1 + 0.5,
                        f"box printout peak memory: {small['rss_mb']:.1f} MB for 1,000 lines, "
                        f"{large['rss_mb']:.1f} MB for 1,000,000"))
+    # Linear cost: the same generated text at a tenth of the size and whole
+    # runs at about the same MB/s.
     for tool in ("tarvelon /S /PRINT", "tarvelon /S /SIDE", "tarvelon /S /NORMAL",
                  "tarvelon /S /FORMAT", "tarvelon /S /TREE"):
-        mid = find(rows, "one file: corpus's largest file", tool)
+        mid = find(rows, "one file: 100,000 lines", tool)
         big = find(rows, "one file: 1,000,000 lines", tool)
         if mid and big and mid["mb_s"] > 0:
             kept = big["mb_s"] / mid["mb_s"]
-            checks.append((kept >= 0.5, f"{tool}, cost linear in size: {big['mb_s']:.1f} MB/s on "
-                           f"1,000,000 lines, {mid['mb_s']:.1f} MB/s on the largest file"))
+            checks.append((kept >= 0.75, f"{tool}, cost linear in size: {big['mb_s']:.1f} MB/s on "
+                           f"1,000,000 lines, {mid['mb_s']:.1f} MB/s on its first 100,000"))
     print("\nGoals:", file=out)
     for ok, text in checks:
         print(f"- {'met    ' if ok else 'NOT MET'} {text}", file=out)

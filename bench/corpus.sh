@@ -14,6 +14,7 @@
 #   $CACHE/big/largest.c   the corpus's largest .c file
 #   $CACHE/big/million.c   a generated C file of exactly 1,000,000 lines
 #   $CACHE/big/thousand.c  its first 1,000 lines, cut at a function's end
+#   $CACHE/big/hundred.c   its first 100,000 lines, cut likewise
 #
 # The cache is TARVELON_BENCH_CACHE, else /var/tmp/tarvelon-bench.
 set -euo pipefail
@@ -96,15 +97,27 @@ make_big_files() {
     echo "$largest" > "$CACHE/big/largest.name"
     log "generating a file of 1,000,000 lines"
     generate_million "$CACHE/big/million.c"
-    # The same text at a thousandth of the size, ended after a whole function.
-    local keep
-    keep=$(awk 'NR > 1000 { exit } $0 == "}" { last = NR } END { print last }' "$CACHE/big/million.c")
-    sed -n "1,${keep}p" "$CACHE/big/million.c" > "$CACHE/big/thousand.c"
+    make_cut_files
+}
+
+# The first LINES lines of the generated file, ended after a whole function.
+cut_million() {
+    local lines=$1 out=$2 keep
+    keep=$(awk -v n="$lines" 'NR > n { exit } $0 == "}" { last = NR } END { print last }' "$CACHE/big/million.c")
+    sed -n "1,${keep}p" "$CACHE/big/million.c" > "$out"
+}
+
+# The same text at a thousandth and at a tenth of the size: the smaller
+# shows the cost of a short file, the larger whether the cost per byte stays.
+make_cut_files() {
+    [ -f "$CACHE/big/thousand.c" ] || cut_million 1000 "$CACHE/big/thousand.c"
+    [ -f "$CACHE/big/hundred.c" ] || cut_million 100000 "$CACHE/big/hundred.c"
 }
 
 main() {
     if [ -f "$STAMP" ] && [ -s "$CACHE/corpus.list" ] && [ -f "$CACHE/big/million.c" ] &&
         [ -n "$(find "$CORPUS" -name '*.c' -print -quit 2>/dev/null)" ]; then
+        make_cut_files
         echo "$CACHE"
         return
     fi

@@ -10,10 +10,6 @@ namespace {
 
 std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-const std::string kExample =
-    "int main(void)\n{\n    int i;\n    for (i = 0; i < 3; i++) {\n        total += i;\n"
-    "    }\n    return 0;\n}\n";
-
 TEST(BoxDrawing, LineNumbersFollowEveryLineEndAndEdge) {
     std::string expected = lines({
         " ",
@@ -28,7 +24,7 @@ TEST(BoxDrawing, LineNumbersFollowEveryLineEndAndEdge) {
         "   8:+=}========================+",
         "   9:",
         ""});
-    EXPECT_EQ(printout({"/PRINT", "/A", "/NUMBER"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT", "/A", "/NUMBER"}, kBoxExample), expected);
 }
 
 TEST(BoxDrawing, ExtraLinesCarryTheEdges) {
@@ -51,7 +47,7 @@ TEST(BoxDrawing, ExtraLinesCarryTheEdges) {
         "+=}========================+",
         "",
         ""});
-    EXPECT_EQ(printout({"/PRINT", "/A", "/X"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT", "/A", "/X"}, kBoxExample), expected);
 }
 
 TEST(BoxDrawing, EmptyLineShowsTheOpenEdges) {

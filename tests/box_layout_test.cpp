@@ -6,16 +6,6 @@
 namespace tarvelon::test {
 namespace {
 
-const std::string kExample =
-    "int main(void)\n"
-    "{\n"
-    "    int i;\n"
-    "    for (i = 0; i < 3; i++) {\n"
-    "        total += i;\n"
-    "    }\n"
-    "    return 0;\n"
-    "}\n";
-
 TEST(BoxExample, IbmSet) {
     std::string expected = cp437(lines({
         " ",
@@ -30,7 +20,7 @@ TEST(BoxExample, IbmSet) {
         "╚═}════════════════════════╝",
         "",
         ""}));
-    EXPECT_EQ(printout({"/PRINT"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT"}, kBoxExample), expected);
 }
 
 TEST(BoxExample, AsciiSet) {
@@ -47,7 +37,7 @@ TEST(BoxExample, AsciiSet) {
         "+=}========================+",
         "",
         ""});
-    EXPECT_EQ(printout({"/PRINT", "/A"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT", "/A"}, kBoxExample), expected);
 }
 
 TEST(BoxExample, QuickLeavesOutRightEdges) {
@@ -66,7 +56,7 @@ TEST(BoxExample, QuickLeavesOutRightEdges) {
         "+=}========================+",
         "",
         ""});
-    EXPECT_EQ(printout({"/PRINT", "/A", "/Q"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT", "/A", "/Q"}, kBoxExample), expected);
 }
 
 TEST(BoxExample, BracesLeftOutOfTheEdges) {
@@ -83,7 +73,7 @@ TEST(BoxExample, BracesLeftOutOfTheEdges) {
         "+==========================+",
         "",
         ""});
-    EXPECT_EQ(printout({"/PRINT", "/A", "/{"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT", "/A", "/{"}, kBoxExample), expected);
 }
 
 struct LayoutCase {

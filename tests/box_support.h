@@ -41,6 +41,17 @@ inline std::string cp437(const std::string& text) {
     return out;
 }
 
+// The box printout's example: a function with a loop.
+inline const std::string kBoxExample =
+    "int main(void)\n"
+    "{\n"
+    "    int i;\n"
+    "    for (i = 0; i < 3; i++) {\n"
+    "        total += i;\n"
+    "    }\n"
+    "    return 0;\n"
+    "}\n";
+
 // Joins lines, each followed by a line end.
 inline std::string lines(const std::vector<std::string>& ls) {
     std::string out;

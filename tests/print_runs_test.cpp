@@ -8,16 +8,6 @@
 namespace tarvelon::test {
 namespace {
 
-const std::string kExample =
-    "int main(void)\n"
-    "{\n"
-    "    int i;\n"
-    "    for (i = 0; i < 3; i++) {\n"
-    "        total += i;\n"
-    "    }\n"
-    "    return 0;\n"
-    "}\n";
-
 TEST(PrintRuns, BoxBlanksBecomeTabsAtTheOutputStops) {
     // Output columns count from 1; a run of held blanks that reaches a stop
     // becomes a tab, a single blank on a stop stays a blank.
@@ -34,7 +24,7 @@ TEST(PrintRuns, BoxBlanksBecomeTabsAtTheOutputStops) {
         "+=}========================+",
         "",
         ""});
-    EXPECT_EQ(printout({"/PRINT", "/A", "/T4,8"}, kExample), expected);
+    EXPECT_EQ(printout({"/PRINT", "/A", "/T4,8"}, kBoxExample), expected);
 }
 
 TEST(PrintRuns, BoxLineLongerThanTheLookAhead) {

@@ -109,6 +109,13 @@ struct ScreenRoom {
 extern ScreenRoom screen_room;
 }  // namespace detail
 void write_screen_byte_slowly(unsigned char byte);
+// Room for n bytes for standard output in one piece, or null when there is
+// none now; screen_written then says where the bytes written there end.
+inline char* screen_room_for(std::size_t n) {
+    detail::ScreenRoom& room = detail::screen_room;
+    return static_cast<std::size_t>(room.end - room.next) >= n ? room.next : nullptr;
+}
+inline void screen_written(char* end) { detail::screen_room.next = end; }
 // One byte for standard output; as a rule a compare and a store.
 inline void write_screen_byte(unsigned char byte) {
     detail::ScreenRoom& room = detail::screen_room;

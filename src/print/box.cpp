@@ -332,6 +332,10 @@ const scan::RunStops kLineStartStops = [] {
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
 // it may change that line's record, and the ring must have room.
+// At the start of a line only blanks go a run at a time: the text after
+// them is looked at first.
+const scan::RunStops& placing_stops() { return place.at_line_start ? kLineStartStops : kPlacingStops; }
+
 std::size_t run_limit() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
@@ -491,20 +495,8 @@ void reset_printout() {
 
 void box_printout() {
     put_ring('\n');
-    for (;;) {
-        std::size_t limit = run_limit();
-        if (limit > 0) {
-            const scan::RunStops& stops = place.at_line_start ? kLineStartStops : kPlacingStops;
-            std::string_view text = scan::read_run(stops, limit);
-            if (!text.empty()) {
-                place_run(text);
-                continue;
-            }
-        }
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) break;
-        place.previous = place_source_char(c);
-    }
+    scan::read_all(placing_stops, run_limit, place_run,
+                   [](int c) { place.previous = place_source_char(c); });
     while (ring.held() > 0) box::print_next();
     run::emit_text("\n\n");
     if (run::comment_font()) run::comment_font_off();

@@ -357,6 +357,15 @@ void print_unescaped(int c) {
     }
 }
 
+// A line that reaches the line width goes on on the next output line.
+void cut_full_line() {
+    if (draw.out_column >= settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+}
+
 void after_printing(int c) {
     if (c == kTextOpenBrace) c = '{';
     if (c == kTextCloseBrace) c = '}';
@@ -370,11 +379,7 @@ void after_printing(int c) {
         draw.comment_ends = false;
     }
     draw.out_column += 1;
-    if (draw.out_column >= settings.line_width) {
-        emit('\n');
-        draw.out_column = 0;
-        number_line(draw.line_number);
-    }
+    cut_full_line();
 }
 
 // The characters that no drawing rule looks at: most of the text.
@@ -396,56 +401,51 @@ void print_plain(int c) {
     }
     draw.previous = c;
     draw.out_column += 1;
-    if (draw.out_column >= settings.line_width) {
-        emit('\n');
-        draw.out_column = 0;
-        number_line(draw.line_number);
-    }
+    cut_full_line();
 }
 
 bool in_run(int c) { return c == ' ' || is_plain(c); }
 
-// What print_space prints for a blank in the given column.
-int blank_at(int column) {
-    if (quick() && column > draw.inner_left) return ' ';
-    Edge e = edge_at(column);
-    return e == Edge::None ? ' ' : edge_char(e);
+// The blanks of a run that stand in a column of a box edge show the edge,
+// as print_space prints them; the text starts at the output column.
+void show_edges_in_blanks(char* text, int n) {
+    int first = draw.out_column;
+    int last = first + n - 1;
+    if (quick()) last = std::min(last, draw.inner_left);
+    for (int column = next_edge(first); column <= last; column = next_edge(column + 1)) {
+        char& c = text[column - first];
+        if (c == ' ') c = static_cast<char>(edge_char(edge_at(column)));
+    }
 }
 
 // Up to `limit` plain characters and blanks from the ring, as print_plain
 // and print_space would print them one by one; at least one.
 void print_plain_run(long long limit) {
-    char source[kRingSlots];
     char text[kRingSlots];
     int room = settings.line_width - draw.out_column;
     if (room < limit) limit = room < 1 ? 1 : room;
     int n = 0;
     int significant = -1;
-    while (n < limit && ring.held() > 0 && in_run(ring.at(ring.read))) {
-        int c = ring.at(ring.read);
-        ring.read += 1;
-        source[n] = static_cast<char>(c);
-        if (c == ' ') {
-            c = blank_at(draw.out_column + n);
-        } else {
-            significant = c;
-        }
+    long long p = ring.read;
+    while (n < limit && p < ring.write) {
+        int c = ring.at(p);
+        if (!in_run(c)) break;
+        if (c != ' ') significant = c;
         text[n++] = static_cast<char>(c);
+        ++p;
     }
-    run::emit_text(std::string_view(text, static_cast<std::size_t>(n)));
+    ring.read = p;
     if (draw.lex == LexState::Code) {
         if (feeding_scanner()) {
-            for (int i = 0; i < n; ++i) xref::scan_identifier_char(static_cast<unsigned char>(source[i]));
+            for (int i = 0; i < n; ++i) xref::scan_identifier_char(static_cast<unsigned char>(text[i]));
         }
         if (significant >= 0) last_significant = significant;
     }
-    draw.previous = static_cast<unsigned char>(source[n - 1]);
+    draw.previous = static_cast<unsigned char>(text[n - 1]);
+    show_edges_in_blanks(text, n);
+    run::emit_text(std::string_view(text, static_cast<std::size_t>(n)));
     draw.out_column += n;
-    if (draw.out_column >= settings.line_width) {
-        emit('\n');
-        draw.out_column = 0;
-        number_line(draw.line_number);
-    }
+    cut_full_line();
 }
 
 }  // namespace

@@ -144,19 +144,7 @@ void normal_printout() {
     normal.scanning = xref::symbol_scan_started();
     xref::set_scan_line(1);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
-    for (;;) {
-        std::size_t limit = run_limit();
-        if (limit > 0) {
-            std::string_view text = scan::read_run(kNormalStops, limit);
-            if (!text.empty()) {
-                take_run(text);
-                continue;
-            }
-        }
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) break;
-        handle_char(c);
-    }
+    scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && run::comment_font()) run::comment_font_off();
 }

@@ -312,8 +312,6 @@ void start_file() {
     xref::set_scan_line(1);
 }
 
-}  // namespace
-
 // The bytes that some rule looks at; the others are stored a run at a time.
 const scan::RunStops kSideBarStops = scan::run_stops(std::string_view("\"'/\t\\\n{}"));
 
@@ -330,20 +328,14 @@ void store_run(std::string_view text) {
     bar.previous = static_cast<unsigned char>(text.back());
 }
 
+// After a backslash the next character is taken alone.
+std::size_t run_limit() { return bar.escape ? 0 : std::string_view::npos; }
+
+}  // namespace
+
 void sidebar_printout() {
     start_file();
-    for (;;) {
-        if (!bar.escape) {
-            std::string_view text = scan::read_run(kSideBarStops, std::string_view::npos);
-            if (!text.empty()) {
-                store_run(text);
-                continue;
-            }
-        }
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) break;
-        handle(c);
-    }
+    scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
     if (!bar.line.empty()) print_line();
     if (run::comment_font()) run::comment_font_off();
 }

@@ -398,41 +398,50 @@ namespace {
 // emit_char's rules for text on the screen, with the counters held in
 // locals: blanks are held and become tabs at the stops, a line end goes
 // through emit_char itself.
-void emit_text_to_screen(std::string_view s) {
+// A piece of text without line ends, written straight into the screen's
+// buffer; false when the buffer has no room for it now.
+bool emit_line_piece_to_screen(std::string_view s) {
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + s.size());
+    if (out == nullptr) return false;
     // Stops of 999 mean no tabs at all: the blanks are only held.
     const int stop = settings.output_tab_size;
     const bool tabs = stop < 999;
     int column = channel.out_column;
     int pending = channel.pending_blanks;
-    int taken = 0;
     for (char ch : s) {
-        if (ch == '\n') {
-            check_escape_for(taken);
-            taken = 0;
-            channel.out_column = column;
-            channel.pending_blanks = pending;
-            emit_char('\n');
-            column = channel.out_column;
-            pending = channel.pending_blanks;
-            continue;
-        }
-        ++taken;
         ++column;
         if (ch == ' ') {
             ++pending;
             bool at_stop = tabs && (column <= 0 || column >= stop) && column % stop == 0;
             if (at_stop) {
-                platform::write_screen_byte(pending > 1 ? '\t' : ' ');
+                *out++ = pending > 1 ? '\t' : ' ';
                 pending = 0;
             }
             continue;
         }
-        for (; pending > 0; --pending) platform::write_screen_byte(' ');
-        platform::write_screen_byte(static_cast<unsigned char>(ch));
+        for (; pending > 0; --pending) *out++ = ' ';
+        *out++ = ch;
     }
-    check_escape_for(taken);
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(s.size()));
     channel.out_column = column;
     channel.pending_blanks = pending;
+    return true;
+}
+
+// emit_char's rules for text on the screen, a line at a time: blanks are
+// held and become tabs at the stops, a line end goes through emit_char.
+void emit_text_to_screen(std::string_view s) {
+    while (!s.empty()) {
+        std::size_t end = s.find('\n');
+        std::string_view piece = s.substr(0, end);
+        if (!piece.empty() && !emit_line_piece_to_screen(piece)) {
+            for (char ch : piece) emit_char(static_cast<unsigned char>(ch));
+        }
+        if (end == std::string_view::npos) return;
+        emit_char('\n');
+        s.remove_prefix(end + 1);
+    }
 }
 
 }  // namespace

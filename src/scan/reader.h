@@ -24,6 +24,25 @@ using RunStops = std::array<bool, 256>;
 std::string_view read_run(const RunStops& stops, std::size_t limit);
 // The stop table for the given bytes and the CR.
 RunStops run_stops(std::string_view bytes);
+// Reads the input to its end: runs of characters that are none of stops()
+// go to take_run(text), as long as limit() gives room for them, and every
+// other character to take_char(c).
+template <typename Stops, typename Limit, typename TakeRun, typename TakeChar>
+void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
+    for (;;) {
+        std::size_t room = limit();
+        if (room > 0) {
+            std::string_view text = read_run(stops(), room);
+            if (!text.empty()) {
+                take_run(text);
+                continue;
+            }
+        }
+        int c = read_char();
+        if (c == kEndOfInput) return;
+        take_char(c);
+    }
+}
 // A peek: the next character, left to be read again.
 int peek_char();
 // True once the input file has reported its end (a look-ahead read past the
