@@ -14,10 +14,6 @@ int width() { return settings.line_width; }
 
 int length_of(const Text& t) { return static_cast<int>(t.size()); }
 
-void put_blanks(int n) {
-    for (int i = 0; i < n; ++i) put_char(' ');
-}
-
 bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
 
 // "#", the directive word and the word after it each followed by one blank;
@@ -150,32 +146,36 @@ Placement choose_placement(CommentLine& c) {
 }  // namespace
 
 void write_preprocessor_line() {
-    Text line = std::move(rf.tok.text);
-    rf.tok.text.clear();
+    // The line is the lexer's token text; the lexer empties it once the line
+    // has been written.
+    const Text& line = rf.tok.text;
     LayoutState& l = rf.layout;
     int entry_state = l.line_state;
     drop_held_indent();
     if (entry_state < kLineInclude) put_char('\n');
-    Text out = line;
     // A continued line is part of the directive above it, even when it
     // happens to begin with '#'.
-    if (!line.empty() && line[0] == '#' && !rf.tok.directive_goes_on) {
-        out = tidy_directive(line);
-        l.line_state = directive_line_state(line);
-    }
+    bool tidied = !line.empty() && line[0] == '#' && !rf.tok.directive_goes_on;
+    if (tidied) l.line_state = directive_line_state(line);
     if (entry_state == kLineInclude && l.line_state != kLineInclude) request_blank_line();
     rf.tok.newline_count = 0;
     rf.out.preprocessor = true;
-    put_string(out);
+    if (tidied) {
+        put_line_piece(tidy_directive(line));
+    } else {
+        put_line_piece(line);
+    }
     put_char('\n');
+    rf.tok.text.clear();
 }
 
 void write_comment_line() {
     LayoutState& l = rf.layout;
     OutputLine& o = rf.out;
     CommentLine c;
-    c.text = std::move(rf.tok.text);
-    rf.tok.text.clear();
+    // The line's text is taken over from the token and its room given back
+    // at the end, so that the token need not grow again for the next line.
+    c.text.swap(rf.tok.text);
     c.entry_state = l.line_state;
     if (l.line_state != kLineCode && o.carried_blank == 1) {
         o.blank_after = 1;
@@ -206,13 +206,15 @@ void write_comment_line() {
     }
 
     l.line_state = c.decorative ? kLineDecorative : kLineComment;
-    put_string(c.text);
+    put_line_piece(c.text);
     put_char('\n');
     if (!ends_statement(rf.tok.prev_text) && !l.after_condition) {
         put_blanks(o.continuation_column + rf.style.indent_size);
     }
     rf.tok.newline_count = 0;
     l.last_comment_length = c.remembered;
+    c.text.clear();
+    rf.tok.text.swap(c.text);
 }
 
 void request_blank_line() {

@@ -2,6 +2,7 @@
 // push-back store to run ahead in, cut into classified tokens. Comments and
 // directive lines are no tokens: each of their lines goes to its writer as
 // soon as it is read.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -19,9 +20,6 @@ namespace {
 using options::settings;
 
 constexpr int kCtrlZ = 26;
-// A store entry that has been read once already: reading it again shows
-// no progress.
-constexpr int kSeenMark = 0x1000;
 constexpr int kOperatorSlots = 100;
 
 struct SavedState {
@@ -34,91 +32,118 @@ struct SavedState {
     int statement_indent;
     int newline_count;
     int noise_count;
-    int store_count;
+    std::size_t pos;
 };
 
+// The whole input is held in memory, so that running ahead and stepping back
+// is moving a position. The push-back store is the part from pos up to
+// store_end: characters taken from the file and not yet consumed.
 struct Reader {
     int current = kEnd;
     int column = 0;
     int tab_blanks = 0;
-    // Last in, first out: the next character is data[count - 1]. Entries at
-    // and above count were read during a look-ahead and come back at its end.
-    std::vector<int> data;
-    int count = 0;
-    std::vector<SavedState> saved;   // one per open look-ahead
+    // The input's bytes, held as cells so that a run of them joins the token
+    // in one copy.
+    std::u16string cells;
+    bool loaded = false;
+    std::size_t pos = 0;
+    std::size_t store_end = 0;
+    // Reads before this position need no further test: the end of the store
+    // during a look-ahead, the end of the input otherwise, and 0 before the
+    // input is loaded and once it has ended.
+    std::size_t stop = 0;
+    // A newline before this position has been read once already: reading it
+    // again shows no progress.
+    std::size_t newlines_seen = 0;
+    // One entry per look-ahead level, kept when the level closes so that its
+    // text keeps its room for the next look-ahead.
+    std::vector<SavedState> saved;
+    int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
-    bool file_at_end = false;
-    int held_byte = -2;              // a byte taken from the file to see if more follow
     std::array<bool, kOperatorSlots> operator_slots{};
 };
 
 Reader reader;
 
 std::optional<std::string> test_input;
-std::size_t test_pos = 0;
 
-bool in_lookahead() { return !reader.saved.empty(); }
+bool in_lookahead() { return reader.depth > 0; }
 
-int next_file_byte() {
-    if (reader.held_byte != -2) {
-        int b = reader.held_byte;
-        reader.held_byte = -2;
-        return b;
-    }
-    if (reader.file_at_end) return -1;
-    int b;
-    if (test_input) {
-        b = test_pos < test_input->size() ? static_cast<unsigned char>((*test_input)[test_pos++]) : -1;
+void update_stop() {
+    if (!reader.loaded || reader.input_ended) {
+        reader.stop = 0;
     } else {
-        b = run::read_input_byte();
+        reader.stop = in_lookahead() ? reader.store_end : reader.cells.size();
     }
-    if (b < 0) reader.file_at_end = true;
-    return b;
 }
 
-int take_stored(bool& seen) {
-    int& entry = reader.data[static_cast<std::size_t>(reader.count - 1)];
-    seen = (entry & kSeenMark) != 0;
-    int c = entry & 0xFF;
-    if (in_lookahead()) entry |= kSeenMark;
-    reader.count -= 1;
-    return c;
+void append_cells(std::string_view bytes) {
+    std::u16string& cells = reader.cells;
+    std::size_t at = cells.size();
+    cells.resize(at + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) cells[at + i] = static_cast<unsigned char>(bytes[i]);
 }
+
+void load_input() {
+    reader.loaded = true;
+    reader.cells.clear();
+    if (test_input) {
+        append_cells(*test_input);
+    } else {
+        // The bytes the input already holds in memory are taken a run at a
+        // time; a CR, and the refill of the buffer, are left to the reader of
+        // single bytes, which knows what becomes of them.
+        for (;;) {
+            std::string_view held = run::buffered_input();
+            std::size_t n = std::min(held.find('\r'), held.size());
+            if (n > 0) {
+                append_cells(held.substr(0, n));
+                run::skip_input(n);
+                continue;
+            }
+            int b = run::read_input_byte();
+            if (b < 0) break;
+            reader.cells.push_back(static_cast<char16_t>(b));
+        }
+    }
+    update_stop();
+}
+
+void end_input() {
+    reader.input_ended = true;
+    update_stop();
+}
+
+int byte_at(std::size_t i) { return reader.cells[i]; }
 
 int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 1; }
 
-// keep_tab: inside a literal a tab stays a tab; elsewhere it becomes blanks.
-int read_char(bool keep_tab) {
-    if (reader.input_ended) return kEnd;
-    if (reader.tab_blanks > 0) {
-        reader.tab_blanks -= 1;
-        reader.column += 1;
-        return ' ';
+int read_char(bool keep_tab);
+
+// A read at the stop position: the input is loaded first, or it has ended,
+// or a look-ahead has come to the end of what it loaded.
+[[gnu::noinline]] int read_at_stop(bool keep_tab) {
+    if (!reader.loaded) {
+        load_input();
+        return read_char(keep_tab);
     }
-    int c;
-    bool seen = false;
-    if (reader.count > 0) {
-        c = take_stored(seen);
-    } else if (in_lookahead()) {
-        return kEnd;
-    } else {
-        c = next_file_byte();
-        if (c < 0) {
-            reader.input_ended = true;
-            return kEnd;
-        }
-    }
+    if (!reader.input_ended && !in_lookahead()) end_input();
+    return kEnd;
+}
+
+// Control characters: Ctrl-Z ends the input, a newline starts a column count
+// and a tab is expanded; the rest pass unchanged and move no column.
+[[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
     if (c == kCtrlZ) {
-        if (!in_lookahead()) reader.input_ended = true;
+        if (!in_lookahead()) end_input();
         return kEnd;
-    }
-    if (c >= 30) {
-        reader.column += 1;
-        return c;
     }
     if (c == '\n') {
         reader.column = 0;
-        if (!seen) run::show_progress();
+        if (reader.pos > reader.newlines_seen) {
+            reader.newlines_seen = reader.pos;
+            run::show_progress();
+        }
         return c;
     }
     if (c == '\t') {
@@ -134,16 +159,28 @@ int read_char(bool keep_tab) {
     return c;
 }
 
+// keep_tab: inside a literal a tab stays a tab; elsewhere it becomes blanks.
+// After the input has ended no blanks are owed, so the owed blanks come first.
+inline int read_char(bool keep_tab) {
+    if (reader.tab_blanks > 0) {
+        reader.tab_blanks -= 1;
+        reader.column += 1;
+        return ' ';
+    }
+    if (reader.pos >= reader.stop) return read_at_stop(keep_tab);
+    int c = byte_at(reader.pos++);
+    if (c >= 30) {
+        reader.column += 1;
+        return c;
+    }
+    return read_control_char(c, keep_tab);
+}
+
+// Steps back over the character just read, which goes back into the store.
 void push_back_char(int c) {
     if (c == kEnd) return;
-    int entry = c | kSeenMark;
-    auto n = static_cast<std::size_t>(reader.count);
-    if (n < reader.data.size()) {
-        reader.data[n] = entry;
-    } else {
-        reader.data.push_back(entry);
-    }
-    reader.count += 1;
+    reader.pos -= 1;
+    reader.store_end = std::max(reader.store_end, reader.pos + 1);
     if (c >= 30 && reader.column > 0) reader.column -= 1;
 }
 
@@ -152,6 +189,30 @@ void advance() { reader.current = read_char(false); }
 void advance_in_literal() { reader.current = read_char(true); }
 
 Text& token() { return rf.tok.text; }
+
+// A set of bytes that read_char gives back unchanged: no control characters.
+using ByteSet = std::array<bool, 256>;
+
+// The input bytes from the read position on that are in the set, within the
+// stop and with no tab blanks owed, are taken in one step, as reading them one
+// by one would; they are appended to the token when `keep` is set.
+[[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep) {
+    const char16_t* cells = reader.cells.data();
+    const std::size_t start = reader.pos;
+    std::size_t end = start;
+    while (end < reader.stop && fits[cells[end]]) ++end;
+    const std::size_t n = end - start;
+    if (n == 0) return;
+    if (keep) token().append(cells + start, n);
+    reader.column += static_cast<int>(n);
+    reader.pos = end;
+}
+
+// Most runs are empty (a single blank, a one-letter name): that is told here.
+inline void take_plain_run(const ByteSet& fits, bool keep) {
+    if (reader.tab_blanks > 0 || reader.pos >= reader.stop || !fits[byte_at(reader.pos)]) return;
+    take_plain_run_from(fits, keep);
+}
 
 void append(int c) { token().push_back(c == ' ' ? kHardSpace : static_cast<char16_t>(c)); }
 
@@ -164,10 +225,12 @@ int set_kind(int kind) {
 
 // ---- Operator words ----
 
-int slot_of(std::string_view word) {
+// Characters taken as unsigned bytes, as the operator list holds them.
+template <typename Word>
+int slot_of(const Word& word) {
     if (word.empty()) return 0;
-    int first = static_cast<unsigned char>(word[0]);
-    int second = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0;
+    int first = word[0] & 0xFF;
+    int second = word.size() > 1 ? word[1] & 0xFF : 0;
     if (!scan::is_letter(second)) second = 0;
     return (first + second) % kOperatorSlots;
 }
@@ -206,22 +269,62 @@ struct Keyword {
     int keyword_class;
 };
 
+// Ordered by first letter, so that a word is compared only with the
+// keywords that begin as it does.
 constexpr Keyword kKeywords[] = {
-    {"while", KW_WHILE},     {"for", KW_FOR},         {"if", KW_IF},
-    {"do", KW_DO},           {"switch", KW_SWITCH},   {"return", KW_RETURN},
-    {"case", KW_CASE},       {"default", KW_CASE},    {"else", KW_ELSE},
-    {"goto", KW_GOTO},       {"delete", KW_NEW},      {"new", KW_NEW},
-    {"typedef", KW_TYPEDEF}, {"enum", KW_ENUM},       {"struct", KW_STRUCT},
-    {"union", KW_STRUCT},    {"class", KW_CLASS},     {"public", KW_PUBLIC},
-    {"operator", KW_OPERATOR}, {"auto", KW_TYPE},     {"char", KW_TYPE},
-    {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"double", KW_TYPE},
-    {"extern", KW_TYPE},     {"far", KW_TYPE},        {"float", KW_TYPE},
-    {"fortran", KW_TYPE},    {"int", KW_TYPE},        {"interrupt", KW_TYPE},
-    {"long", KW_TYPE},       {"near", KW_TYPE},       {"pascal", KW_TYPE},
-    {"register", KW_TYPE},   {"short", KW_TYPE},      {"signed", KW_TYPE},
-    {"static", KW_TYPE},     {"unsigned", KW_TYPE},   {"void", KW_TYPE},
-    {"volatile", KW_TYPE},
+    {"auto", KW_TYPE},       {"char", KW_TYPE},       {"case", KW_CASE},
+    {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"class", KW_CLASS},
+    {"do", KW_DO},           {"default", KW_CASE},    {"delete", KW_NEW},
+    {"double", KW_TYPE},     {"else", KW_ELSE},       {"enum", KW_ENUM},
+    {"extern", KW_TYPE},     {"for", KW_FOR},         {"far", KW_TYPE},
+    {"float", KW_TYPE},      {"fortran", KW_TYPE},    {"goto", KW_GOTO},
+    {"if", KW_IF},           {"int", KW_TYPE},        {"interrupt", KW_TYPE},
+    {"long", KW_TYPE},       {"new", KW_NEW},         {"near", KW_TYPE},
+    {"operator", KW_OPERATOR}, {"public", KW_PUBLIC}, {"pascal", KW_TYPE},
+    {"return", KW_RETURN},   {"register", KW_TYPE},   {"switch", KW_SWITCH},
+    {"struct", KW_STRUCT},   {"short", KW_TYPE},      {"signed", KW_TYPE},
+    {"static", KW_TYPE},     {"typedef", KW_TYPEDEF}, {"union", KW_STRUCT},
+    {"unsigned", KW_TYPE},   {"void", KW_TYPE},       {"volatile", KW_TYPE},
+    {"while", KW_WHILE},
 };
+
+constexpr std::size_t kKeywordCount = std::size(kKeywords);
+
+struct KeywordRange {
+    unsigned char first = 0;
+    unsigned char end = 0;
+};
+
+// For each first letter, the keywords that begin with it.
+constexpr std::array<KeywordRange, 128> make_keyword_index() {
+    std::array<KeywordRange, 128> index{};
+    for (std::size_t i = 0; i < kKeywordCount; ++i) {
+        auto c = static_cast<unsigned char>(kKeywords[i].word[0]);
+        if (index[c].end == 0) index[c].first = static_cast<unsigned char>(i);
+        index[c].end = static_cast<unsigned char>(i + 1);
+    }
+    return index;
+}
+
+constexpr std::array<KeywordRange, 128> kKeywordIndex = make_keyword_index();
+
+bool same_word(const Text& text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (text[i] != static_cast<unsigned char>(word[i])) return false;
+    }
+    return true;
+}
+
+// The keyword class of a word, KW_NONE for a word of no keyword.
+int keyword_class_of(const Text& word) {
+    if (word.empty() || word[0] >= kKeywordIndex.size()) return KW_NONE;
+    KeywordRange range = kKeywordIndex[word[0]];
+    for (std::size_t i = range.first; i < range.end; ++i) {
+        if (same_word(word, kKeywords[i].word)) return kKeywords[i].keyword_class;
+    }
+    return KW_NONE;
+}
 
 // ---- Scanning ----
 
@@ -231,11 +334,72 @@ bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
 
 // GCC and VMS names carry '$' after their first letter (lib$signal): taken
 // apart, the name would become two names and an operator.
+bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
+
+// Made when a file starts, after the character classes have been changed.
+ByteSet word_bytes{};
+ByteSet blank_bytes{};
+// The characters that change nothing in the scan of a string, of a character
+// constant, and of a directive outside and inside its quotes and comments.
+ByteSet string_neutral{};
+ByteSet char_neutral{};
+ByteSet directive_neutral{};
+ByteSet directive_comment_neutral{};
+ByteSet directive_line_comment_neutral{};
+
+void make_byte_sets() {
+    for (int c = 0; c < 256; ++c) {
+        auto i = static_cast<std::size_t>(c);
+        bool line = c != '\n';
+        word_bytes[i] = c >= 30 && is_word_byte(c);
+        blank_bytes[i] = c == ' ';
+        string_neutral[i] = line && c != '"' && c != '\\';
+        char_neutral[i] = line && c != '\'' && c != '\\';
+        directive_neutral[i] = line && c != '"' && c != '\'' && c != '/' && c != '*';
+        directive_comment_neutral[i] = line && c != '/' && c != '*';
+        directive_line_comment_neutral[i] = line && c != '\\';
+    }
+}
+
+// Collects the current character and the ones after it in one step, as long
+// as each is in `neutral` (it changes nothing in the scan that collects it),
+// the reader would hand the next one on unchanged, and the token holds fewer
+// than `room` characters. hard: blanks are stored as hard spaces. Returns the
+// number collected; the character after them is the current one.
+std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
+    Text& t = token();
+    int c = reader.current;
+    if (reader.tab_blanks > 0 || c < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
+    const char16_t* cells = reader.cells.data();
+    const std::size_t pos = reader.pos;
+    const std::size_t most = std::min(room - t.size(), reader.stop - pos);
+    std::size_t k = 0;
+    while (k < most && neutral[static_cast<std::size_t>(c)] && cells[pos + k] >= 30) {
+        c = cells[pos + k];
+        ++k;
+    }
+    if (k == 0) return 0;
+    std::size_t at = t.size();
+    t.push_back(static_cast<char16_t>(reader.current));
+    t.append(cells + pos, k - 1);
+    char16_t* out = t.data() + at;
+    if (hard) {
+        for (std::size_t i = 0; i < k; ++i) {
+            if (out[i] == ' ') out[i] = kHardSpace;
+        }
+    }
+    reader.current = c;
+    reader.pos = pos + k;
+    reader.column += static_cast<int>(k);
+    return k;
+}
+
 void collect_word() {
     do {
         append_plain(reader.current);
+        take_plain_run(word_bytes, true);
         advance();
-    } while (is_word_char(reader.current) || reader.current == '$');
+    } while (is_word_byte(reader.current));
 }
 
 // A word that is the encoding prefix of a literal directly after it.
@@ -254,10 +418,9 @@ bool ends_exponent(const Text& number) {
 // The character after the current one, without reading it.
 int peek_next_char() {
     if (reader.tab_blanks > 0) return ' ';
-    if (reader.count > 0) return reader.data[static_cast<std::size_t>(reader.count - 1)] & 0xFF;
-    if (in_lookahead() || reader.input_ended) return kEnd;
-    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
-    return reader.held_byte;
+    if (reader.pos < reader.store_end) return byte_at(reader.pos);
+    if (in_lookahead() || reader.input_ended || reader.pos >= reader.cells.size()) return kEnd;
+    return byte_at(reader.pos);
 }
 
 // A number is taken whole as the compiler's preprocessor sees it, so that
@@ -289,6 +452,15 @@ int scan_string() {
     int octal_digits = 0;
     bool hex_escape = false;
     for (;;) {
+        if (octal_digits == 0 && !hex_escape && collect_run(string_neutral, limit, true) > 0) {
+            bool at_end = reader.current == '"' || reader.current == kEnd;
+            if (token().size() >= limit && !at_end) {
+                append_plain('"');
+                push_back_char(reader.current);
+                reader.current = '"';
+                return set_kind(TOK_STRING);
+            }
+        }
         int c = reader.current;
         // A line end that no backslash escapes ends an unfinished literal, as
         // it does for the compiler: the lines after it stay code.
@@ -368,6 +540,45 @@ void collect_comment_char(int c) {
     append(c);
 }
 
+// Collects the current character of a comment and the ones after it in one
+// step, as long as the reader would hand each next one on unchanged and none
+// of them can end the comment. in_block: "*" and "/" are left to the caller,
+// which watches for the closing mark. Collection stops where the line holds
+// `room` characters. Returns whether anything was collected.
+bool collect_comment_run(std::size_t room, bool in_block) {
+    Text& t = token();
+    if (reader.tab_blanks > 0 || t.size() >= room) return false;
+    auto ordinary = [in_block](int c) { return !in_block || (c != '*' && c != '/'); };
+    const std::size_t most = room - t.size();
+    std::size_t k = 0;
+    int c = reader.current;
+    while (k < most && ordinary(c) && reader.pos + k < reader.stop) {
+        int next = byte_at(reader.pos + k);
+        if (next < 30) break;
+        ++k;
+        c = next;
+    }
+    if (k == 0) return false;
+    std::size_t at = t.size();
+    int last = t.empty() ? -1 : t.back();
+    t.resize(at + k);
+    int noise = 0;
+    int x = reader.current;
+    for (std::size_t i = 0; i < k; ++i) {
+        if (x != ' ' && !scan::is_letter(x)) {
+            noise += x == last ? 2 : 1;
+        }
+        t[at + i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
+        last = t[at + i];
+        x = byte_at(reader.pos + i);
+    }
+    rf.tok.noise_count += noise;
+    reader.current = x;
+    reader.pos += k;
+    reader.column += static_cast<int>(k);
+    return true;
+}
+
 // Hands a collected comment or directive line to its writer; in look-ahead
 // the line is only dropped, to be read again.
 void hand_line(void (*writer)()) {
@@ -395,6 +606,16 @@ void scan_block_comment() {
             hand_comment_line();
             advance();
             before = 0;
+            continue;
+        }
+        if (collect_comment_run(limit, true)) {
+            // The run held no "*": only the length can end the line here.
+            before = token().back();
+            if (token().size() >= limit) {
+                append_plain('\n');
+                hand_comment_line();
+                before = 0;
+            }
             continue;
         }
         collect_comment_char(c);
@@ -433,6 +654,7 @@ void scan_line_comment() {
             if (!spliced) return;
             continue;
         }
+        if (collect_comment_run(Text::npos, false)) continue;
         collect_comment_char(c);
         advance();
     }
@@ -489,6 +711,26 @@ void directive_char(DirectiveScan& s, int c) {
     s.before = c;
 }
 
+// The characters that change nothing in the directive's scan, in one step.
+bool collect_directive_run(DirectiveScan& s) {
+    std::size_t k = 0;
+    if (s.in_comment) {
+        k = collect_run(directive_comment_neutral, Text::npos, false);
+    } else if (s.quote == 0) {
+        k = collect_run(directive_neutral, Text::npos, false);
+    } else if (s.before != '\\') {
+        // Inside quotes or a line comment the character after a backslash
+        // is escaped: a run starts only after it.
+        const ByteSet& neutral = s.quote == '"'    ? string_neutral
+                                 : s.quote == '\'' ? char_neutral
+                                                   : directive_line_comment_neutral;
+        k = collect_run(neutral, Text::npos, true);
+    }
+    if (k == 0) return false;
+    s.before = token().back() == kHardSpace ? ' ' : token().back();
+    return true;
+}
+
 // A directive, line by line. A block comment that goes on over the line end
 // takes the next lines with it, so none of its text is read as code.
 int scan_directive() {
@@ -512,6 +754,7 @@ int scan_directive() {
             s.before = 0;
             continue;
         }
+        if (collect_directive_run(s)) continue;
         directive_char(s, c);
         bool literal = s.quote > 0;
         reader.current = read_char(literal);
@@ -587,7 +830,8 @@ void closing_brace_indent() {
 
 void count_newline() {
     rf.tok.newline_count += 1;
-    if (rf.tok.prev_text == u";") rf.tok.statement_indent = rf.layout.block_indent;
+    const Text& prev = rf.tok.prev_text;
+    if (prev.size() == 1 && prev[0] == ';') rf.tok.statement_indent = rf.layout.block_indent;
     if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
     int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
     if (counter < 3) counter += 1;
@@ -618,6 +862,11 @@ int scan_step() {
     int c = reader.current;
     if (c == kEnd) return set_kind(TOK_END);
     if (scan::is_space(c)) {
+        // A run of blanks is passed over at once; the blanks still owed
+        // for a tab are blanks of the run.
+        reader.column += reader.tab_blanks;
+        reader.tab_blanks = 0;
+        take_plain_run(blank_bytes, false);
         advance();
         return 0;
     }
@@ -681,7 +930,7 @@ int scan_step() {
 void start_scan(int indent) {
     if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
     // The end of the input is read again and again; there is nothing to write.
-    run::report_error(rf.tok.written || rf.tok.kind == TOK_END, "assertion 1 failed.");
+    if (!rf.tok.written && rf.tok.kind != TOK_END) run::report_error(false, "assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
     rf.tok.noise_count = 0;
@@ -691,9 +940,19 @@ void start_scan(int indent) {
 }  // namespace
 
 void start_reader() {
-    Reader fresh;
-    reader = fresh;
+    reader.current = kEnd;
+    reader.column = 0;
+    reader.tab_blanks = 0;
+    reader.cells.clear();
+    reader.loaded = false;
+    reader.pos = 0;
+    reader.store_end = 0;
+    reader.newlines_seen = 0;
+    reader.depth = 0;
+    reader.input_ended = false;
+    update_stop();
     load_operator_words();
+    make_byte_sets();
 }
 
 int reformat_read_char() { return read_char(false); }
@@ -703,39 +962,45 @@ int current_char() { return reader.current; }
 void read_first_char() { advance(); }
 
 void begin_lookahead(int count) {
-    bool nested = in_lookahead();
-    if (!nested) reader.data.resize(static_cast<std::size_t>(reader.count));
-    std::vector<int> loaded;
-    while (reader.count + static_cast<int>(loaded.size()) < count && !reader.input_ended) {
-        int b = next_file_byte();
-        if (b < 0) break;
-        loaded.push_back(b);
+    if (!reader.loaded) load_input();
+    reader.store_end = std::max(reader.store_end, reader.pos);
+    if (!reader.input_ended) {
+        std::size_t wanted = std::min(reader.cells.size(), reader.pos + static_cast<std::size_t>(count));
+        reader.store_end = std::max(reader.store_end, wanted);
     }
-    reader.data.insert(reader.data.begin(), loaded.rbegin(), loaded.rend());
-    int added = static_cast<int>(loaded.size());
-    reader.count += added;
-    for (SavedState& s : reader.saved) s.store_count += added;
+    if (static_cast<std::size_t>(reader.depth) == reader.saved.size()) reader.saved.emplace_back();
+    SavedState& s = reader.saved[static_cast<std::size_t>(reader.depth)];
+    reader.depth += 1;
     const TokenState& t = rf.tok;
-    reader.saved.push_back({t.kind, t.keyword_class, t.text, reader.current, reader.column,
-                            reader.tab_blanks, t.statement_indent, t.newline_count, t.noise_count,
-                            reader.count});
+    s.kind = t.kind;
+    s.keyword_class = t.keyword_class;
+    s.text = t.text;
+    s.current = reader.current;
+    s.column = reader.column;
+    s.tab_blanks = reader.tab_blanks;
+    s.statement_indent = t.statement_indent;
+    s.newline_count = t.newline_count;
+    s.noise_count = t.noise_count;
+    s.pos = reader.pos;
+    update_stop();
 }
 
 void end_lookahead() {
-    if (reader.saved.empty()) return;
-    SavedState s = std::move(reader.saved.back());
-    reader.saved.pop_back();
+    if (!in_lookahead()) return;
+    reader.depth -= 1;
+    SavedState& s = reader.saved[static_cast<std::size_t>(reader.depth)];
     TokenState& t = rf.tok;
     t.kind = s.kind;
     t.keyword_class = s.keyword_class;
-    t.text = std::move(s.text);
+    t.text.swap(s.text);
     t.statement_indent = s.statement_indent;
     t.newline_count = s.newline_count;
     t.noise_count = s.noise_count;
     reader.current = s.current;
     reader.column = s.column;
     reader.tab_blanks = s.tab_blanks;
-    reader.count = s.store_count;
+    reader.pos = s.pos;
+    update_stop();
 }
 
 void peek_two_tokens() {
@@ -760,30 +1025,24 @@ int read_token(int indent) {
 }
 
 int classify_word() {
-    std::string word = to_bytes(token());
-    for (const Keyword& k : kKeywords) {
-        if (k.word == word) {
-            rf.tok.keyword_class = k.keyword_class;
-            return set_kind(TOK_KEYWORD);
-        }
-    }
-    rf.tok.keyword_class = KW_NONE;
+    const Text& word = token();
+    int keyword_class = keyword_class_of(word);
+    rf.tok.keyword_class = keyword_class;
+    if (keyword_class != KW_NONE) return set_kind(TOK_KEYWORD);
     if (!reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) return set_kind(TOK_WORD);
-    return set_kind(is_operator_word(word) ? TOK_BINARY : TOK_WORD);
+    return set_kind(is_operator_word(to_bytes(word)) ? TOK_BINARY : TOK_WORD);
 }
 
-int stored_char_count() { return reader.count; }
+int stored_char_count() {
+    return reader.store_end > reader.pos ? static_cast<int>(reader.store_end - reader.pos) : 0;
+}
 
 bool more_input_beyond_store() {
-    if (reader.input_ended || reader.file_at_end) return false;
-    if (reader.held_byte == -2) reader.held_byte = next_file_byte();
-    return reader.held_byte >= 0;
+    if (reader.input_ended) return false;
+    return std::max(reader.store_end, reader.pos) < reader.cells.size();
 }
 
-void use_input_text(std::string_view bytes) {
-    test_input = std::string(bytes);
-    test_pos = 0;
-}
+void use_input_text(std::string_view bytes) { test_input = std::string(bytes); }
 
 void use_input_file() { test_input.reset(); }
 

@@ -3,6 +3,7 @@
 // too long for the line width.
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "options/settings.h"
 #include "reformat/state.h"
@@ -23,8 +24,33 @@ void emit_blanks(int n) {
     for (int i = 0; i < n; ++i) emit_out(' ');
 }
 
+// The channel takes the text between hard spaces a run at a time.
+std::string run_bytes;
+
 void emit_range(const Text& text, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+    if (captured != nullptr) {
+        for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+        return;
+    }
+    if (run_bytes.size() < to - from) run_bytes.resize(to - from);
+    char* bytes = run_bytes.data();
+    std::size_t i = from;
+    while (i < to) {
+        std::size_t n = 0;
+        // Eight cells at a time while none of them is a hard space, the one
+        // cell above a byte's range.
+        while (i + 8 <= to) {
+            char16_t high = 0;
+            for (std::size_t k = 0; k < 8; ++k) high |= text[i + k];
+            if (high > 0xFF) break;
+            for (std::size_t k = 0; k < 8; ++k) bytes[n + k] = static_cast<char>(text[i + k]);
+            i += 8;
+            n += 8;
+        }
+        for (; i < to && text[i] != kHardSpace; ++i) bytes[n++] = static_cast<char>(text[i] & 0xFF);
+        run::emit_text(std::string_view(bytes, n));
+        for (; i < to && text[i] == kHardSpace; ++i) run::emit_literal_blank();
+    }
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
@@ -114,7 +140,9 @@ void flush_pieces(Flush kind) {
     if (!o.carried_over) write_blank_lines_before();
     if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
     const Text& b = o.buffer;
-    std::size_t end = std::min(b.find(u'\n'), b.size());
+    // The one newline a line buffer can hold is the one a forced break put
+    // there, just before the break limit.
+    std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
     std::size_t pos = 0;
     bool continued = false;
     bool done = false;
@@ -182,7 +210,7 @@ std::optional<std::size_t> forced_break_blank() {
 bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
 
 bool is_assignable_operator_char(char16_t c) {
-    return Text(u"<>=!+-*/%&|^").find(c) != Text::npos;
+    return std::u16string_view(u"<>=!+-*/%&|^").find(c) != std::u16string_view::npos;
 }
 
 // Two tokens put together must not read as one other token: "- -x" never
@@ -195,21 +223,53 @@ bool would_join(const Text& prev, const Text& text) {
     if (is_name_char(a) && is_name_char(b)) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
-    bool prev_is_number = scan::is_digit(prev.front()) ||
-                          (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1]));
-    if (prev_is_number && b == '.') return true;
+    if (b == '.' && (scan::is_digit(prev.front()) ||
+                     (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1])))) {
+        return true;
+    }
     if (a == '.' && b < 256 && scan::is_digit(b)) return true;
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
-    return Text(u"-+&|<>:#.").find(a) != Text::npos;
+    return std::u16string_view(u"-+&|<>:#.").find(a) != std::u16string_view::npos;
+}
+
+// Whether n more characters can join the line without bringing it to the
+// length where a forced break is due.
+bool run_fits(std::size_t n) {
+    const OutputLine& o = rf.out;
+    return o.no_forced_break || o.buffer.size() + n < static_cast<std::size_t>(2 * width());
+}
+
+[[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) put_char(text[i]);
+}
+
+// Characters without a newline, put as put_char would put them one by one.
+inline void put_run(const char16_t* text, std::size_t n) {
+    if (run_fits(n)) {
+        rf.out.buffer.append(text, n);
+        return;
+    }
+    put_run_char_by_char(text, n);
+}
+
+bool holds_newline(const Text& text) { return text.find(u'\n') != Text::npos; }
+
+// Only a literal can hold a newline, one escaped with a backslash.
+bool token_holds_newline(const TokenState& t) {
+    return (t.kind == TOK_STRING || t.kind == TOK_CHAR) && holds_newline(t.text);
 }
 
 // A literal continued over a line end with a backslash keeps its lines as
 // they stand: no blank line and no blanks may come between them.
-void put_token_text(const Text& text) {
+void put_token_text(const TokenState& t) {
     OutputLine& o = rf.out;
-    for (char16_t c : text) {
+    if (!token_holds_newline(t)) {
+        put_run(t.text.data(), t.text.size());
+        return;
+    }
+    for (char16_t c : t.text) {
         if (c != '\n') {
             put_char(c);
             continue;
@@ -243,7 +303,23 @@ void put_char(int c) {
 }
 
 void put_string(const Text& s) {
+    if (!holds_newline(s)) {
+        put_run(s.data(), s.size());
+        return;
+    }
     for (char16_t c : s) put_char(c);
+}
+
+void put_line_piece(const Text& s) { put_run(s.data(), s.size()); }
+
+void put_blanks(int count) {
+    if (count <= 0) return;
+    auto n = static_cast<std::size_t>(count);
+    if (run_fits(n)) {
+        rf.out.buffer.append(n, u' ');
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) put_char(' ');
 }
 
 void drop_held_indent() {
@@ -257,7 +333,7 @@ void put_token(int blanks, bool new_line) {
         t.written = true;
         return;
     }
-    run::report_error(!t.written, "assertion 2 failed.");
+    if (t.written) run::report_error(false, "assertion 2 failed.");
     if (new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
@@ -265,8 +341,8 @@ void put_token(int blanks, bool new_line) {
     } else if (blanks <= 0 && would_join(t.prev_text, t.text)) {
         blanks = 1;
     }
-    for (int i = 0; i < blanks; ++i) put_char(' ');
-    put_token_text(t.text);
+    put_blanks(blanks);
+    put_token_text(t);
     t.prev_text = t.text;
     t.prev_kind = t.kind;
     t.prev_keyword_class = t.keyword_class;

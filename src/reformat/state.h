@@ -168,6 +168,9 @@ bool more_input_beyond_store();
 void start_output_line();           // per-file start
 void put_char(int c);
 void put_string(const Text& s);
+void put_blanks(int count);         // as many put_char(' '); none for a count below 1
+// put_string for a text known to hold no newline (a comment or directive line).
+void put_line_piece(const Text& s);
 void put_token(int blanks, bool new_line);
 void flush_line();
 void emit_out(int c);
