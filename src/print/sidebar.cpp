@@ -44,7 +44,7 @@ struct SideBarState {
     std::string text;                       // a piece of the line as printed
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
-    int mark_limit = 0;                     // no mark has stood at this column or right of it
+    int mark_limit = 0;                     // no mark stands at this column or right of it
     int out_column = 0;
     int column = 0;                         // source column, for tab expansion
     int line_counter = 1;
@@ -196,6 +196,8 @@ void print_piece(std::string_view piece) {
 // a time.
 void print_rest_of_line(std::size_t read, std::size_t font) {
     const std::string_view line = bar.line;
+    // The margin may have been padded past the line's end.
+    read = std::min(read, line.size());
     while (true) {
         std::size_t end = font < bar.fonts.size() ? bar.fonts[font].at : line.size();
         print_piece(line.substr(read, end - read));
@@ -203,6 +205,12 @@ void print_rest_of_line(std::size_t read, std::size_t font) {
         if (font == bar.fonts.size()) return;
         put_fonts_before(read, font);
     }
+}
+
+// Bars end and corners settle: the columns right of the last mark that
+// still stands hold nothing, and the line is printed as it stands from there.
+void shrink_mark_limit() {
+    while (bar.mark_limit > 0 && mark_at(bar.mark_limit - 1) == Mark::Space) bar.mark_limit -= 1;
 }
 
 // Prints the line with the bars merged into its blank columns.
@@ -213,6 +221,7 @@ void print_line() {
     }
     run::show_progress();
     if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
+    shrink_mark_limit();
     std::size_t read = 0;
     std::size_t font = 0;
     const std::size_t size = bar.line.size();
@@ -221,6 +230,11 @@ void print_line() {
         if (read >= size && bar.out_column >= bar.next_bar) break;
         if (bar.out_column >= bar.mark_limit) {
             print_rest_of_line(read, font);
+            // The margin of the next bar reaches right of every mark left.
+            if (bar.out_column < bar.next_bar) {
+                run::emit_blanks(bar.next_bar - bar.out_column);
+                bar.out_column = bar.next_bar;
+            }
             break;
         }
         int c = read < size ? static_cast<unsigned char>(bar.line[read]) : ' ';
