@@ -404,7 +404,14 @@ void print_plain(int c) {
     cut_full_line();
 }
 
-bool in_run(int c) { return c == ' ' || is_plain(c); }
+// Plain characters and blanks: what a run is made of.
+constexpr std::array<bool, 256> kRunChars = [] {
+    std::array<bool, 256> run = kPlainChars;
+    run[' '] = true;
+    return run;
+}();
+
+bool in_run(int c) { return static_cast<unsigned>(c) < 256 && kRunChars[static_cast<std::size_t>(c)]; }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
 // as print_space prints them; the text starts at the output column.

@@ -1,6 +1,7 @@
 #include "run/channel.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "options/settings.h"
 #include "platform/platform.h"
@@ -419,7 +420,11 @@ bool emit_line_piece_to_screen(std::string_view s) {
             }
             continue;
         }
-        for (; pending > 0; --pending) *out++ = ' ';
+        if (pending > 0) {
+            std::memset(out, ' ', static_cast<std::size_t>(pending));
+            out += pending;
+            pending = 0;
+        }
         *out++ = ch;
     }
     platform::screen_written(out);
