@@ -24,33 +24,12 @@ void emit_blanks(int n) {
     for (int i = 0; i < n; ++i) emit_out(' ');
 }
 
-// The channel takes the text between hard spaces a run at a time.
-std::string run_bytes;
-
 void emit_range(const Text& text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    if (run_bytes.size() < to - from) run_bytes.resize(to - from);
-    char* bytes = run_bytes.data();
-    std::size_t i = from;
-    while (i < to) {
-        std::size_t n = 0;
-        // Eight cells at a time while none of them is a hard space, the one
-        // cell above a byte's range.
-        while (i + 8 <= to) {
-            char16_t high = 0;
-            for (std::size_t k = 0; k < 8; ++k) high |= text[i + k];
-            if (high > 0xFF) break;
-            for (std::size_t k = 0; k < 8; ++k) bytes[n + k] = static_cast<char>(text[i + k]);
-            i += 8;
-            n += 8;
-        }
-        for (; i < to && text[i] != kHardSpace; ++i) bytes[n++] = static_cast<char>(text[i] & 0xFF);
-        run::emit_text(std::string_view(bytes, n));
-        for (; i < to && text[i] == kHardSpace; ++i) run::emit_literal_blank();
-    }
+    run::emit_cells(std::u16string_view(text).substr(from, to - from), kHardSpace);
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
