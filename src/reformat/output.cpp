@@ -189,7 +189,24 @@ std::optional<std::size_t> forced_break_blank() {
 bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
 
 bool is_assignable_operator_char(char16_t c) {
-    return std::u16string_view(u"<>=!+-*/%&|^").find(c) != std::u16string_view::npos;
+    switch (c) {
+        case '<': case '>': case '=': case '!': case '+': case '-':
+        case '*': case '/': case '%': case '&': case '|': case '^':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The characters that read as one operator when doubled ("--", "::", "##", "..").
+bool doubles_into_operator(char16_t c) {
+    switch (c) {
+        case '-': case '+': case '&': case '|': case '<': case '>':
+        case ':': case '#': case '.':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Two tokens put together must not read as one other token: "- -x" never
@@ -210,7 +227,7 @@ bool would_join(const Text& prev, const Text& text) {
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
-    return std::u16string_view(u"-+&|<>:#.").find(a) != std::u16string_view::npos;
+    return doubles_into_operator(a);
 }
 
 // Whether n more characters can join the line without bringing it to the
@@ -295,7 +312,13 @@ void put_blanks(int count) {
     if (count <= 0) return;
     auto n = static_cast<std::size_t>(count);
     if (run_fits(n)) {
-        rf.out.buffer.append(n, u' ');
+        // Most counts are a blank or two: a store each costs less than the
+        // general fill.
+        if (n <= 4) {
+            for (std::size_t i = 0; i < n; ++i) rf.out.buffer.push_back(u' ');
+        } else {
+            rf.out.buffer.append(n, u' ');
+        }
         return;
     }
     for (std::size_t i = 0; i < n; ++i) put_char(' ');

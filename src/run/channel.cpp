@@ -1,6 +1,7 @@
 #include "run/channel.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "options/settings.h"
 #include "platform/platform.h"
@@ -478,6 +479,19 @@ int tab_stop_from(int column, int stop) {
     return (column + stop - 1) / stop * stop;
 }
 
+// Writes the held blanks into the screen's buffer; most are one blank
+// between two words.
+char* write_blanks_at(char* out, int& pending) {
+    if (pending == 1) {
+        *out++ = ' ';
+    } else if (pending > 1) {
+        std::memset(out, ' ', static_cast<std::size_t>(pending));
+        out += pending;
+    }
+    pending = 0;
+    return out;
+}
+
 // emit_line_piece_to_screen for cells, up to the first line end: a literal
 // blank writes the held blanks and itself, like any other character. Gives
 // the count of cells written, or npos when the screen's buffer has no room
@@ -496,9 +510,7 @@ std::size_t emit_cell_piece_to_screen(std::u16string_view s, char16_t literal_bl
     while (p != end) {
         // Most cells are bytes above the blank: they go straight out, after
         // the blanks held before them.
-        if (pending > 0 && *p > ' ' && *p <= 0xFF) {
-            for (; pending > 0; --pending) *out++ = ' ';
-        }
+        if (pending > 0 && *p > ' ' && *p <= 0xFF) out = write_blanks_at(out, pending);
         while (p != end && *p > ' ' && *p <= 0xFF) *out++ = static_cast<char>(*p++);
         if (p == end) break;
         char16_t cell = *p;
@@ -520,7 +532,7 @@ std::size_t emit_cell_piece_to_screen(std::u16string_view s, char16_t literal_bl
             } while (p != end && *p == ' ');
             continue;
         }
-        for (; pending > 0; --pending) *out++ = ' ';
+        out = write_blanks_at(out, pending);
         *out++ = cell == literal_blank ? ' ' : ch;
         ++p;
     }
