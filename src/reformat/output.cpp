@@ -259,12 +259,8 @@ bool token_holds_newline(const TokenState& t) {
 
 // A literal continued over a line end with a backslash keeps its lines as
 // they stand: no blank line and no blanks may come between them.
-void put_token_text(const TokenState& t) {
+[[gnu::noinline]] void put_literal_over_lines(const TokenState& t) {
     OutputLine& o = rf.out;
-    if (!token_holds_newline(t)) {
-        put_run(t.text.data(), t.text.size());
-        return;
-    }
     for (char16_t c : t.text) {
         if (c != '\n') {
             put_char(c);
@@ -274,6 +270,14 @@ void put_token_text(const TokenState& t) {
         o.buffer.clear();
         o.carried_over = true;
     }
+}
+
+void put_token_text(const TokenState& t) {
+    if (token_holds_newline(t)) {
+        put_literal_over_lines(t);
+        return;
+    }
+    put_run(t.text.data(), t.text.size());
 }
 
 }  // namespace
