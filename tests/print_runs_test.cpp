@@ -53,6 +53,13 @@ TEST(PrintRuns, SideBarLeavesOutControlCharacters) {
     EXPECT_EQ(printout({"/SIDE", "/A"}, "{\n\x01x\n}\n"), lines({"", "{", "x", "}"}));
 }
 
+TEST(PrintRuns, SideBarMarginPaddedPastTheLineEnd) {
+    // After "}{}" closes a block opened on its own line, the next bar
+    // column stands right of a stub: an empty line is padded up to it with
+    // blanks, where no mark is left.
+    EXPECT_EQ(printout({"/SIDE", "/A"}, "{{\n\t}{}\n\n"), lines({"", "{{", "|+-     }{}", "|  "}));
+}
+
 struct NormalCase {
     const char* what;
     std::vector<std::string> options;

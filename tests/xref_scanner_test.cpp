@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "xref/table.h"
 #include "xref/xref.h"
+#include "xref_fixture.h"
 
 namespace tarvelon::xref {
 namespace {
@@ -32,26 +33,11 @@ TEST(CompareNames, Order) {
     }
 }
 
-class Scanner : public ::testing::Test {
+class Scanner : public SymbolTableTest {
 protected:
-    void SetUp() override {
-        options::set_defaults();
-        options::settings.exclusion_list.clear();
-        clear_symbol_table();
-        reset_symbol_scan(false);
-    }
     void TearDown() override {
         fail_allocations_from(0);
-        clear_symbol_table();
-    }
-
-    // Hands the text over as a printout does: the line number counts up
-    // before the newline is handed on.
-    void feed(const std::string& text) {
-        for (char ch : text) {
-            if (ch == '\n') set_scan_line(++line_);
-            scan_identifier_char(static_cast<unsigned char>(ch));
-        }
+        SymbolTableTest::TearDown();
     }
 
     void next_file() {
@@ -67,8 +53,6 @@ protected:
         for (const SymbolNode* n : node(name)->callees) names.push_back(n->name);
         return names;
     }
-
-    int line_ = 1;
 };
 
 TEST_F(Scanner, CallsFromSeveralBodiesRaiseTheKind) {

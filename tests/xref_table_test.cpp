@@ -3,30 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "options/settings.h"
 #include "xref/table.h"
-#include "xref/xref.h"
+#include "xref_fixture.h"
 
 namespace tarvelon::xref {
 namespace {
 
-class Table : public ::testing::Test {
+class Table : public SymbolTableTest {
 protected:
-    void SetUp() override {
-        options::set_defaults();
-        options::settings.exclusion_list.clear();
-        clear_symbol_table();
-        reset_symbol_scan(false);
-    }
-    void TearDown() override { clear_symbol_table(); }
-
-    void feed(const std::string& text) {
-        for (char ch : text) {
-            if (ch == '\n') set_scan_line(++line_);
-            scan_identifier_char(static_cast<unsigned char>(ch));
-        }
-    }
-
     // The recorded names in the order the index lists them.
     static std::vector<std::string> recorded_in_order() {
         std::vector<std::string> names;
@@ -45,8 +29,6 @@ protected:
         }
         return lines;
     }
-
-    int line_ = 1;
 };
 
 // Names that agree in their first sixteen letters and more: the order is

@@ -344,6 +344,17 @@ std::size_t run_limit() {
     return limit > 0 ? static_cast<std::size_t>(limit) : 0;
 }
 
+// The characters into the ring at once, in at most two pieces where the
+// slots wrap round.
+void put_ring_text(std::string_view text) {
+    std::size_t slot = static_cast<std::size_t>(ring.write) & (box::kRingSlots - 1);
+    std::size_t first = std::min(text.size(), box::kRingSlots - slot);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::copy(bytes, bytes + first, ring.chars.begin() + static_cast<std::ptrdiff_t>(slot));
+    std::copy(bytes + first, bytes + text.size(), ring.chars.begin());
+    ring.write += static_cast<long long>(text.size());
+}
+
 // Characters that no placing rule looks at, with no brace waiting (and
 // only blanks at the start of a line): placed as place_char would place
 // them one by one.
@@ -351,15 +362,27 @@ void place_run(std::string_view text) {
     box::LineRecord& rec = ring.writing();
     int right = rec.right_most;
     bool text_placed = false;
-    for (char ch : text) {
-        place.column += 1;
-        if (place.column >= settings.line_width) place.column = 0;
-        if (ch != ' ') {
+    const int n = static_cast<int>(text.size());
+    if (place.column + n < settings.line_width) {
+        // No wrap inside the run: its last non-blank stands right-most.
+        std::size_t last = text.find_last_not_of(' ');
+        if (last != std::string_view::npos) {
             text_placed = true;
-            if (place.column > right) right = place.column;
+            right = std::max(right, place.column + 1 + static_cast<int>(last));
         }
-        ring.at(ring.write) = static_cast<unsigned char>(ch);
-        ring.write += 1;
+        place.column += n;
+        put_ring_text(text);
+    } else {
+        for (char ch : text) {
+            place.column += 1;
+            if (place.column >= settings.line_width) place.column = 0;
+            if (ch != ' ') {
+                text_placed = true;
+                if (place.column > right) right = place.column;
+            }
+            ring.at(ring.write) = static_cast<unsigned char>(ch);
+            ring.write += 1;
+        }
     }
     if (text_placed) {
         if (place.lex != LexState::BlockComment) rec.right_most = right;

@@ -27,16 +27,24 @@ constexpr int kColumns = 200;
 constexpr int kFontOn = 0x101;
 constexpr int kFontOff = 0x102;
 
+// A font switch before the line's character at `at` (at the line's end
+// when `at` is its length).
+struct FontSwitch {
+    std::size_t at;
+    int code;
+};
+
 // What the margin shows in one column. Kept as roles rather than
 // characters: in the ASCII set both corners are '+'.
 enum class Mark : unsigned char { Space, Bar, TopLeft, Junction, BottomLeft, Stub };
 
 struct SideBarState {
-    std::vector<int> line;                  // the current line, with font codes
+    std::string line;                       // the current line's characters
+    std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
-    int mark_limit = 0;                     // no mark has stood at this column or right of it
+    int mark_limit = 0;                     // no mark stands at this column or right of it
     int out_column = 0;
     int column = 0;                         // source column, for tab expansion
     int line_counter = 1;
@@ -96,27 +104,26 @@ void settle_column(int k) {
     if (m == Mark::BottomLeft || m == Mark::Stub) set_mark(k, Mark::Space);
 }
 
-// The character of the line in a column (font codes take none); a column
-// the line does not reach is blank.
+// The character of the line in a column; a column the line does not reach
+// is blank.
 int char_in_column(int column) {
-    int k = 0;
-    for (int c : bar.line) {
-        if (c == kFontOn || c == kFontOff) continue;
-        if (k == column) return c;
-        ++k;
-    }
-    return ' ';
+    if (column < 0 || static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
+    return static_cast<unsigned char>(bar.line[static_cast<std::size_t>(column)]);
 }
 
 int first_text_column() {
-    int k = 0;
-    for (int c : bar.line) {
-        if (c == kFontOn || c == kFontOff) continue;
-        if (c != ' ') return k;
-        ++k;
-    }
-    return bar.column;
+    std::size_t k = bar.line.find_first_not_of(' ');
+    return k == std::string::npos ? bar.column : static_cast<int>(k);
 }
+
+void add_font_switch(int code) { bar.fonts.push_back({bar.line.size(), code}); }
+
+// The font switches that stand before the character at `at`.
+void put_fonts_before(std::size_t at, std::size_t& font) {
+    while (font < bar.fonts.size() && bar.fonts[font].at <= at) sidebar_put(bar.fonts[font++].code);
+}
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 32; }
 
 void open_bar() {
     int c0 = first_text_column();
@@ -172,42 +179,65 @@ void print_extra_line() {
     run::emit_char('\n');
 }
 
-// The rest of a line right of every mark: its characters as they stand,
-// a piece between font switches at a time.
-void print_rest_of_line(std::size_t read) {
-    std::string& text = bar.text;
-    const std::size_t size = bar.line.size();
-    text.resize(size);
-    while (read < size) {
-        std::size_t n = 0;
-        for (; read < size; ++read) {
-            int c = bar.line[read];
-            if (c == kFontOn || c == kFontOff) break;
-            // Control characters are not printed and take no column.
-            if (c >= 32 && c <= 255) text[n++] = static_cast<char>(c);
-        }
-        run::emit_text(std::string_view(text.data(), n));
-        bar.out_column += static_cast<int>(n);
-        if (read < size) sidebar_put(bar.line[read++]);
+// Characters of the line as they stand; control characters are not
+// printed and take no column.
+void print_piece(std::string_view piece) {
+    if (std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
+        std::string& text = bar.text;
+        text.assign(piece);
+        text.erase(std::remove_if(text.begin(), text.end(), is_control), text.end());
+        piece = text;
     }
+    run::emit_text(piece);
+    bar.out_column += static_cast<int>(piece.size());
+}
+
+// The rest of a line right of every mark, a piece between font switches at
+// a time.
+void print_rest_of_line(std::size_t read, std::size_t font) {
+    const std::string_view line = bar.line;
+    // The margin may have been padded past the line's end.
+    read = std::min(read, line.size());
+    while (true) {
+        std::size_t end = font < bar.fonts.size() ? bar.fonts[font].at : line.size();
+        print_piece(line.substr(read, end - read));
+        read = end;
+        if (font == bar.fonts.size()) return;
+        put_fonts_before(read, font);
+    }
+}
+
+// Bars end and corners settle: the columns right of the last mark that
+// still stands hold nothing, and the line is printed as it stands from there.
+void shrink_mark_limit() {
+    while (bar.mark_limit > 0 && mark_at(bar.mark_limit - 1) == Mark::Space) bar.mark_limit -= 1;
 }
 
 // Prints the line with the bars merged into its blank columns.
 void print_line() {
     if (bar.lex == LexState::LineComment) {
         bar.lex = LexState::Code;
-        bar.line.push_back(kFontOff);
+        add_font_switch(kFontOff);
     }
     run::show_progress();
     if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
+    shrink_mark_limit();
     std::size_t read = 0;
-    while (read < bar.line.size() || bar.out_column < bar.next_bar) {
+    std::size_t font = 0;
+    const std::size_t size = bar.line.size();
+    while (true) {
+        put_fonts_before(read, font);
+        if (read >= size && bar.out_column >= bar.next_bar) break;
         if (bar.out_column >= bar.mark_limit) {
-            print_rest_of_line(read);
+            print_rest_of_line(read, font);
+            // The margin of the next bar reaches right of every mark left.
+            if (bar.out_column < bar.next_bar) {
+                run::emit_blanks(bar.next_bar - bar.out_column);
+                bar.out_column = bar.next_bar;
+            }
             break;
         }
-        bool past_end = read >= bar.line.size();
-        int c = past_end ? ' ' : bar.line[read];
+        int c = read < size ? static_cast<unsigned char>(bar.line[read]) : ' ';
         sidebar_put(c == ' ' ? mark_char(mark_at(bar.out_column)) : c);
         settle_column(bar.out_column - 1);
         ++read;
@@ -218,6 +248,7 @@ void print_line() {
     sidebar_put('\n');
     if (settings.extra_lines) print_extra_line();
     bar.line.clear();
+    bar.fonts.clear();
 }
 
 void store(int c) {
@@ -226,7 +257,7 @@ void store(int c) {
         bar.line_counter += 1;
         xref::set_scan_line(bar.line_counter);
     } else {
-        bar.line.push_back(c);
+        bar.line.push_back(static_cast<char>(c));
         bar.column += 1;
     }
     run::check_escape();
@@ -253,7 +284,7 @@ void handle_unescaped(int c) {
         case '/':
             if (bar.previous == '*' && bar.lex == LexState::BlockComment) {
                 bar.line.push_back('/');
-                bar.line.push_back(kFontOff);
+                add_font_switch(kFontOff);
                 bar.column += 1;
                 bar.lex = LexState::Code;
                 finish(c);
@@ -262,7 +293,7 @@ void handle_unescaped(int c) {
                 int next = scan::peek_char();
                 if ((next == '/' || next == '*') && bar.lex == LexState::Code) {
                     bar.lex = next == '/' ? LexState::LineComment : LexState::BlockComment;
-                    bar.line.push_back(kFontOn);
+                    add_font_switch(kFontOn);
                 }
             }
             break;
@@ -298,6 +329,7 @@ void handle(int c) {
 
 void start_file() {
     bar.line.clear();
+    bar.fonts.clear();
     bar.columns.fill(Mark::Space);
     bar.out_column = 0;
     bar.next_bar = 0;
@@ -318,8 +350,7 @@ const scan::RunStops kSideBarStops = scan::run_stops(std::string_view("\"'/\t\\\
 // Characters that no rule looks at, stored as store and finish would store
 // them one by one.
 void store_run(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bar.line.insert(bar.line.end(), bytes, bytes + text.size());
+    bar.line.append(text);
     bar.column += static_cast<int>(text.size());
     run::check_escape_for(static_cast<int>(text.size()));
     if (bar.lex == LexState::Code && xref::symbol_scan_started()) {
@@ -336,7 +367,7 @@ std::size_t run_limit() { return bar.escape ? 0 : std::string_view::npos; }
 void sidebar_printout() {
     start_file();
     scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
-    if (!bar.line.empty()) print_line();
+    if (!bar.line.empty() || !bar.fonts.empty()) print_line();
     if (run::comment_font()) run::comment_font_off();
 }
 

@@ -654,12 +654,42 @@ std::string_view progress_text(int count) {
     return std::string_view(text, static_cast<std::size_t>(length));
 }
 
+// The count goes up by one a line: its text is counted up in place, and
+// made anew only when a digit is added or the count starts again.
+struct ProgressText {
+    std::string text;
+    int count = -1;
+};
+
+ProgressText progress;
+
+bool count_up_in_place() {
+    std::string& t = progress.text;
+    for (std::size_t i = t.size() - 2; i >= 2; --i) {
+        if (t[i] == '9') {
+            t[i] = '0';
+            continue;
+        }
+        t[i] = t[i] == ' ' ? '1' : static_cast<char>(t[i] + 1);
+        return true;
+    }
+    // Four nines: the count grows a place.
+    return false;
+}
+
+std::string_view next_progress_text(int count) {
+    bool counted = progress.count >= 0 && count == progress.count + 1 && count_up_in_place();
+    if (!counted) progress.text = progress_text(count);
+    progress.count = count;
+    return progress.text;
+}
+
 }  // namespace
 
 void show_progress() {
     if (!channel.show_progress_on) return;
     channel.progress_count += 1;
-    platform::write_error(progress_text(channel.progress_count));
+    platform::write_error(next_progress_text(channel.progress_count));
 }
 
 int out_column() { return channel.out_column; }
