@@ -43,8 +43,9 @@ struct Reader {
     int column = 0;
     int tab_blanks = 0;
     // The input's bytes, held as cells so that a run of them joins the token
-    // in one copy.
-    std::u16string cells;
+    // in one copy. A vector takes the bytes in without filling its room
+    // with zeros first.
+    std::vector<char16_t> cells;
     bool loaded = false;
     std::size_t pos = 0;
     std::size_t store_end = 0;
@@ -78,10 +79,9 @@ void update_stop() {
 }
 
 void append_cells(std::string_view bytes) {
-    std::u16string& cells = reader.cells;
-    std::size_t at = cells.size();
-    cells.resize(at + bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) cells[at + i] = static_cast<unsigned char>(bytes[i]);
+    // Taken as unsigned bytes, each a cell of its own value.
+    const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
+    reader.cells.insert(reader.cells.end(), first, first + bytes.size());
 }
 
 void load_input() {

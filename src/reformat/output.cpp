@@ -24,33 +24,12 @@ void emit_blanks(int n) {
     for (int i = 0; i < n; ++i) emit_out(' ');
 }
 
-// The channel takes the text between hard spaces a run at a time.
-std::string run_bytes;
-
 void emit_range(const Text& text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    if (run_bytes.size() < to - from) run_bytes.resize(to - from);
-    char* bytes = run_bytes.data();
-    std::size_t i = from;
-    while (i < to) {
-        std::size_t n = 0;
-        // Eight cells at a time while none of them is a hard space, the one
-        // cell above a byte's range.
-        while (i + 8 <= to) {
-            char16_t high = 0;
-            for (std::size_t k = 0; k < 8; ++k) high |= text[i + k];
-            if (high > 0xFF) break;
-            for (std::size_t k = 0; k < 8; ++k) bytes[n + k] = static_cast<char>(text[i + k]);
-            i += 8;
-            n += 8;
-        }
-        for (; i < to && text[i] != kHardSpace; ++i) bytes[n++] = static_cast<char>(text[i] & 0xFF);
-        run::emit_text(std::string_view(bytes, n));
-        for (; i < to && text[i] == kHardSpace; ++i) run::emit_literal_blank();
-    }
+    run::emit_cells(std::u16string_view(text).substr(from, to - from), kHardSpace);
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
@@ -210,7 +189,24 @@ std::optional<std::size_t> forced_break_blank() {
 bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
 
 bool is_assignable_operator_char(char16_t c) {
-    return std::u16string_view(u"<>=!+-*/%&|^").find(c) != std::u16string_view::npos;
+    switch (c) {
+        case '<': case '>': case '=': case '!': case '+': case '-':
+        case '*': case '/': case '%': case '&': case '|': case '^':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The characters that read as one operator when doubled ("--", "::", "##", "..").
+bool doubles_into_operator(char16_t c) {
+    switch (c) {
+        case '-': case '+': case '&': case '|': case '<': case '>':
+        case ':': case '#': case '.':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Two tokens put together must not read as one other token: "- -x" never
@@ -231,7 +227,7 @@ bool would_join(const Text& prev, const Text& text) {
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
-    return std::u16string_view(u"-+&|<>:#.").find(a) != std::u16string_view::npos;
+    return doubles_into_operator(a);
 }
 
 // Whether n more characters can join the line without bringing it to the
@@ -263,12 +259,8 @@ bool token_holds_newline(const TokenState& t) {
 
 // A literal continued over a line end with a backslash keeps its lines as
 // they stand: no blank line and no blanks may come between them.
-void put_token_text(const TokenState& t) {
+[[gnu::noinline]] void put_literal_over_lines(const TokenState& t) {
     OutputLine& o = rf.out;
-    if (!token_holds_newline(t)) {
-        put_run(t.text.data(), t.text.size());
-        return;
-    }
     for (char16_t c : t.text) {
         if (c != '\n') {
             put_char(c);
@@ -278,6 +270,14 @@ void put_token_text(const TokenState& t) {
         o.buffer.clear();
         o.carried_over = true;
     }
+}
+
+void put_token_text(const TokenState& t) {
+    if (token_holds_newline(t)) {
+        put_literal_over_lines(t);
+        return;
+    }
+    put_run(t.text.data(), t.text.size());
 }
 
 }  // namespace
@@ -316,7 +316,13 @@ void put_blanks(int count) {
     if (count <= 0) return;
     auto n = static_cast<std::size_t>(count);
     if (run_fits(n)) {
-        rf.out.buffer.append(n, u' ');
+        // Most counts are a blank or two: a store each costs less than the
+        // general fill.
+        if (n <= 4) {
+            for (std::size_t i = 0; i < n; ++i) rf.out.buffer.push_back(u' ');
+        } else {
+            rf.out.buffer.append(n, u' ');
+        }
         return;
     }
     for (std::size_t i = 0; i < n; ++i) put_char(' ');

@@ -474,6 +474,128 @@ void emit_text(std::string_view s) {
     }
 }
 
+namespace {
+
+// The first tab stop of the blank compression at or after a column
+// (columns count from 1 here: the column a blank just took).
+int tab_stop_from(int column, int stop) {
+    if (column <= stop) return stop;
+    return (column + stop - 1) / stop * stop;
+}
+
+// Writes the held blanks into the screen's buffer; most are one blank
+// between two words.
+char* write_blanks_at(char* out, int& pending) {
+    if (pending == 1) {
+        *out++ = ' ';
+    } else if (pending > 1) {
+        std::memset(out, ' ', static_cast<std::size_t>(pending));
+        out += pending;
+    }
+    pending = 0;
+    return out;
+}
+
+// emit_line_piece_to_screen for cells, up to the first line end: a literal
+// blank writes the held blanks and itself, like any other character. Gives
+// the count of cells written, or npos when the screen's buffer has no room
+// for them now.
+std::size_t emit_cell_piece_to_screen(std::u16string_view s, char16_t literal_blank) {
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + s.size());
+    if (out == nullptr) return std::u16string_view::npos;
+    // Stops of 999 mean no tabs at all: the blanks are only held.
+    const int stop = settings.output_tab_size;
+    const bool tabs = stop < 999;
+    const int first_column = channel.out_column + 1;
+    int pending = channel.pending_blanks;
+    const char16_t* const start = s.data();
+    const char16_t* const end = start + s.size();
+    const char16_t* p = start;
+    while (p != end) {
+        // Most cells are bytes above the blank: they go straight out, after
+        // the blanks held before them.
+        if (pending > 0 && *p > ' ' && *p <= 0xFF) out = write_blanks_at(out, pending);
+        while (p != end && *p > ' ' && *p <= 0xFF) *out++ = static_cast<char>(*p++);
+        if (p == end) break;
+        char16_t cell = *p;
+        char ch = cell == literal_blank ? '\0' : static_cast<char>(cell & 0xFF);
+        if (ch == '\n') break;
+        if (ch == ' ') {
+            // A run of blanks, with a tab at every stop it reaches.
+            int column = first_column + static_cast<int>(p - start);
+            int next_stop = tabs ? tab_stop_from(column, stop) : 0;
+            do {
+                ++pending;
+                if (column == next_stop) {
+                    *out++ = pending > 1 ? '\t' : ' ';
+                    pending = 0;
+                    next_stop += stop;
+                }
+                ++column;
+                ++p;
+            } while (p != end && *p == ' ');
+            continue;
+        }
+        out = write_blanks_at(out, pending);
+        *out++ = cell == literal_blank ? ' ' : ch;
+        ++p;
+    }
+    auto n = static_cast<std::size_t>(p - start);
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(n));
+    channel.out_column += static_cast<int>(n);
+    channel.pending_blanks = pending;
+    return n;
+}
+
+void emit_cell(char16_t cell, char16_t literal_blank) {
+    if (cell == literal_blank) {
+        emit_literal_blank();
+    } else {
+        emit_char(cell & 0xFF);
+    }
+}
+
+// A cell stands for a line end by its byte alone.
+bool is_line_end_cell(char16_t cell, char16_t literal_blank) {
+    return (cell & 0xFF) == '\n' && cell != literal_blank;
+}
+
+void emit_cells_to_screen(std::u16string_view s, char16_t literal_blank) {
+    while (!s.empty()) {
+        std::size_t n = emit_cell_piece_to_screen(s, literal_blank);
+        if (n == std::u16string_view::npos) {
+            for (n = 0; n < s.size() && !is_line_end_cell(s[n], literal_blank); ++n) {
+                emit_cell(s[n], literal_blank);
+            }
+        }
+        if (n == s.size()) return;
+        emit_char('\n');
+        s.remove_prefix(n + 1);
+    }
+}
+
+// The bytes of a run of cells without literal blanks, for emit_text.
+std::string cell_bytes;
+
+}  // namespace
+
+void emit_cells(std::u16string_view s, char16_t literal_blank) {
+    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0) {
+        emit_cells_to_screen(s, literal_blank);
+        return;
+    }
+    while (!s.empty()) {
+        std::size_t n = s.find(literal_blank);
+        if (n == std::u16string_view::npos) n = s.size();
+        cell_bytes.resize(n);
+        for (std::size_t i = 0; i < n; ++i) cell_bytes[i] = static_cast<char>(s[i] & 0xFF);
+        emit_text(cell_bytes);
+        for (; n < s.size() && s[n] == literal_blank; ++n) emit_literal_blank();
+        s.remove_prefix(n);
+    }
+}
+
 void send_code(std::string_view codes) {
     if (codes.empty()) return;
     OutputStream* s = current_stream();

@@ -36,6 +36,10 @@ void emit_text(std::string_view s);
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
 void emit_literal_blank();
+// Text held as 16-bit cells, as emit_char would put each cell's byte and
+// emit_literal_blank each cell that holds the code `literal_blank`: a line
+// with hard spaces goes out in one call. The code lies above the bytes.
+void emit_cells(std::u16string_view cells, char16_t literal_blank);
 void send_code(std::string_view codes);
 void comment_font_on();
 void comment_font_off();

@@ -1,0 +1,84 @@
+// A whole output line handed to the channel at once, with the blanks of
+// strings and comments marked: it must come out as the same characters put
+// one at a time would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "reformat/state.h"
+#include "run/channel.h"
+
+namespace tarvelon::test {
+namespace {
+
+constexpr char16_t H = reformat::kHardSpace;
+
+// The cells of a text in which '~' stands for a marked blank.
+std::u16string cells_of(std::string_view text) {
+    std::u16string cells;
+    for (char c : text) {
+        cells.push_back(c == '~' ? H : static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return cells;
+}
+
+struct CellsCase {
+    const char* what;
+    int output_tabs;
+    const char* text;       // '~': a marked blank
+    std::string expected;
+};
+
+class ChannelCells : public ::testing::Test {
+protected:
+    void TearDown() override { options::set_defaults(); }
+
+    static std::string written_for(const CellsCase& c) {
+        options::set_defaults();
+        options::settings.output_target = options::OutputTarget::Screen;
+        options::settings.output_tab_size = c.output_tabs;
+        run::reset_line_counters();
+        ::testing::internal::CaptureStdout();
+        run::emit_cells(cells_of(c.text), H);
+        platform::flush_all();
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+// Output tab stops every 4 columns: a blank run that reaches a stop becomes
+// a tab there, a single blank at a stop stays a blank, the held blanks go
+// out before whatever follows them, a marked blank included.
+TEST_F(ChannelCells, BlanksAndMarkedBlanksOnTheScreen) {
+    const CellsCase cases[] = {
+        {"two blanks reach the stop at 4", 4, "ab  x\n", "ab\tx\n"},
+        {"marked blanks never become a tab", 4, "ab~~x\n", "ab  x\n"},
+        {"a marked blank writes the held one first", 4, "a ~ b\n", "a   b\n"},
+        {"blanks held at the line end are written", 4, "ab   \n", "ab\t \n"},
+        {"two lines in one call", 4, "    x\n  y\n", "\tx\n  y\n"},
+        {"a run over two stops", 4, "a         b\n", "a\t\t  b\n"},
+        {"no tabs with stops of 999", 999, "a    b\n", "a    b\n"},
+        {"a text without a line end", 4, "x~~~y", "x   y"},
+    };
+    for (const CellsCase& c : cases) {
+        EXPECT_EQ(written_for(c), c.expected) << c.what;
+    }
+}
+
+// Cells given in two calls continue the same line: the blanks held at the
+// end of the first go out before the second's first character.
+TEST_F(ChannelCells, HeldBlanksCarryIntoTheNextCall) {
+    options::set_defaults();
+    options::settings.output_target = options::OutputTarget::Screen;
+    options::settings.output_tab_size = 4;
+    run::reset_line_counters();
+    ::testing::internal::CaptureStdout();
+    for (const char* piece : {"abc ", " d\n", "a ", "~b\n"}) run::emit_cells(cells_of(piece), H);
+    platform::flush_all();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "abc  d\na  b\n");
+}
+
+}  // namespace
+}  // namespace tarvelon::test
