@@ -329,13 +329,13 @@ const scan::RunStops kLineStartStops = [] {
     return stops;
 }();
 
-// How many characters may be placed before the drawing half catches up:
-// it must not reach the line being filled while the run is placed, since
-// it may change that line's record, and the ring must have room.
 // At the start of a line only blanks go a run at a time: the text after
 // them is looked at first.
 const scan::RunStops& placing_stops() { return place.at_line_start ? kLineStartStops : kPlacingStops; }
 
+// How many characters may be placed before the drawing half catches up:
+// it must not reach the line being filled while the run is placed, since
+// it may change that line's record, and the ring must have room.
 std::size_t run_limit() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
@@ -392,7 +392,6 @@ void place_run(std::string_view text) {
     place.previous = static_cast<unsigned char>(text.back());
     box::print_while_full();
 }
-
 
 // The blanks of a tab at once, when no brace waits to take the place of
 // one; false when the tab must be placed a blank at a time.
