@@ -396,86 +396,6 @@ void emit_literal_blank() {
 
 namespace {
 
-// emit_char's rules for text on the screen, with the counters held in
-// locals: blanks are held and become tabs at the stops, a line end goes
-// through emit_char itself.
-// A piece of text without line ends, written straight into the screen's
-// buffer; false when the buffer has no room for it now.
-bool emit_line_piece_to_screen(std::string_view s) {
-    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + s.size());
-    if (out == nullptr) return false;
-    // Stops of 999 mean no tabs at all: the blanks are only held.
-    const int stop = settings.output_tab_size;
-    const bool tabs = stop < 999;
-    int column = channel.out_column;
-    int pending = channel.pending_blanks;
-    for (char ch : s) {
-        ++column;
-        if (ch == ' ') {
-            ++pending;
-            bool at_stop = tabs && (column <= 0 || column >= stop) && column % stop == 0;
-            if (at_stop) {
-                *out++ = pending > 1 ? '\t' : ' ';
-                pending = 0;
-            }
-            continue;
-        }
-        if (pending > 0) {
-            std::memset(out, ' ', static_cast<std::size_t>(pending));
-            out += pending;
-            pending = 0;
-        }
-        *out++ = ch;
-    }
-    platform::screen_written(out);
-    check_escape_for(static_cast<int>(s.size()));
-    channel.out_column = column;
-    channel.pending_blanks = pending;
-    return true;
-}
-
-// emit_char's rules for text on the screen, a line at a time: blanks are
-// held and become tabs at the stops, a line end goes through emit_char.
-void emit_text_to_screen(std::string_view s) {
-    while (!s.empty()) {
-        std::size_t end = s.find('\n');
-        std::string_view piece = s.substr(0, end);
-        if (!piece.empty() && !emit_line_piece_to_screen(piece)) {
-            for (char ch : piece) emit_char(static_cast<unsigned char>(ch));
-        }
-        if (end == std::string_view::npos) return;
-        emit_char('\n');
-        s.remove_prefix(end + 1);
-    }
-}
-
-}  // namespace
-
-// Words and runs of blanks go out whole; a line end goes on its own.
-void emit_text(std::string_view s) {
-    int stop = settings.output_tab_size;
-    if (settings.output_target == OutputTarget::Screen && stop > 0) {
-        emit_text_to_screen(s);
-        return;
-    }
-    while (!s.empty()) {
-        std::size_t n = 0;
-        if (s[0] == '\n') {
-            emit_char('\n');
-            n = 1;
-        } else if (s[0] == ' ') {
-            while (n < s.size() && s[n] == ' ') ++n;
-            emit_blanks(static_cast<int>(n));
-        } else {
-            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
-            emit_word(s.substr(0, n));
-        }
-        s.remove_prefix(n);
-    }
-}
-
-namespace {
-
 // The first tab stop of the blank compression at or after a column
 // (columns count from 1 here: the column a blank just took).
 int tab_stop_from(int column, int stop) {
@@ -496,29 +416,38 @@ char* write_blanks_at(char* out, int& pending) {
     return out;
 }
 
-// emit_line_piece_to_screen for cells, up to the first line end: a literal
-// blank writes the held blanks and itself, like any other character. Gives
-// the count of cells written, or npos when the screen's buffer has no room
-// for them now.
-std::size_t emit_cell_piece_to_screen(std::u16string_view s, char16_t literal_blank) {
+// The screen writers take text as bytes or as the reformatter's cells, in
+// which one code stands for a literal blank; a text of bytes has none.
+unsigned cell_code(char c) { return static_cast<unsigned char>(c); }
+unsigned cell_code(char16_t c) { return c; }
+constexpr unsigned kNoLiteralBlank = 0x10000;
+
+// emit_char's rules for text on the screen, with the counters held in
+// locals, up to the first line end: blanks are held and become tabs at the
+// stops; a literal blank writes the held blanks and itself, like any other
+// character. Gives the count of characters written, or npos when the
+// screen's buffer has no room for them now.
+template <typename Char>
+std::size_t emit_piece_to_screen(std::basic_string_view<Char> s, unsigned literal_blank) {
     char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + s.size());
-    if (out == nullptr) return std::u16string_view::npos;
+    if (out == nullptr) return std::basic_string_view<Char>::npos;
     // Stops of 999 mean no tabs at all: the blanks are only held.
     const int stop = settings.output_tab_size;
     const bool tabs = stop < 999;
     const int first_column = channel.out_column + 1;
     int pending = channel.pending_blanks;
-    const char16_t* const start = s.data();
-    const char16_t* const end = start + s.size();
-    const char16_t* p = start;
+    const Char* const start = s.data();
+    const Char* const end = start + s.size();
+    const Char* p = start;
+    auto is_plain_byte = [](unsigned code) { return code > ' ' && code <= 0xFF; };
     while (p != end) {
-        // Most cells are bytes above the blank: they go straight out, after
-        // the blanks held before them.
-        if (pending > 0 && *p > ' ' && *p <= 0xFF) out = write_blanks_at(out, pending);
-        while (p != end && *p > ' ' && *p <= 0xFF) *out++ = static_cast<char>(*p++);
+        // Most characters are bytes above the blank: they go straight out,
+        // after the blanks held before them.
+        if (pending > 0 && is_plain_byte(cell_code(*p))) out = write_blanks_at(out, pending);
+        while (p != end && is_plain_byte(cell_code(*p))) *out++ = static_cast<char>(cell_code(*p++));
         if (p == end) break;
-        char16_t cell = *p;
-        char ch = cell == literal_blank ? '\0' : static_cast<char>(cell & 0xFF);
+        unsigned code = cell_code(*p);
+        char ch = code == literal_blank ? '\0' : static_cast<char>(code & 0xFF);
         if (ch == '\n') break;
         if (ch == ' ') {
             // A run of blanks, with a tab at every stop it reaches.
@@ -533,11 +462,11 @@ std::size_t emit_cell_piece_to_screen(std::u16string_view s, char16_t literal_bl
                 }
                 ++column;
                 ++p;
-            } while (p != end && *p == ' ');
+            } while (p != end && cell_code(*p) == ' ');
             continue;
         }
         out = write_blanks_at(out, pending);
-        *out++ = cell == literal_blank ? ' ' : ch;
+        *out++ = code == literal_blank ? ' ' : ch;
         ++p;
     }
     auto n = static_cast<std::size_t>(p - start);
@@ -548,25 +477,27 @@ std::size_t emit_cell_piece_to_screen(std::u16string_view s, char16_t literal_bl
     return n;
 }
 
-void emit_cell(char16_t cell, char16_t literal_blank) {
-    if (cell == literal_blank) {
+void emit_cell(unsigned code, unsigned literal_blank) {
+    if (code == literal_blank) {
         emit_literal_blank();
     } else {
-        emit_char(cell & 0xFF);
+        emit_char(static_cast<int>(code & 0xFF));
     }
 }
 
 // A cell stands for a line end by its byte alone.
-bool is_line_end_cell(char16_t cell, char16_t literal_blank) {
-    return (cell & 0xFF) == '\n' && cell != literal_blank;
+bool is_line_end_cell(unsigned code, unsigned literal_blank) {
+    return (code & 0xFF) == '\n' && code != literal_blank;
 }
 
-void emit_cells_to_screen(std::u16string_view s, char16_t literal_blank) {
+// Text for the screen a line at a time; a line end goes through emit_char.
+template <typename Char>
+void emit_to_screen(std::basic_string_view<Char> s, unsigned literal_blank) {
     while (!s.empty()) {
-        std::size_t n = emit_cell_piece_to_screen(s, literal_blank);
-        if (n == std::u16string_view::npos) {
-            for (n = 0; n < s.size() && !is_line_end_cell(s[n], literal_blank); ++n) {
-                emit_cell(s[n], literal_blank);
+        std::size_t n = emit_piece_to_screen(s, literal_blank);
+        if (n == std::basic_string_view<Char>::npos) {
+            for (n = 0; n < s.size() && !is_line_end_cell(cell_code(s[n]), literal_blank); ++n) {
+                emit_cell(cell_code(s[n]), literal_blank);
             }
         }
         if (n == s.size()) return;
@@ -580,9 +511,33 @@ std::string cell_bytes;
 
 }  // namespace
 
+// Words and runs of blanks go out whole; a line end goes on its own.
+void emit_text(std::string_view s) {
+    int stop = settings.output_tab_size;
+    if (settings.output_target == OutputTarget::Screen && stop > 0) {
+        emit_to_screen(s, kNoLiteralBlank);
+        return;
+    }
+    while (!s.empty()) {
+        std::size_t n = 0;
+        if (s[0] == '\n') {
+            emit_char('\n');
+            n = 1;
+        } else if (s[0] == ' ') {
+            while (n < s.size() && s[n] == ' ') ++n;
+            emit_blanks(static_cast<int>(n));
+        } else {
+            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
+            emit_word(s.substr(0, n));
+        }
+        s.remove_prefix(n);
+    }
+}
+
+
 void emit_cells(std::u16string_view s, char16_t literal_blank) {
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0) {
-        emit_cells_to_screen(s, literal_blank);
+        emit_to_screen(s, literal_blank);
         return;
     }
     while (!s.empty()) {
