@@ -40,15 +40,21 @@ void finish_line_end() {
     if (settings.number_lines) print_line_number(normal.line, NumberStyle::Normal);
 }
 
+// A line that reaches the line width goes on on the next output line.
+void cut_full_line() {
+    if (normal.column < settings.line_width) return;
+    run::emit_char('\n');
+    finish_line_end();
+}
+
 void print_char(int c) {
     run::emit_char(c);
     normal.column += 1;
     if (c == '\n') {
         next_line();
         finish_line_end();
-    } else if (normal.column >= settings.line_width) {
-        run::emit_char('\n');
-        finish_line_end();
+    } else {
+        cut_full_line();
     }
 }
 
@@ -74,10 +80,7 @@ void print_comment_end() {
     run::emit_char('/');
     normal.column += 1;
     run::comment_font_off();
-    if (normal.column >= settings.line_width) {
-        run::emit_char('\n');
-        finish_line_end();
-    }
+    cut_full_line();
 }
 
 void switch_font(scan::LexEvent event) {
@@ -116,10 +119,7 @@ void take_run(std::string_view text) {
     if (normal.printing) {
         run::emit_text(text);
         normal.column += static_cast<int>(text.size());
-        if (normal.column >= settings.line_width) {
-            run::emit_char('\n');
-            finish_line_end();
-        }
+        cut_full_line();
     } else {
         run::check_escape_for(static_cast<int>(text.size()));
     }
