@@ -25,18 +25,20 @@ struct Scanner {
     unsigned char at(std::size_t k) const { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; }
     bool more() const { return i < text.size(); }
 
-    // A backslash followed by blanks and a line end continues the line.
-    std::size_t continuation_end(std::size_t k) const {
+    // The place after the blanks that follow the backslash at k.
+    std::size_t after_blanks(std::size_t k) const {
         std::size_t j = k + 1;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
+        return j;
+    }
+
+    // A backslash followed by blanks and a line end continues the line.
+    std::size_t continuation_end(std::size_t k) const {
+        std::size_t j = after_blanks(k);
         return j < text.size() && text[j] == '\n' ? j + 1 : std::string::npos;
     }
 
-    bool ends_file_after_blanks(std::size_t k) const {
-        std::size_t j = k + 1;
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
-        return j >= text.size();
-    }
+    bool ends_file_after_blanks(std::size_t k) const { return after_blanks(k) >= text.size(); }
 
     void skip_block_comment() {
         std::size_t end = text.find("*/", i + 2);
