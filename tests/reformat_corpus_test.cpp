@@ -156,6 +156,8 @@ private:
                     ++i_;
                 } else if (ident_char(d) || d == '.') {
                     ++i_;
+                } else if (d == '\'' && i_ + 1 < s_.size() && ident_char(s_[i_ + 1])) {
+                    i_ += 2;  // a digit separator
                 } else {
                     break;
                 }
@@ -278,6 +280,7 @@ TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
         "operator", "typedef", "if", "else", "do", "while", "for", "switch", "case", "default",
         "return", "goto", "new", "delete", "sizeof", "{", "}", "(", ")", "[", "]", ";", ",", ":",
         "?", "=", "==", "+", "-", "*", "&", "++", "--", "->", ".", "~", "!", "::", "...", "1",
+        "1e", "0x1p",
         "'c'", "\"s t\"", "+=", "<<", "&&", "||", "/* c */", "\n"};
     constexpr std::size_t kWords = sizeof words / sizeof words[0];
     unsigned state = 12345;
@@ -291,7 +294,8 @@ TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
         for (unsigned n = 1 + next(50); n > 0; --n) {
             std::string word = words[next(kWords)];
             // "1 . 1" is no C; the layout joins it into the number it spells.
-            if ((word == "." && last == "1") || (word == "1" && last == ".")) word = "a";
+            auto number = [](const std::string& w) { return w == "1" || w == "1e" || w == "0x1p"; };
+            if ((word == "." && number(last)) || (number(word) && last == ".")) word = "a";
             source += word + " ";
             last = word;
         }
@@ -312,6 +316,7 @@ TEST(ReformatCorpusTokenizer, SeesTokensAsTheCompilerDoes) {
     const Case cases[] = {
         {"a=b+++c; /* x */ // y\n", {"a", "=", "b", "++", "+", "c", ";"}},
         {"x = 1.5e-3 + .5;", {"x", "=", "1.5e-3", "+", ".5", ";"}},
+        {"0x1e-3 1'000 'a'", {"0x1e-3", "1'000", "'a'"}},
         {"#  define  X(a)  a /* c\n d */ + 1\nint", {"#defineX(a)a+1", "int"}},
         {"#if A \\\n  && B\nx", {"#ifA&&B", "x"}},
         {"s = \"a b\" \"c\"; t = L\"w\";", {"s", "=", "\"a bc\"", ";", "t", "=", "L\"w\"", ";"}},

@@ -407,12 +407,13 @@ bool is_literal_prefix(const Text& word) {
     return word == u"L" || word == u"u" || word == u"U" || word == u"u8";
 }
 
+// A sign after an e or a p belongs to the number, as the compiler reads it:
+// "1.5e-3" and "0x1p-3" are one token each, and so is "0x1e-3", which the
+// compiler rejects; splitting it would turn it into another program.
 bool ends_exponent(const Text& number) {
     if (number.empty()) return false;
-    bool hex = number.size() > 1 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
     char16_t last = number.back();
-    if (hex) return last == 'p' || last == 'P';
-    return last == 'e' || last == 'E';
+    return last == 'e' || last == 'E' || last == 'p' || last == 'P';
 }
 
 // The character after the current one, without reading it.
