@@ -259,6 +259,12 @@ TEST_F(Lexer, LongStringsComeInPieces) {
         {"unfinished right at a cut", "\"" + a149, {"\"" + a149}},
         {"escape pair stays whole", "\"" + std::string(148, 'a') + "\\nq\"",
          {"\"" + std::string(148, 'a') + "\\n\"", "\"q\""}},
+        {"a UTF-8 character stays whole", "\"" + std::string(148, 'a') + "\xE2\x82\xAC" + "b\"",
+         {"\"" + std::string(148, 'a') + "\xE2\x82\xAC\"", "\"b\""}},
+        {"in a wide literal too", "L\"" + a147 + "\xE2\x82\xAC" + "b\"",
+         {"L\"" + a147 + "\xE2\x82\xAC\"", "\"b\""}},
+        {"no more than three bytes after a first byte", "\"" + std::string(148, 'a') + "\xE2" + std::string(5, '\x80') + "\"",
+         {"\"" + std::string(148, 'a') + "\xE2\x80\x80\x80\"", "\"\x80\x80\""}},
     };
     for (const Case& c : cases) {
         start(c.input);

@@ -444,6 +444,15 @@ bool escape_goes_on(int octal_digits, bool hex_escape) {
     return octal_digits > 0 && octal_digits < 3 && c >= '0' && c <= '7';
 }
 
+// A cut of a string must not fall inside a UTF-8 character: the compiler
+// converts each piece of a wide literal on its own and rejects a half
+// character. A piece grows by at most the three bytes that can follow a
+// character's first byte.
+bool cut_splits_character(std::size_t limit) {
+    int c = reader.current;
+    return c >= 0x80 && c <= 0xBF && token().size() < limit + 3;
+}
+
 // A string literal, cut into pieces the compiler joins again when it grows
 // too long for two output lines.
 int scan_string() {
@@ -455,7 +464,7 @@ int scan_string() {
     for (;;) {
         if (octal_digits == 0 && !hex_escape && collect_run(string_neutral, limit, true) > 0) {
             bool at_end = reader.current == '"' || reader.current == kEnd;
-            if (token().size() >= limit && !at_end) {
+            if (token().size() >= limit && !at_end && !cut_splits_character(limit)) {
                 append_plain('"');
                 push_back_char(reader.current);
                 reader.current = '"';
@@ -490,7 +499,7 @@ int scan_string() {
         }
         bool inside_escape = (octal_digits > 0 || hex_escape) && escape_goes_on(octal_digits, hex_escape);
         bool at_end = reader.current == '"' || reader.current == kEnd;
-        if (token().size() >= limit && !at_end && !inside_escape) {
+        if (token().size() >= limit && !at_end && !inside_escape && !cut_splits_character(limit)) {
             append_plain('"');
             push_back_char(reader.current);
             reader.current = '"';
