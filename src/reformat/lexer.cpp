@@ -674,9 +674,12 @@ void scan_line_comment() {
 
 void hand_preprocessor_line() { hand_line(write_preprocessor_line); }
 
-bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Inside quotes a blank is held as a hard space.
+bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == kHardSpace; }
 
-// The line so far ends in a backslash and nothing but white space after it.
+// The line so far ends in a backslash and nothing but white space after it;
+// inside quotes too, since the compiler joins the lines before it reads
+// the literal.
 bool ends_in_backslash() {
     const Text& t = token();
     std::size_t n = t.size();
