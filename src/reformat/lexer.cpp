@@ -674,8 +674,9 @@ void scan_line_comment() {
 
 void hand_preprocessor_line() { hand_line(write_preprocessor_line); }
 
-// Inside quotes a blank is held as a hard space.
-bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == kHardSpace; }
+// White space short of the line end; inside quotes a blank is held as a
+// hard space.
+bool is_line_blank(int c) { return c == kHardSpace || (c != '\n' && scan::is_space(c)); }
 
 // The line so far ends in a backslash and nothing but white space after it;
 // inside quotes too, since the compiler joins the lines before it reads
