@@ -71,6 +71,7 @@ TEST_F(Lexer, TokenKinds) {
         {"a sign after any e or p, as the compiler reads it", "0x1e-3 1x1p+2", "N:0x1e-3 N:1x1p+2"},
         {"hex exponent", "0x1p-3", "N:0x1p-3"},
         {"number suffixes", "0x1F 10L", "N:0x1F N:10L"},
+        {"a point before a number that begins with its point", "a..5", "W:a T:. N:.5"},
         {"names with '$'", "lib$signal($22)", "W:lib$signal O:( W:$22 X:)"},
         {"ellipsis", "f(a, ...)", "W:f O:( W:a T:, B:... X:)"},
         {"scope and conditional", "a::b?c:d", "W:a B::: W:b B:? W:c B:: W:d"},

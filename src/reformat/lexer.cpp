@@ -812,7 +812,8 @@ int scan_dots() {
     advance();
     // ".5e-3" is a number that begins with its point.
     if (scan::is_digit(reader.current)) return scan_number();
-    if (reader.current != '.') return set_kind(TOK_TIGHT);
+    // In "..5" the second point begins the number ".5".
+    if (reader.current != '.' || scan::is_digit(peek_next_char())) return set_kind(TOK_TIGHT);
     append_plain('.');
     advance();
     if (reader.current != '.') return set_kind(TOK_TIGHT);
