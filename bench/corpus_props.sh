@@ -162,6 +162,13 @@ main() {
     CORPUS=$(cd "$CORPUS" && pwd -P)
     SCRATCH=$CACHE/props
     FAILURES=$SCRATCH/failures
+    # One run at a time: each starts by clearing the scratch folder that the
+    # others would be working in.
+    exec 9>"$CACHE/props.lock"
+    if ! flock -n 9; then
+        echo "props: waiting for another run on $CACHE to end" >&2
+        flock 9
+    fi
     rm -rf "$SCRATCH"
     mkdir -p "$SCRATCH"
     TARVELON=$build/tarvelon
