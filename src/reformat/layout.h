@@ -25,9 +25,9 @@ inline bool token_is_keyword(int keyword_class) {
 }
 
 // The last token written out.
-inline bool previous_is(const char* s) { return text_is(rf.tok.prev_text, s); }
+inline bool previous_is(char16_t c) { return is_single(rf.tok.prev_ends, c); }
 inline bool previous_is_pointer_mark() {
-    int c = first_char(rf.tok.prev_text);
+    int c = rf.tok.prev_ends.first;
     return c == '*' || c == '&';
 }
 

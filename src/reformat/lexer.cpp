@@ -830,8 +830,7 @@ void closing_brace_indent() {
 
 void count_newline() {
     rf.tok.newline_count += 1;
-    const Text& prev = rf.tok.prev_text;
-    if (prev.size() == 1 && prev[0] == ';') rf.tok.statement_indent = rf.layout.block_indent;
+    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
     if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
     int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
     if (counter < 3) counter += 1;

@@ -21,7 +21,11 @@ std::string* captured = nullptr;
 int width() { return settings.line_width; }
 
 void emit_blanks(int n) {
-    for (int i = 0; i < n; ++i) emit_out(' ');
+    if (captured != nullptr) {
+        for (int i = 0; i < n; ++i) emit_out(' ');
+        return;
+    }
+    run::emit_blanks(n);
 }
 
 void emit_range(const Text& text, std::size_t from, std::size_t to) {
@@ -166,9 +170,9 @@ void flush_pieces(Flush kind) {
 // The line's last token does not end a block or a head, and no else stands
 // before what follows.
 bool line_ended_plainly() {
-    const Text& last = rf.tok.prev_text;
-    if (last.empty()) return false;
-    char16_t c = last[0];
+    const TokenEnds& last = rf.tok.prev_ends;
+    if (last.size == 0) return false;
+    char16_t c = last.first;
     if (c == '{' || c == '}' || c == ')') return false;
     return rf.tok.keyword_class != KW_ELSE;
 }
@@ -212,15 +216,15 @@ bool doubles_into_operator(char16_t c) {
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
-bool would_join(const Text& prev, const Text& text) {
-    if (prev.empty() || text.empty()) return false;
-    char16_t a = prev.back();
+bool would_join(const TokenEnds& prev, const Text& text) {
+    if (prev.size == 0 || text.empty()) return false;
+    char16_t a = prev.last;
     char16_t b = text.front();
     if (is_name_char(a) && is_name_char(b)) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
-    if (b == '.' && (scan::is_digit(prev.front()) ||
-                     (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1])))) {
+    if (b == '.' && (scan::is_digit(prev.first) ||
+                     (prev.first == '.' && prev.size > 1 && scan::is_digit(prev.second)))) {
         return true;
     }
     if (a == '.' && b < 256 && scan::is_digit(b)) return true;
@@ -344,12 +348,12 @@ void put_token(int blanks, bool new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
         rf.out.continuation_column = t.statement_indent;
-    } else if (blanks <= 0 && would_join(t.prev_text, t.text)) {
+    } else if (blanks <= 0 && would_join(t.prev_ends, t.text)) {
         blanks = 1;
     }
     put_blanks(blanks);
     put_token_text(t);
-    t.prev_text = t.text;
+    t.prev_ends = ends_of(t.text);
     t.prev_kind = t.kind;
     t.prev_keyword_class = t.keyword_class;
     t.written = true;

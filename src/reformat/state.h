@@ -72,12 +72,36 @@ struct PeekedToken {
     int keyword_class = KW_NONE;
 };
 
+// What the readers of the last token written out look at: its first two
+// characters, its last one and its length (0 for a character past the end).
+// Keeping these costs a few stores, where a copy of the text would cost a
+// copy on every token.
+struct TokenEnds {
+    char16_t first = 0;
+    char16_t second = 0;
+    char16_t last = 0;
+    std::size_t size = 0;
+};
+
+inline TokenEnds ends_of(const Text& text) {
+    TokenEnds e;
+    e.size = text.size();
+    if (e.size == 0) return e;
+    e.first = text[0];
+    e.second = e.size > 1 ? text[1] : 0;
+    e.last = text[e.size - 1];
+    return e;
+}
+
+// Whether the token was the one character c.
+inline bool is_single(const TokenEnds& e, char16_t c) { return e.size == 1 && e.first == c; }
+
 // The lexer's output, read by every other part.
 struct TokenState {
     Text text;                      // the current token
     int kind = TOK_PUNCT;
     int keyword_class = KW_NONE;    // of the last word read (0 for a plain word)
-    Text prev_text;                 // the last token written out
+    TokenEnds prev_ends;            // of the last token written out
     int prev_kind = TOK_PUNCT;
     int prev_keyword_class = KW_NONE;
     bool written = true;            // the current token has been written
