@@ -4,8 +4,10 @@
 // soon as it is read.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "options/settings.h"
@@ -35,6 +37,28 @@ struct SavedState {
     std::size_t pos;
 };
 
+// An allocator that leaves the room it adds to a vector unset: the input's
+// room is filled right after it is made, and a fill with zeros first would
+// cost as much as the filling itself.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    explicit UnsetAllocator(const UnsetAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // The whole input is held in memory, so that running ahead and stepping back
 // is moving a position. The push-back store is the part from pos up to
 // store_end: characters taken from the file and not yet consumed.
@@ -43,9 +67,8 @@ struct Reader {
     int column = 0;
     int tab_blanks = 0;
     // The input's bytes, held as cells so that a run of them joins the token
-    // in one copy. A vector takes the bytes in without filling its room
-    // with zeros first.
-    std::vector<char16_t> cells;
+    // in one copy.
+    std::vector<char16_t, UnsetAllocator<char16_t>> cells;
     bool loaded = false;
     std::size_t pos = 0;
     std::size_t store_end = 0;
@@ -62,6 +85,7 @@ struct Reader {
     int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
     std::array<bool, kOperatorSlots> operator_slots{};
+    bool operator_words = false;     // the list of operator words holds any
 };
 
 Reader reader;
@@ -79,9 +103,15 @@ void update_stop() {
 }
 
 void append_cells(std::string_view bytes) {
-    // Taken as unsigned bytes, each a cell of its own value.
-    const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
-    reader.cells.insert(reader.cells.end(), first, first + bytes.size());
+    // Taken as unsigned bytes, each a cell of its own value. The room is
+    // made first and then filled by a plain loop over indexes, which the
+    // compiler widens many bytes at a time.
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const std::size_t at = reader.cells.size();
+    reader.cells.resize(at + n);
+    char16_t* to = reader.cells.data() + at;
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 void load_input() {
@@ -240,12 +270,14 @@ bool is_word_separator(char c) { return c == ' ' || c == ',' || c == '\n'; }
 void load_operator_words() {
     reader.operator_slots.fill(false);
     const std::string& list = settings.operator_words;
+    reader.operator_words = false;
     std::size_t i = 0;
     while (i < list.size()) {
         std::size_t end = i;
         while (end < list.size() && !is_word_separator(list[end])) ++end;
         if (end == i) break;
         reader.operator_slots[static_cast<std::size_t>(slot_of(std::string_view(list).substr(i, end - i)))] = true;
+        reader.operator_words = true;
         i = end + 1;
     }
 }
@@ -269,8 +301,6 @@ struct Keyword {
     int keyword_class;
 };
 
-// Ordered by first letter, so that a word is compared only with the
-// keywords that begin as it does.
 constexpr Keyword kKeywords[] = {
     {"auto", KW_TYPE},       {"char", KW_TYPE},       {"case", KW_CASE},
     {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"class", KW_CLASS},
@@ -290,23 +320,39 @@ constexpr Keyword kKeywords[] = {
 
 constexpr std::size_t kKeywordCount = std::size(kKeywords);
 
-struct KeywordRange {
-    unsigned char first = 0;
-    unsigned char end = 0;
-};
+// A word's slot in the keyword table: the keywords all have slots of their
+// own (the check below holds the compiler to it), so that a word is
+// compared with one keyword at most.
+constexpr std::size_t kKeywordSlots = 128;
 
-// For each first letter, the keywords that begin with it.
-constexpr std::array<KeywordRange, 128> make_keyword_index() {
-    std::array<KeywordRange, 128> index{};
-    for (std::size_t i = 0; i < kKeywordCount; ++i) {
-        auto c = static_cast<unsigned char>(kKeywords[i].word[0]);
-        if (index[c].end == 0) index[c].first = static_cast<unsigned char>(i);
-        index[c].end = static_cast<unsigned char>(i + 1);
-    }
-    return index;
+constexpr std::size_t keyword_slot(std::size_t size, unsigned first, unsigned second, unsigned last) {
+    return (size * 8 + first * 3 + second + last * 13) & (kKeywordSlots - 1);
 }
 
-constexpr std::array<KeywordRange, 128> kKeywordIndex = make_keyword_index();
+constexpr std::size_t keyword_slot(std::string_view word) {
+    return keyword_slot(word.size(), static_cast<unsigned char>(word[0]), static_cast<unsigned char>(word[1]),
+                        static_cast<unsigned char>(word.back()));
+}
+
+// For each slot, 1 + the index of its keyword, or 0.
+constexpr std::array<unsigned char, kKeywordSlots> make_keyword_slots() {
+    std::array<unsigned char, kKeywordSlots> slots{};
+    for (std::size_t i = 0; i < kKeywordCount; ++i) slots[keyword_slot(kKeywords[i].word)] = static_cast<unsigned char>(i + 1);
+    return slots;
+}
+
+constexpr std::array<unsigned char, kKeywordSlots> kKeywordTable = make_keyword_slots();
+
+constexpr bool every_keyword_has_its_slot() {
+    for (std::size_t i = 0; i < kKeywordCount; ++i) {
+        if (kKeywordTable[keyword_slot(kKeywords[i].word)] != i + 1) return false;
+    }
+    return true;
+}
+
+static_assert(every_keyword_has_its_slot(), "two keywords share a slot");
+
+constexpr std::size_t kLongestKeyword = 9;
 
 bool same_word(const Text& text, std::string_view word) {
     if (text.size() != word.size()) return false;
@@ -318,12 +364,12 @@ bool same_word(const Text& text, std::string_view word) {
 
 // The keyword class of a word, KW_NONE for a word of no keyword.
 int keyword_class_of(const Text& word) {
-    if (word.empty() || word[0] >= kKeywordIndex.size()) return KW_NONE;
-    KeywordRange range = kKeywordIndex[word[0]];
-    for (std::size_t i = range.first; i < range.end; ++i) {
-        if (same_word(word, kKeywords[i].word)) return kKeywords[i].keyword_class;
-    }
-    return KW_NONE;
+    const std::size_t n = word.size();
+    if (n < 2 || n > kLongestKeyword) return KW_NONE;
+    unsigned entry = kKeywordTable[keyword_slot(n, word[0], word[1], word[n - 1])];
+    if (entry == 0) return KW_NONE;
+    const Keyword& k = kKeywords[entry - 1];
+    return same_word(word, k.word) ? k.keyword_class : KW_NONE;
 }
 
 // ---- Scanning ----
@@ -346,6 +392,11 @@ ByteSet char_neutral{};
 ByteSet directive_neutral{};
 ByteSet directive_comment_neutral{};
 ByteSet directive_line_comment_neutral{};
+// The characters that end a run of comment text, and those that count as
+// noise in a comment line (neither blanks nor letters).
+ByteSet control_bytes{};
+ByteSet block_comment_stops{};
+ByteSet noise_bytes{};
 
 void make_byte_sets() {
     for (int c = 0; c < 256; ++c) {
@@ -358,6 +409,9 @@ void make_byte_sets() {
         directive_neutral[i] = line && c != '"' && c != '\'' && c != '/' && c != '*';
         directive_comment_neutral[i] = line && c != '/' && c != '*';
         directive_line_comment_neutral[i] = line && c != '\\';
+        control_bytes[i] = c < 30;
+        block_comment_stops[i] = c < 30 || c == '*' || c == '/';
+        noise_bytes[i] = c != ' ' && !scan::is_letter(c);
     }
 }
 
@@ -547,30 +601,32 @@ void collect_comment_char(int c) {
 // `room` characters. Returns whether anything was collected.
 bool collect_comment_run(std::size_t room, bool in_block) {
     Text& t = token();
-    if (reader.tab_blanks > 0 || t.size() >= room) return false;
-    auto ordinary = [in_block](int c) { return !in_block || (c != '*' && c != '/'); };
+    if (reader.tab_blanks > 0 || t.size() >= room || reader.pos >= reader.stop) return false;
+    const int first = reader.current;
+    if (in_block && (first == '*' || first == '/')) return false;
+    const char16_t* cells = reader.cells.data();
+    const std::size_t pos = reader.pos;
     const std::size_t most = room - t.size();
-    std::size_t k = 0;
-    int c = reader.current;
-    while (k < most && ordinary(c) && reader.pos + k < reader.stop) {
-        int next = byte_at(reader.pos + k);
-        if (next < 30) break;
-        ++k;
-        c = next;
-    }
+    const std::size_t limit = reader.stop - pos > most ? pos + most : reader.stop;
+    // The run ends before a control character, which the reader may change,
+    // and after a '*' or '/' of a block comment, which becomes the current one.
+    const ByteSet& stops = in_block ? block_comment_stops : control_bytes;
+    std::size_t j = pos;
+    while (j < limit && !stops[cells[j]]) ++j;
+    if (j < limit && cells[j] >= 30) ++j;
+    const std::size_t k = j - pos;
     if (k == 0) return false;
     std::size_t at = t.size();
     int last = t.empty() ? -1 : t.back();
     t.resize(at + k);
+    char16_t* out = t.data() + at;
     int noise = 0;
-    int x = reader.current;
+    int x = first;
     for (std::size_t i = 0; i < k; ++i) {
-        if (x != ' ' && !scan::is_letter(x)) {
-            noise += x == last ? 2 : 1;
-        }
-        t[at + i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
-        last = t[at + i];
-        x = byte_at(reader.pos + i);
+        if (noise_bytes[static_cast<std::size_t>(x)]) noise += x == last ? 2 : 1;
+        out[i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
+        last = out[i];
+        x = cells[pos + i];
     }
     rf.tok.noise_count += noise;
     reader.current = x;
@@ -1028,7 +1084,9 @@ int classify_word() {
     int keyword_class = keyword_class_of(word);
     rf.tok.keyword_class = keyword_class;
     if (keyword_class != KW_NONE) return set_kind(TOK_KEYWORD);
-    if (!reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) return set_kind(TOK_WORD);
+    if (!reader.operator_words || !reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) {
+        return set_kind(TOK_WORD);
+    }
     return set_kind(is_operator_word(to_bytes(word)) ? TOK_BINARY : TOK_WORD);
 }
 

@@ -439,11 +439,13 @@ bool write_piece_without_tabs(std::u16string_view s, unsigned literal_blank, cha
     const char16_t* const cells = s.data();
     const std::size_t n = s.size();
     const auto literal = static_cast<char16_t>(literal_blank);
-    unsigned line_end = 0;
+    // A literal blank of the line end's byte would be no line end.
+    if ((literal & 0xFF) == '\n') return false;
+    char16_t line_end = 0;
     for (std::size_t i = 0; i < n; ++i) {
         char16_t code = cells[i];
         auto low = static_cast<char16_t>(code & 0xFF);
-        line_end |= static_cast<unsigned>(low == u'\n') & static_cast<unsigned>(code != literal);
+        line_end |= static_cast<char16_t>(low == u'\n');
         text[i] = code == literal ? ' ' : static_cast<char>(low);
     }
     if (line_end != 0) return false;
