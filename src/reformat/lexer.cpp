@@ -67,8 +67,10 @@ struct Reader {
     int column = 0;
     int tab_blanks = 0;
     // The input's bytes, held as cells so that a run of them joins the token
-    // in one copy.
+    // in one copy. A 0 cell stands after the last one, so that a run of word
+    // characters or blanks ends there without a test of its own.
     std::vector<char16_t, UnsetAllocator<char16_t>> cells;
+    std::size_t length = 0;          // cells of the input
     bool loaded = false;
     std::size_t pos = 0;
     std::size_t store_end = 0;
@@ -98,7 +100,7 @@ void update_stop() {
     if (!reader.loaded || reader.input_ended) {
         reader.stop = 0;
     } else {
-        reader.stop = in_lookahead() ? reader.store_end : reader.cells.size();
+        reader.stop = in_lookahead() ? reader.store_end : reader.length;
     }
 }
 
@@ -136,6 +138,8 @@ void load_input() {
             reader.cells.push_back(static_cast<char16_t>(b));
         }
     }
+    reader.length = reader.cells.size();
+    reader.cells.push_back(0);
     update_stop();
 }
 
@@ -225,12 +229,14 @@ using ByteSet = std::array<bool, 256>;
 
 // The input bytes from the read position on that are in the set, within the
 // stop and with no tab blanks owed, are taken in one step, as reading them one
-// by one would; they are appended to the token when `keep` is set.
+// by one would; they are appended to the token when `keep` is set. The set
+// must leave out the 0 after the input, where the run ends at the latest.
 [[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep) {
     const char16_t* cells = reader.cells.data();
     const std::size_t start = reader.pos;
     std::size_t end = start;
-    while (end < reader.stop && fits[cells[end]]) ++end;
+    while (fits[cells[end]]) ++end;
+    end = std::min(end, reader.stop);
     const std::size_t n = end - start;
     if (n == 0) return;
     if (keep) token().append(cells + start, n);
@@ -395,6 +401,10 @@ ByteSet directive_line_comment_neutral{};
 // The characters that end a run of comment text, and those that count as
 // noise in a comment line (neither blanks nor letters).
 ByteSet control_bytes{};
+// How a token's scan goes on from its character: one lookup in place of
+// the class tests, which most characters would pass through one by one.
+enum StartClass : unsigned char { kStartOther, kStartBlank, kStartDigit, kStartWord };
+std::array<StartClass, 256> start_classes{};
 ByteSet block_comment_stops{};
 ByteSet noise_bytes{};
 
@@ -410,6 +420,10 @@ void make_byte_sets() {
         directive_comment_neutral[i] = line && c != '/' && c != '*';
         directive_line_comment_neutral[i] = line && c != '\\';
         control_bytes[i] = c < 30;
+        start_classes[i] = scan::is_space(c)   ? kStartBlank
+                           : scan::is_digit(c) ? kStartDigit
+                           : is_word_char(c)   ? kStartWord
+                                               : kStartOther;
         block_comment_stops[i] = c < 30 || c == '*' || c == '/';
         noise_bytes[i] = c != ' ' && !scan::is_letter(c);
     }
@@ -448,7 +462,25 @@ std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     return k;
 }
 
+// The word from the current character on, when that character is the
+// cell before the read position (a word character never stands for a tab):
+// the whole run goes into the token in one copy.
+bool collect_word_from_input() {
+    const std::size_t pos = reader.pos;
+    if (pos == 0 || pos > reader.stop || reader.cells[pos - 1] != reader.current) return false;
+    const char16_t* cells = reader.cells.data();
+    std::size_t end = pos;
+    while (word_bytes[cells[end]]) ++end;
+    end = std::min(end, reader.stop);
+    token().append(cells + pos - 1, end - pos + 1);
+    reader.column += static_cast<int>(end - pos);
+    reader.pos = end;
+    advance();
+    return true;
+}
+
 void collect_word() {
+    if (collect_word_from_input() && !is_word_byte(reader.current)) return;
     do {
         append_plain(reader.current);
         take_plain_run(word_bytes, true);
@@ -473,7 +505,7 @@ bool ends_exponent(const Text& number) {
 int peek_next_char() {
     if (reader.tab_blanks > 0) return ' ';
     if (reader.pos < reader.store_end) return byte_at(reader.pos);
-    if (in_lookahead() || reader.input_ended || reader.pos >= reader.cells.size()) return kEnd;
+    if (in_lookahead() || reader.input_ended || reader.pos >= reader.length) return kEnd;
     return byte_at(reader.pos);
 }
 
@@ -916,17 +948,22 @@ int scan_slash() {
 int scan_step() {
     int c = reader.current;
     if (c == kEnd) return set_kind(TOK_END);
-    if (scan::is_space(c)) {
-        // A run of blanks is passed over at once; the blanks still owed
-        // for a tab are blanks of the run.
-        reader.column += reader.tab_blanks;
-        reader.tab_blanks = 0;
-        take_plain_run(blank_bytes, false);
-        advance();
-        return 0;
+    switch (start_classes[static_cast<std::size_t>(c)]) {
+        case kStartBlank:
+            // A run of blanks is passed over at once; the blanks still owed
+            // for a tab are blanks of the run.
+            reader.column += reader.tab_blanks;
+            reader.tab_blanks = 0;
+            take_plain_run(blank_bytes, false);
+            advance();
+            return 0;
+        case kStartDigit:
+            return scan_number();
+        case kStartWord:
+            return scan_word();
+        case kStartOther:
+            break;
     }
-    if (scan::is_digit(c)) return scan_number();
-    if (is_word_char(c)) return scan_word();
     if (c == '\\' && peek_next_char() == '\n') {
         // A line joined to the next one: layout makes its own line ends.
         advance();
@@ -999,6 +1036,7 @@ void start_reader() {
     reader.column = 0;
     reader.tab_blanks = 0;
     reader.cells.clear();
+    reader.length = 0;
     reader.loaded = false;
     reader.pos = 0;
     reader.store_end = 0;
@@ -1020,7 +1058,7 @@ void begin_lookahead(int count) {
     if (!reader.loaded) load_input();
     reader.store_end = std::max(reader.store_end, reader.pos);
     if (!reader.input_ended) {
-        std::size_t wanted = std::min(reader.cells.size(), reader.pos + static_cast<std::size_t>(count));
+        std::size_t wanted = std::min(reader.length, reader.pos + static_cast<std::size_t>(count));
         reader.store_end = std::max(reader.store_end, wanted);
     }
     if (static_cast<std::size_t>(reader.depth) == reader.saved.size()) reader.saved.emplace_back();
@@ -1096,7 +1134,7 @@ int stored_char_count() {
 
 bool more_input_beyond_store() {
     if (reader.input_ended) return false;
-    return std::max(reader.store_end, reader.pos) < reader.cells.size();
+    return std::max(reader.store_end, reader.pos) < reader.length;
 }
 
 void use_input_text(std::string_view bytes) { test_input = std::string(bytes); }

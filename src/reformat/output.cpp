@@ -2,6 +2,7 @@
 // buffer, which is written out at its newline, broken at blanks when it is
 // too long for the line width.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -190,9 +191,13 @@ std::optional<std::size_t> forced_break_blank() {
     return std::nullopt;
 }
 
-bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
+// What the join test asks of a character, per byte: made when a file
+// starts, after the character classes have been changed, as one lookup
+// costs less than the tests it stands for.
+enum : unsigned char { kJoinName = 1, kJoinDigit = 2, kJoinAssignable = 4, kJoinDoubles = 8 };
+std::array<unsigned char, 256> join_classes{};
 
-bool is_assignable_operator_char(char16_t c) {
+bool is_assignable_operator_char(int c) {
     switch (c) {
         case '<': case '>': case '=': case '!': case '+': case '-':
         case '*': case '/': case '%': case '&': case '|': case '^':
@@ -203,7 +208,7 @@ bool is_assignable_operator_char(char16_t c) {
 }
 
 // The characters that read as one operator when doubled ("--", "::", "##", "..").
-bool doubles_into_operator(char16_t c) {
+bool doubles_into_operator(int c) {
     switch (c) {
         case '-': case '+': case '&': case '|': case '<': case '>':
         case ':': case '#': case '.':
@@ -213,6 +218,19 @@ bool doubles_into_operator(char16_t c) {
     }
 }
 
+void make_join_classes() {
+    for (int c = 0; c < 256; ++c) {
+        unsigned bits = 0;
+        if (scan::is_alnum(c) || c >= 0x80) bits |= kJoinName;
+        if (scan::is_digit(c)) bits |= kJoinDigit;
+        if (is_assignable_operator_char(c)) bits |= kJoinAssignable;
+        if (doubles_into_operator(c)) bits |= kJoinDoubles;
+        join_classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits);
+    }
+}
+
+unsigned join_class(char16_t c) { return c < 256 ? join_classes[c] : 0; }
+
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
@@ -220,18 +238,20 @@ bool would_join(const TokenEnds& prev, const Text& text) {
     if (prev.size == 0 || text.empty()) return false;
     char16_t a = prev.last;
     char16_t b = text.front();
-    if (is_name_char(a) && is_name_char(b)) return true;
+    unsigned ca = join_class(a);
+    unsigned cb = join_class(b);
+    if ((ca & cb & kJoinName) != 0) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
-    if (b == '.' && (scan::is_digit(prev.first) ||
-                     (prev.first == '.' && prev.size > 1 && scan::is_digit(prev.second)))) {
+    if (b == '.' && ((join_class(prev.first) & kJoinDigit) != 0 ||
+                     (prev.first == '.' && prev.size > 1 && (join_class(prev.second) & kJoinDigit) != 0))) {
         return true;
     }
-    if (a == '.' && b < 256 && scan::is_digit(b)) return true;
-    if (b == '=' && is_assignable_operator_char(a)) return true;
+    if (a == '.' && (cb & kJoinDigit) != 0) return true;
+    if (b == '=' && (ca & kJoinAssignable) != 0) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
-    return doubles_into_operator(a);
+    return (ca & kJoinDoubles) != 0;
 }
 
 // Whether n more characters can join the line without bringing it to the
@@ -286,7 +306,10 @@ void put_token_text(const TokenState& t) {
 
 }  // namespace
 
-void start_output_line() { rf.out = OutputLine{}; }
+void start_output_line() {
+    rf.out = OutputLine{};
+    make_join_classes();
+}
 
 void put_char(int c) {
     OutputLine& o = rf.out;
