@@ -29,12 +29,12 @@ void emit_blanks(int n) {
     run::emit_blanks(n);
 }
 
-void emit_range(const Text& text, std::size_t from, std::size_t to) {
+void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    run::emit_cells(std::u16string_view(text).substr(from, to - from), kHardSpace);
+    run::emit_cells(text.substr(from, to - from), kHardSpace);
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
@@ -43,7 +43,7 @@ bool is_break_blank(char16_t c) { return c == ' '; }
 
 // The right-most break blank of the rest from column `from` back to `to`.
 std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
-    const Text& b = rf.out.buffer;
+    const LineBuffer& b = rf.out.buffer;
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
         if (i < end && is_break_blank(b[i])) return i;
@@ -52,7 +52,7 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
 }
 
 std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
-    const Text& b = rf.out.buffer;
+    const LineBuffer& b = rf.out.buffer;
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
     }
@@ -60,9 +60,8 @@ std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int 
 }
 
 bool only_blanks(std::size_t from, std::size_t to) {
-    const Text& b = rf.out.buffer;
-    return std::all_of(b.begin() + static_cast<std::ptrdiff_t>(from),
-                       b.begin() + static_cast<std::ptrdiff_t>(to), is_break_blank);
+    std::u16string_view b = rf.out.buffer.view().substr(from, to - from);
+    return std::all_of(b.begin(), b.end(), is_break_blank);
 }
 
 // Blanks before a continued piece: its column in the wrap modes, else as
@@ -123,7 +122,7 @@ void flush_pieces(Flush kind) {
     OutputLine& o = rf.out;
     if (!o.carried_over) write_blank_lines_before();
     if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
-    const Text& b = o.buffer;
+    const std::u16string_view b = o.buffer.view();
     // The one newline a line buffer can hold is the one a forced break put
     // there, just before the break limit.
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
@@ -179,7 +178,7 @@ bool line_ended_plainly() {
 }
 
 std::optional<std::size_t> forced_break_blank() {
-    const Text& b = rf.out.buffer;
+    const LineBuffer& b = rf.out.buffer;
     const int w = width();
     for (int col = w - 1; col > w - 1 - w / 2; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
@@ -194,7 +193,13 @@ std::optional<std::size_t> forced_break_blank() {
 // What the join test asks of a character, per byte: made when a file
 // starts, after the character classes have been changed, as one lookup
 // costs less than the tests it stands for.
-enum : unsigned char { kJoinName = 1, kJoinDigit = 2, kJoinAssignable = 4, kJoinDoubles = 8 };
+enum : unsigned char {
+    kJoinName = 1,
+    kJoinDigit = 2,
+    kJoinAssignable = 4,
+    kJoinDoubles = 8,
+    kJoinOperator = 16,     // may join the character after it into an operator
+};
 std::array<unsigned char, 256> join_classes{};
 
 bool is_assignable_operator_char(int c) {
@@ -225,6 +230,9 @@ void make_join_classes() {
         if (scan::is_digit(c)) bits |= kJoinDigit;
         if (is_assignable_operator_char(c)) bits |= kJoinAssignable;
         if (doubles_into_operator(c)) bits |= kJoinDoubles;
+        if ((bits & (kJoinAssignable | kJoinDoubles)) != 0 || c == '.' || c == '/' || c == '-') {
+            bits |= kJoinOperator;
+        }
         join_classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits);
     }
 }
@@ -247,6 +255,8 @@ bool would_join(const TokenEnds& prev, const Text& text) {
                      (prev.first == '.' && prev.size > 1 && (join_class(prev.second) & kJoinDigit) != 0))) {
         return true;
     }
+    // Most tokens end in a character that joins nothing after it but a name.
+    if ((ca & kJoinOperator) == 0) return false;
     if (a == '.' && (cb & kJoinDigit) != 0) return true;
     if (b == '=' && (ca & kJoinAssignable) != 0) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
@@ -258,7 +268,7 @@ bool would_join(const TokenEnds& prev, const Text& text) {
 // length where a forced break is due.
 bool run_fits(std::size_t n) {
     const OutputLine& o = rf.out;
-    return o.no_forced_break || o.buffer.size() + n < static_cast<std::size_t>(2 * width());
+    return o.no_forced_break || o.buffer.size() + n < o.forced_break_length;
 }
 
 [[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
@@ -308,6 +318,7 @@ void put_token_text(const TokenState& t) {
 
 void start_output_line() {
     rf.out = OutputLine{};
+    rf.out.forced_break_length = static_cast<std::size_t>(2 * width());
     make_join_classes();
 }
 
@@ -326,7 +337,7 @@ void put_char(int c) {
     }
     if (c < 0) return;
     o.buffer.push_back(static_cast<char16_t>(c));
-    if (output_column() >= 2 * width() && !o.no_forced_break) forced_break();
+    if (o.buffer.size() >= o.forced_break_length && !o.no_forced_break) forced_break();
 }
 
 void put_string(const Text& s) {
@@ -413,7 +424,7 @@ void forced_break() {
     o.break_limit = *k + 1;
     flush_pieces(Flush::ForcedPart);
     o.break_limit = std::u16string::npos;
-    Text rest = o.buffer.substr(*k + 1);
+    Text rest(o.buffer.view().substr(*k + 1));
     int r = static_cast<int>(rest.size());
     int n = std::max(0, std::min(noted, w / 2 - 5));
     if (n + r >= w) {
@@ -423,7 +434,9 @@ void forced_break() {
             n = rf.style.indent_size;
         }
     }
-    o.buffer = Text(static_cast<std::size_t>(n), u' ') + rest;
+    o.buffer.clear();
+    o.buffer.append(static_cast<std::size_t>(n), u' ');
+    o.buffer.append(rest.data(), rest.size());
     o.wrap_mode = 2;
     o.carried_over = true;
 }

@@ -7,8 +7,11 @@
 // never be a break point nor become a tab) can be told from every source byte.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelon::reformat {
 
@@ -112,9 +115,49 @@ struct TokenState {
     PeekedToken peeked[2];
 };
 
+// The cells of the output line, in room that only grows: putting a token or
+// a blank is a test of the room and a store, with none of a string's upkeep
+// of its end.
+struct LineBuffer {
+    std::vector<char16_t> room;
+    std::size_t room_size = 0;      // room.size(), kept at hand
+    std::size_t length = 0;
+
+    std::size_t size() const { return length; }
+    char16_t operator[](std::size_t i) const { return room[i]; }
+    char16_t& operator[](std::size_t i) { return room[i]; }
+    std::u16string_view view() const { return std::u16string_view(room.data(), length); }
+    void clear() { length = 0; }
+    // Room for n more cells at the end, which the caller fills.
+    char16_t* extend(std::size_t n) {
+        if (length + n > room_size) {
+            room.resize(std::max(2 * room_size, length + n + 256));
+            room_size = room.size();
+        }
+        char16_t* at = room.data() + length;
+        length += n;
+        return at;
+    }
+    void push_back(char16_t c) { *extend(1) = c; }
+    // Most runs are a short token: a copy cell by cell costs less than the
+    // call of the general copy, which long runs are left to.
+    void append(const char16_t* cells, std::size_t n) {
+        char16_t* at = extend(n);
+        if (n > 8) {
+            std::memcpy(at, cells, n * sizeof(char16_t));
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) at[i] = cells[i];
+    }
+    void append(std::size_t n, char16_t c) {
+        char16_t* at = extend(n);
+        for (std::size_t i = 0; i < n; ++i) at[i] = c;
+    }
+};
+
 // The output line being built.
 struct OutputLine {
-    Text buffer;                    // the text of the line (its size is the output column)
+    LineBuffer buffer;              // the text of the line (its size is the output column)
     std::size_t break_limit = std::u16string::npos;   // npos: the end of the buffer
     int wrap_mode = 0;
     int continuation_column = 0;
@@ -125,6 +168,7 @@ struct OutputLine {
     bool carried_over = false;      // the line holds the rest of a forced break
     bool preprocessor = false;      // a directive line: its pieces end in a backslash
     bool no_forced_break = false;   // a forced break found no blank on this line
+    std::size_t forced_break_length = 0;   // twice the line width: a forced break is due
 };
 
 // Line state values.
