@@ -462,25 +462,31 @@ std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     return k;
 }
 
+enum class WordRun { NotTaken, Whole, AtStop };
+
 // The word from the current character on, when that character is the
 // cell before the read position (a word character never stands for a tab):
-// the whole run goes into the token in one copy.
-bool collect_word_from_input() {
+// the whole run goes into the token in one copy. A run that ends before the
+// stop ends at a character that is in no word.
+WordRun collect_word_from_input() {
     const std::size_t pos = reader.pos;
-    if (pos == 0 || pos > reader.stop || reader.cells[pos - 1] != reader.current) return false;
+    const std::size_t stop = reader.stop;
+    if (pos == 0 || pos > stop || reader.cells[pos - 1] != reader.current) return WordRun::NotTaken;
     const char16_t* cells = reader.cells.data();
     std::size_t end = pos;
     while (word_bytes[cells[end]]) ++end;
-    end = std::min(end, reader.stop);
+    const bool whole = end < stop;
+    end = std::min(end, stop);
     token().append(cells + pos - 1, end - pos + 1);
     reader.column += static_cast<int>(end - pos);
     reader.pos = end;
     advance();
-    return true;
+    return whole ? WordRun::Whole : WordRun::AtStop;
 }
 
 void collect_word() {
-    if (collect_word_from_input() && !is_word_byte(reader.current)) return;
+    WordRun run = collect_word_from_input();
+    if (run == WordRun::Whole || (run == WordRun::AtStop && !is_word_byte(reader.current))) return;
     do {
         append_plain(reader.current);
         take_plain_run(word_bytes, true);
@@ -970,6 +976,8 @@ int scan_step() {
         advance();
         return 0;
     }
+    // The one-character tokens share one tail.
+    int single_kind = TOK_PUNCT;
     switch (c) {
         case '\n':
             count_newline();
@@ -985,13 +993,16 @@ int scan_step() {
             return scan_slash();
         case '(':
         case '[':
-            return single(c, TOK_OPEN);
+            single_kind = TOK_OPEN;
+            break;
         case ')':
         case ']':
-            return single(c, TOK_CLOSE);
+            single_kind = TOK_CLOSE;
+            break;
         case ',':
         case '~':
-            return single(c, TOK_TIGHT);
+            single_kind = TOK_TIGHT;
+            break;
         case '.':
             return scan_dots();
         case ':':
@@ -1004,10 +1015,10 @@ int scan_step() {
             return set_kind(TOK_BINARY);
         case ';':
         case '{':
-            return single(c, TOK_PUNCT);
+            break;
         case '}':
             closing_brace_indent();
-            return single(c, TOK_PUNCT);
+            break;
         case '&':
         case '*':
         case '+':
@@ -1017,6 +1028,7 @@ int scan_step() {
         default:
             return scan_relational(c);
     }
+    return single(c, single_kind);
 }
 
 void start_scan(int indent) {

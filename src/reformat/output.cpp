@@ -357,7 +357,8 @@ void put_blanks(int count) {
         // Most counts are a blank or two: a store each costs less than the
         // general fill.
         if (n <= 4) {
-            for (std::size_t i = 0; i < n; ++i) rf.out.buffer.push_back(u' ');
+            char16_t* at = rf.out.buffer.extend(n);
+            for (std::size_t i = 0; i < n; ++i) at[i] = u' ';
         } else {
             rf.out.buffer.append(n, u' ');
         }

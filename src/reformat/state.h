@@ -130,15 +130,17 @@ struct LineBuffer {
     void clear() { length = 0; }
     // Room for n more cells at the end, which the caller fills.
     char16_t* extend(std::size_t n) {
-        if (length + n > room_size) {
-            room.resize(std::max(2 * room_size, length + n + 256));
-            room_size = room.size();
-        }
+        if (length + n > room_size) grow(length + n);
         char16_t* at = room.data() + length;
         length += n;
         return at;
     }
     void push_back(char16_t c) { *extend(1) = c; }
+    // Out of line, so that the common case stays a few instructions.
+    [[gnu::noinline]] void grow(std::size_t needed) {
+        room.resize(std::max(2 * room_size, needed + 256));
+        room_size = room.size();
+    }
     // Most runs are a short token: a copy cell by cell costs less than the
     // call of the general copy, which long runs are left to.
     void append(const char16_t* cells, std::size_t n) {
