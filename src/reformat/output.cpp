@@ -3,6 +3,7 @@
 // too long for the line width.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -264,6 +265,16 @@ bool would_join(const TokenEnds& prev, const Text& text) {
     return (ca & kJoinDoubles) != 0;
 }
 
+// Most counts of blanks are none or one: a store costs less than the
+// general fill.
+void put_blank_cells(char16_t* at, std::size_t n) {
+    if (n == 1) {
+        at[0] = u' ';
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) at[i] = u' ';
+}
+
 // Whether n more characters can join the line without bringing it to the
 // length where a forced break is due.
 bool run_fits(std::size_t n) {
@@ -314,6 +325,21 @@ void put_token_text(const TokenState& t) {
     put_run(t.text.data(), t.text.size());
 }
 
+// The blanks and the token in one step when both fit the line, as they
+// would go one after the other.
+void put_blanks_and_token(int blanks, const TokenState& t) {
+    const std::size_t b = blanks > 0 ? static_cast<std::size_t>(blanks) : 0;
+    const std::size_t n = t.text.size();
+    if (token_holds_newline(t) || !run_fits(b + n)) {
+        put_blanks(blanks);
+        put_token_text(t);
+        return;
+    }
+    char16_t* at = rf.out.buffer.extend(b + n);
+    put_blank_cells(at, b);
+    copy_cells(at + b, t.text.data(), n);
+}
+
 }  // namespace
 
 void start_output_line() {
@@ -354,14 +380,7 @@ void put_blanks(int count) {
     if (count <= 0) return;
     auto n = static_cast<std::size_t>(count);
     if (run_fits(n)) {
-        // Most counts are a blank or two: a store each costs less than the
-        // general fill.
-        if (n <= 4) {
-            char16_t* at = rf.out.buffer.extend(n);
-            for (std::size_t i = 0; i < n; ++i) at[i] = u' ';
-        } else {
-            rf.out.buffer.append(n, u' ');
-        }
+        put_blank_cells(rf.out.buffer.extend(n), n);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) put_char(' ');
@@ -386,8 +405,7 @@ void put_token(int blanks, bool new_line) {
     } else if (blanks <= 0 && would_join(t.prev_ends, t.text)) {
         blanks = 1;
     }
-    put_blanks(blanks);
-    put_token_text(t);
+    put_blanks_and_token(blanks, t);
     t.prev_ends = ends_of(t.text);
     t.prev_kind = t.kind;
     t.prev_keyword_class = t.keyword_class;

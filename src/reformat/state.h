@@ -115,6 +115,29 @@ struct TokenState {
     PeekedToken peeked[2];
 };
 
+// Most runs of cells put into the line are a short token: they are copied
+// by a store each, longer ones by the general copy.
+inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
+    switch (n) {
+        case 4:
+            to[3] = from[3];
+            [[fallthrough]];
+        case 3:
+            to[2] = from[2];
+            [[fallthrough]];
+        case 2:
+            to[1] = from[1];
+            [[fallthrough]];
+        case 1:
+            to[0] = from[0];
+            [[fallthrough]];
+        case 0:
+            return;
+        default:
+            std::memcpy(to, from, n * sizeof(char16_t));
+    }
+}
+
 // The cells of the output line, in room that only grows: putting a token or
 // a blank is a test of the room and a store, with none of a string's upkeep
 // of its end.
@@ -141,16 +164,7 @@ struct LineBuffer {
         room.resize(std::max(2 * room_size, needed + 256));
         room_size = room.size();
     }
-    // Most runs are a short token: a copy cell by cell costs less than the
-    // call of the general copy, which long runs are left to.
-    void append(const char16_t* cells, std::size_t n) {
-        char16_t* at = extend(n);
-        if (n > 8) {
-            std::memcpy(at, cells, n * sizeof(char16_t));
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i) at[i] = cells[i];
-    }
+    void append(const char16_t* cells, std::size_t n) { copy_cells(extend(n), cells, n); }
     void append(std::size_t n, char16_t c) {
         char16_t* at = extend(n);
         for (std::size_t i = 0; i < n; ++i) at[i] = c;
