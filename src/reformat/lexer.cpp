@@ -4,6 +4,7 @@
 // soon as it is read.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -104,6 +105,18 @@ void update_stop() {
     }
 }
 
+// More room for the cells, the ones there moved over in one copy (the
+// vector would move them one by one, as its allocator is not the plain one).
+[[gnu::noinline]] void grow_cells(std::size_t needed) {
+    decltype(reader.cells) bigger;
+    bigger.reserve(std::max(needed, 2 * reader.cells.capacity()));
+    bigger.resize(reader.cells.size());
+    if (!reader.cells.empty()) {
+        std::memcpy(bigger.data(), reader.cells.data(), reader.cells.size() * sizeof(char16_t));
+    }
+    reader.cells.swap(bigger);
+}
+
 void append_cells(std::string_view bytes) {
     // Taken as unsigned bytes, each a cell of its own value. The room is
     // made first and then filled by a plain loop over indexes, which the
@@ -111,6 +124,7 @@ void append_cells(std::string_view bytes) {
     const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     const std::size_t at = reader.cells.size();
+    if (at + n > reader.cells.capacity()) grow_cells(at + n);
     reader.cells.resize(at + n);
     char16_t* to = reader.cells.data() + at;
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
@@ -402,9 +416,52 @@ ByteSet directive_line_comment_neutral{};
 // noise in a comment line (neither blanks nor letters).
 ByteSet control_bytes{};
 // How a token's scan goes on from its character: one lookup in place of
-// the class tests, which most characters would pass through one by one.
-enum StartClass : unsigned char { kStartOther, kStartBlank, kStartDigit, kStartWord };
-std::array<StartClass, 256> start_classes{};
+// the class tests and the comparisons, which most characters would pass
+// through one by one.
+enum class Start : unsigned char {
+    Relational,   // anything else
+    Blank,
+    Digit,
+    Word,
+    Backslash,
+    Newline,
+    Quote,
+    Apostrophe,
+    Hash,
+    Slash,
+    Open,
+    Close,
+    Tight,
+    Dot,
+    Colon,
+    Punct,
+    CloseBrace,
+    Doubling,
+};
+std::array<Start, 256> start_classes{};
+
+Start start_of(int c) {
+    if (scan::is_space(c)) return Start::Blank;
+    if (scan::is_digit(c)) return Start::Digit;
+    if (is_word_char(c)) return Start::Word;
+    switch (c) {
+        case '\\': return Start::Backslash;
+        case '\n': return Start::Newline;
+        case '"': return Start::Quote;
+        case '\'': return Start::Apostrophe;
+        case '#': return Start::Hash;
+        case '/': return Start::Slash;
+        case '(': case '[': return Start::Open;
+        case ')': case ']': return Start::Close;
+        case ',': case '~': return Start::Tight;
+        case '.': return Start::Dot;
+        case ':': return Start::Colon;
+        case ';': case '{': return Start::Punct;
+        case '}': return Start::CloseBrace;
+        case '&': case '*': case '+': case '-': case '|': return Start::Doubling;
+        default: return Start::Relational;
+    }
+}
 ByteSet block_comment_stops{};
 ByteSet noise_bytes{};
 
@@ -420,10 +477,7 @@ void make_byte_sets() {
         directive_comment_neutral[i] = line && c != '/' && c != '*';
         directive_line_comment_neutral[i] = line && c != '\\';
         control_bytes[i] = c < 30;
-        start_classes[i] = scan::is_space(c)   ? kStartBlank
-                           : scan::is_digit(c) ? kStartDigit
-                           : is_word_char(c)   ? kStartWord
-                                               : kStartOther;
+        start_classes[i] = start_of(c);
         block_comment_stops[i] = c < 30 || c == '*' || c == '/';
         noise_bytes[i] = c != ' ' && !scan::is_letter(c);
     }
@@ -955,7 +1009,7 @@ int scan_step() {
     int c = reader.current;
     if (c == kEnd) return set_kind(TOK_END);
     switch (start_classes[static_cast<std::size_t>(c)]) {
-        case kStartBlank:
+        case Start::Blank:
             // A run of blanks is passed over at once; the blanks still owed
             // for a tab are blanks of the run.
             reader.column += reader.tab_blanks;
@@ -963,49 +1017,37 @@ int scan_step() {
             take_plain_run(blank_bytes, false);
             advance();
             return 0;
-        case kStartDigit:
+        case Start::Digit:
             return scan_number();
-        case kStartWord:
+        case Start::Word:
             return scan_word();
-        case kStartOther:
-            break;
-    }
-    if (c == '\\' && peek_next_char() == '\n') {
-        // A line joined to the next one: layout makes its own line ends.
-        advance();
-        advance();
-        return 0;
-    }
-    // The one-character tokens share one tail.
-    int single_kind = TOK_PUNCT;
-    switch (c) {
-        case '\n':
+        case Start::Backslash:
+            if (peek_next_char() != '\n') return scan_relational(c);
+            // A line joined to the next one: layout makes its own line ends.
+            advance();
+            advance();
+            return 0;
+        case Start::Newline:
             count_newline();
             advance();
             return 0;
-        case '"':
+        case Start::Quote:
             return scan_string();
-        case '\'':
+        case Start::Apostrophe:
             return scan_char_constant();
-        case '#':
+        case Start::Hash:
             return scan_directive();
-        case '/':
+        case Start::Slash:
             return scan_slash();
-        case '(':
-        case '[':
-            single_kind = TOK_OPEN;
-            break;
-        case ')':
-        case ']':
-            single_kind = TOK_CLOSE;
-            break;
-        case ',':
-        case '~':
-            single_kind = TOK_TIGHT;
-            break;
-        case '.':
+        case Start::Open:
+            return single(c, TOK_OPEN);
+        case Start::Close:
+            return single(c, TOK_CLOSE);
+        case Start::Tight:
+            return single(c, TOK_TIGHT);
+        case Start::Dot:
             return scan_dots();
-        case ':':
+        case Start::Colon:
             append_plain(c);
             advance();
             if (reader.current == ':') {
@@ -1013,22 +1055,17 @@ int scan_step() {
                 advance();
             }
             return set_kind(TOK_BINARY);
-        case ';':
-        case '{':
-            break;
-        case '}':
+        case Start::Punct:
+            return single(c, TOK_PUNCT);
+        case Start::CloseBrace:
             closing_brace_indent();
-            break;
-        case '&':
-        case '*':
-        case '+':
-        case '-':
-        case '|':
+            return single(c, TOK_PUNCT);
+        case Start::Doubling:
             return scan_doubling_operator(c);
-        default:
-            return scan_relational(c);
+        case Start::Relational:
+            break;
     }
-    return single(c, single_kind);
+    return scan_relational(c);
 }
 
 void start_scan(int indent) {
