@@ -180,6 +180,10 @@ struct Scanner {
                 ++i;
             } else if (is_ident(c) || c == '.') {
                 ++i;
+            } else if (c == '\'' && is_ident(at(i + 1))) {
+                // A digit separator ("1'000"), which the reformatter reads
+                // as part of the number too.
+                i += 2;
             } else {
                 break;
             }

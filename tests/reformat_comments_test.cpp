@@ -50,6 +50,8 @@ TEST_F(Comments, DirectivesAndOwnLineComments) {
          "\n/* c */\n\n#if A\n"},
         {"continued directive", "#define X \\\n  Y\nz", "\n#define X \\\n  Y\nz\n"},
         {"blanks after the backslash", "#define X \\  \n  Y\n", "\n#define X \\\n  Y\n"},
+        {"blanks after a backslash inside quotes", "#define S \"a\\  \nb\"\nint",
+         "\n#define S \"a\\\nb\"\nint\n"},
         {"a continued line that begins with '#' stays in its directive",
          "#include <a.h> \\\n#d   x\n", "\n#include <a.h> \\\n#d   x\n"},
         {"a block comment goes on over the line end", "#define X 1 /* a\n b */\nint",

@@ -240,6 +240,11 @@ void make_join_classes() {
 
 unsigned join_class(char16_t c) { return c < 256 ? join_classes[c] : 0; }
 
+bool starts_number(const TokenEnds& prev) {
+    return (join_class(prev.first) & kJoinDigit) != 0 ||
+           (prev.first == '.' && prev.size > 1 && (join_class(prev.second) & kJoinDigit) != 0);
+}
+
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
@@ -252,11 +257,14 @@ bool would_join(const TokenEnds& prev, const Text& text) {
     if ((ca & cb & kJoinName) != 0) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
-    if (b == '.' && ((join_class(prev.first) & kJoinDigit) != 0 ||
-                     (prev.first == '.' && prev.size > 1 && (join_class(prev.second) & kJoinDigit) != 0))) {
+    if (b == '.' && starts_number(prev)) return true;
+    // "0x1p" "--" would read as the number "0x1p-" and a "-".
+    if ((b == '+' || b == '-') && (a == 'e' || a == 'E' || a == 'p' || a == 'P') &&
+        starts_number(prev)) {
         return true;
     }
-    // Most tokens end in a character that joins nothing after it but a name.
+    // Most other tokens end in a character that joins nothing after it
+    // but a name.
     if ((ca & kJoinOperator) == 0) return false;
     if (a == '.' && (cb & kJoinDigit) != 0) return true;
     if (b == '=' && (ca & kJoinAssignable) != 0) return true;
