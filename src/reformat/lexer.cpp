@@ -182,10 +182,6 @@ int read_char(bool keep_tab);
 // Control characters: Ctrl-Z ends the input, a newline starts a column count
 // and a tab is expanded; the rest pass unchanged and move no column.
 [[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
-    if (c == kCtrlZ) {
-        if (!in_lookahead()) end_input();
-        return kEnd;
-    }
     if (c == '\n') {
         reader.column = 0;
         if (reader.pos > reader.newlines_seen) {
@@ -193,6 +189,10 @@ int read_char(bool keep_tab);
             run::show_progress();
         }
         return c;
+    }
+    if (c == kCtrlZ) {
+        if (!in_lookahead()) end_input();
+        return kEnd;
     }
     if (c == '\t') {
         int next_stop = (reader.column / tab_size() + 1) * tab_size();
@@ -746,8 +746,11 @@ void hand_line(void (*writer)()) {
 
 void hand_comment_line() { hand_line(write_comment_line); }
 
+// Comments and directives are scanned out of line, so that the scan of an
+// ordinary token needs few registers.
+
 // Current character: the '*' after the '/'.
-void scan_block_comment() {
+[[gnu::noinline]] void scan_block_comment() {
     const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
     rf.tok.noise_count = 0;
     collect_comment_char('/');
@@ -794,7 +797,7 @@ void scan_block_comment() {
 
 // Current character: the second '/'. A line ending in a backslash goes on
 // into the next line, as the compiler reads it.
-void scan_line_comment() {
+[[gnu::noinline]] void scan_line_comment() {
     rf.tok.noise_count = 0;
     collect_comment_char('/');
     collect_comment_char('/');
@@ -894,7 +897,7 @@ bool collect_directive_run(DirectiveScan& s) {
 
 // A directive, line by line. A block comment that goes on over the line end
 // takes the next lines with it, so none of its text is read as code.
-int scan_directive() {
+[[gnu::noinline]] int scan_directive() {
     DirectiveScan s;
     append_plain('#');
     advance();

@@ -333,14 +333,19 @@ void put_token_text(const TokenState& t) {
     put_run(t.text.data(), t.text.size());
 }
 
+// Out of line, so that the common case below needs few registers.
+[[gnu::noinline]] void put_blanks_then_token(int blanks, const TokenState& t) {
+    put_blanks(blanks);
+    put_token_text(t);
+}
+
 // The blanks and the token in one step when both fit the line, as they
 // would go one after the other.
 void put_blanks_and_token(int blanks, const TokenState& t) {
     const std::size_t b = blanks > 0 ? static_cast<std::size_t>(blanks) : 0;
     const std::size_t n = t.text.size();
     if (token_holds_newline(t) || !run_fits(b + n)) {
-        put_blanks(blanks);
-        put_token_text(t);
+        put_blanks_then_token(blanks, t);
         return;
     }
     char16_t* at = rf.out.buffer.extend(b + n);
