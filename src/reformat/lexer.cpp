@@ -1084,10 +1084,14 @@ int scan_step() {
     return scan_relational(c);
 }
 
+// A failed check of the token order is reported out of line: it never
+// happens in a sound run, and its message would weigh on every token.
+[[gnu::noinline]] void report_failed_check(std::string_view message) { run::report_error(false, message); }
+
 void start_scan(int indent) {
     if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
     // The end of the input is read again and again; there is nothing to write.
-    if (!rf.tok.written && rf.tok.kind != TOK_END) run::report_error(false, "assertion 1 failed.");
+    if (!rf.tok.written && rf.tok.kind != TOK_END) report_failed_check("assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
     rf.tok.noise_count = 0;

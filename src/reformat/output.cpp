@@ -118,18 +118,13 @@ enum class Flush {
 };
 
 // Only the end of a logical line is followed by its blank lines.
-void flush_pieces(Flush kind) {
-    const bool forced = kind != Flush::LineEnd;
-    OutputLine& o = rf.out;
-    if (!o.carried_over) write_blank_lines_before();
-    if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
-    const std::u16string_view b = o.buffer.view();
-    // The one newline a line buffer can hold is the one a forced break put
-    // there, just before the break limit.
-    std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+// The pieces of a line as long as the width or longer that end at a break
+// blank, each with its line end. Gives where the rest starts (after
+// `continued` pieces), or npos when nothing is left of the line. Out of
+// line, as most lines are shorter.
+[[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
+    const OutputLine& o = rf.out;
     std::size_t pos = 0;
-    bool continued = false;
-    bool done = false;
     while (static_cast<int>(end - pos) >= width()) {
         bool skip_indent = false;
         std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
@@ -148,12 +143,24 @@ void flush_pieces(Flush kind) {
         emit_out('\n');
         pos = *bp + 1;
         continued = true;
-        if (pos >= end) {
-            done = true;
-            break;
-        }
+        if (pos >= end) return std::u16string_view::npos;
     }
-    if (!done) {
+    return pos;
+}
+
+void flush_pieces(Flush kind) {
+    const bool forced = kind != Flush::LineEnd;
+    OutputLine& o = rf.out;
+    if (!o.carried_over) write_blank_lines_before();
+    if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
+    const std::u16string_view b = o.buffer.view();
+    // The one newline a line buffer can hold is the one a forced break put
+    // there, just before the break limit.
+    std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+    std::size_t pos = 0;
+    bool continued = false;
+    if (static_cast<int>(end) >= width()) pos = write_broken_pieces(b, end, continued);
+    if (pos != std::u16string_view::npos) {
         if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
         emit_range(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
@@ -333,6 +340,10 @@ void put_token_text(const TokenState& t) {
     put_run(t.text.data(), t.text.size());
 }
 
+// A failed check of the token order is reported out of line: it never
+// happens in a sound run, and its message would weigh on every token.
+[[gnu::noinline]] void report_failed_check(std::string_view message) { run::report_error(false, message); }
+
 // Out of line, so that the common case below needs few registers.
 [[gnu::noinline]] void put_blanks_then_token(int blanks, const TokenState& t) {
     put_blanks(blanks);
@@ -410,7 +421,7 @@ void put_token(int blanks, bool new_line) {
         t.written = true;
         return;
     }
-    if (t.written) run::report_error(false, "assertion 2 failed.");
+    if (t.written) report_failed_check("assertion 2 failed.");
     if (new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
