@@ -4,7 +4,6 @@
 // soon as it is read.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -105,18 +104,6 @@ void update_stop() {
     }
 }
 
-// More room for the cells, the ones there moved over in one copy (the
-// vector would move them one by one, as its allocator is not the plain one).
-[[gnu::noinline]] void grow_cells(std::size_t needed) {
-    decltype(reader.cells) bigger;
-    bigger.reserve(std::max(needed, 2 * reader.cells.capacity()));
-    bigger.resize(reader.cells.size());
-    if (!reader.cells.empty()) {
-        std::memcpy(bigger.data(), reader.cells.data(), reader.cells.size() * sizeof(char16_t));
-    }
-    reader.cells.swap(bigger);
-}
-
 void append_cells(std::string_view bytes) {
     // Taken as unsigned bytes, each a cell of its own value. The room is
     // made first and then filled by a plain loop over indexes, which the
@@ -124,7 +111,6 @@ void append_cells(std::string_view bytes) {
     const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     const std::size_t at = reader.cells.size();
-    if (at + n > reader.cells.capacity()) grow_cells(at + n);
     reader.cells.resize(at + n);
     char16_t* to = reader.cells.data() + at;
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
