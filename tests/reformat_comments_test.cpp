@@ -50,6 +50,8 @@ TEST_F(Comments, DirectivesAndOwnLineComments) {
          "\n/* c */\n\n#if A\n"},
         {"continued directive", "#define X \\\n  Y\nz", "\n#define X \\\n  Y\nz\n"},
         {"blanks after the backslash", "#define X \\  \n  Y\n", "\n#define X \\\n  Y\n"},
+        {"a form feed and a vertical tab after the backslash", "#define X \\\f\v\n  Y\n",
+         "\n#define X \\\n  Y\n"},
         {"blanks after a backslash inside quotes", "#define S \"a\\  \nb\"\nint",
          "\n#define S \"a\\\nb\"\nint\n"},
         {"a continued line that begins with '#' stays in its directive",

@@ -384,8 +384,9 @@ int keyword_class_of(const Text& word) {
 // names of a source written in UTF-8: they stay inside their word.
 bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
 
-// GCC and VMS names carry '$' after their first letter (lib$signal): taken
-// apart, the name would become two names and an operator.
+// GCC takes '$' into names, also as their first character: VMS names
+// (lib$signal) and the MIPS register names of kernel macros ($22). Taken
+// apart, such a name would become an operator and a name or a number.
 bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
 
 // Made when a file starts, after the character classes have been changed.
@@ -429,7 +430,7 @@ std::array<Start, 256> start_classes{};
 Start start_of(int c) {
     if (scan::is_space(c)) return Start::Blank;
     if (scan::is_digit(c)) return Start::Digit;
-    if (is_word_char(c)) return Start::Word;
+    if (is_word_byte(c)) return Start::Word;
     switch (c) {
         case '\\': return Start::Backslash;
         case '\n': return Start::Newline;
@@ -811,8 +812,9 @@ void hand_comment_line() { hand_line(write_comment_line); }
 
 void hand_preprocessor_line() { hand_line(write_preprocessor_line); }
 
-// Inside quotes a blank is held as a hard space.
-bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == kHardSpace; }
+// White space short of the line end; inside quotes a blank is held as a
+// hard space.
+bool is_line_blank(int c) { return c == kHardSpace || (c != '\n' && scan::is_space(c)); }
 
 // The line so far ends in a backslash and nothing but white space after it;
 // inside quotes too, since the compiler joins the lines before it reads
@@ -947,7 +949,8 @@ int scan_dots() {
     advance();
     // ".5e-3" is a number that begins with its point.
     if (scan::is_digit(reader.current)) return scan_number();
-    if (reader.current != '.') return set_kind(TOK_TIGHT);
+    // In "..5" the second point begins the number ".5".
+    if (reader.current != '.' || scan::is_digit(peek_next_char())) return set_kind(TOK_TIGHT);
     append_plain('.');
     advance();
     if (reader.current != '.') return set_kind(TOK_TIGHT);
