@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/settings.h"
 #include "platform/platform.h"
@@ -78,6 +79,46 @@ TEST_F(ChannelCells, HeldBlanksCarryIntoTheNextCall) {
     for (const char* piece : {"abc ", " d\n", "a ", "~b\n"}) run::emit_cells(cells_of(piece), H);
     platform::flush_all();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "abc  d\na  b\n");
+}
+
+// Without output tabs (stops of 999) a line goes out as it stands, and only
+// the plain blanks at the end of a call are held: a marked blank is written
+// at once, the held ones go out before the next character, and a reset of
+// the line counters drops them. A cell is written as its byte.
+TEST_F(ChannelCells, WithoutTabsOnlyTrailingBlanksAreHeld) {
+    struct Steps {
+        const char* what;
+        std::vector<const char*> pieces;   // "|": reset the line counters
+        std::string expected;
+    };
+    const Steps cases[] = {
+        {"blanks inside a line", {"int  x = 1;\n"}, "int  x = 1;\n"},
+        {"held blanks go out before the next call's text", {"ab  ", "x\n"}, "ab  x\n"},
+        {"held blanks are dropped by a reset", {"ab  ", "|", "x\n"}, "abx\n"},
+        {"marked blanks at the end are written", {"ab~~", "|", "x\n"}, "ab  x\n"},
+        {"a marked blank writes the held blank first", {"a ~", "|", "\n"}, "a  \n"},
+        {"a call of blanks only", {"x", "   ", "   ", "y\n"}, "x      y\n"},
+        {"blanks before a line end are written", {"x  \n"}, "x  \n"},
+        {"two lines in one call", {"a \nb  \n"}, "a \nb  \n"},
+        {"held blanks, then a marked blank", {"a  ", "~b\n"}, "a   b\n"},
+        {"bytes above 127", {"\xe9 \xff\n"}, "\xe9 \xff\n"},
+    };
+    for (const Steps& c : cases) {
+        options::set_defaults();
+        options::settings.output_target = options::OutputTarget::Screen;
+        options::settings.output_tab_size = 999;
+        run::reset_line_counters();
+        ::testing::internal::CaptureStdout();
+        for (const char* piece : c.pieces) {
+            if (std::string_view(piece) == "|") {
+                run::reset_line_counters();
+            } else {
+                run::emit_cells(cells_of(piece), H);
+            }
+        }
+        platform::flush_all();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected) << c.what;
+    }
 }
 
 }  // namespace

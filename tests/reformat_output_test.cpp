@@ -169,7 +169,7 @@ TEST_F(OutputLine, BlankLinesTheLargestWins) {
 
 TEST_F(OutputLine, TokensWithBlanksAndNewLines) {
     start("int x;\n y");
-    rf.tok.prev_text.clear();
+    rf.tok.prev_ends = TokenEnds{};
     read_token(0);
     put_token(4, true);     // the first line break writes the empty first line
     read_token(4);

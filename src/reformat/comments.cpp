@@ -67,9 +67,11 @@ void match_length(Text& t, int last) {
     if (closed) t += u"*/";
 }
 
-bool ends_statement(const Text& prev) {
-    return prev.empty() || prev == u"{" || prev == u"}" || prev == u";" || prev == u"," ||
-           prev == u":";
+bool ends_statement(const TokenEnds& prev) {
+    if (prev.size == 0) return true;
+    if (prev.size > 1) return false;
+    char16_t c = prev.first;
+    return c == '{' || c == '}' || c == ';' || c == ',' || c == ':';
 }
 
 void cancel_single_carried_blank() {
@@ -139,7 +141,7 @@ Placement choose_placement(CommentLine& c) {
     if (rf.tok.newline_count > 0 || l.line_state != kLineCode || c.decorative) {
         return Placement::OwnLine;
     }
-    if (rf.tok.prev_text == u":" && l.in_case_labels) return Placement::AfterCaseLabel;
+    if (is_single(rf.tok.prev_ends, ':') && l.in_case_labels) return Placement::AfterCaseLabel;
     return Placement::AfterCode;
 }
 
@@ -208,7 +210,7 @@ void write_comment_line() {
     l.line_state = c.decorative ? kLineDecorative : kLineComment;
     put_line_piece(c.text);
     put_char('\n');
-    if (!ends_statement(rf.tok.prev_text) && !l.after_condition) {
+    if (!ends_statement(rf.tok.prev_ends) && !l.after_condition) {
         put_blanks(o.continuation_column + rf.style.indent_size);
     }
     rf.tok.newline_count = 0;

@@ -70,7 +70,7 @@ void reformat_pass() {
     rf.tok.prev_kind = TOK_PUNCT;
     if (!banner_present()) write_banner();
     rf.tok.prev_kind = TOK_PUNCT;
-    rf.tok.prev_text.clear();
+    rf.tok.prev_ends = TokenEnds{};
     read_token(0);
     while (rf.tok.kind != TOK_END) {
         if (token_is("}")) {

@@ -6,28 +6,33 @@
 
 namespace tarvelon::reformat {
 
-// Whether a token's text is exactly the given ASCII text.
-inline bool text_is(const Text& text, const char* s) {
-    std::size_t i = 0;
-    for (; s[i] != '\0'; ++i) {
-        if (i >= text.size() || text[i] != static_cast<unsigned char>(s[i])) return false;
+// Whether a token's text is exactly the given ASCII text. The length is
+// told first: most texts asked about are one character long.
+template <std::size_t N>
+inline bool text_is(const Text& text, const char (&s)[N]) {
+    if (text.size() != N - 1) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (text[i] != static_cast<unsigned char>(s[i])) return false;
     }
-    return i == text.size();
+    return true;
 }
 
 inline int first_char(const Text& text) { return text.empty() ? 0 : text[0]; }
 
 // The current token.
-inline bool token_is(const char* s) { return text_is(rf.tok.text, s); }
+template <std::size_t N>
+inline bool token_is(const char (&s)[N]) {
+    return text_is(rf.tok.text, s);
+}
 inline int token_first() { return first_char(rf.tok.text); }
 inline bool token_is_keyword(int keyword_class) {
     return rf.tok.kind == TOK_KEYWORD && rf.tok.keyword_class == keyword_class;
 }
 
 // The last token written out.
-inline bool previous_is(const char* s) { return text_is(rf.tok.prev_text, s); }
+inline bool previous_is(char16_t c) { return is_single(rf.tok.prev_ends, c); }
 inline bool previous_is_pointer_mark() {
-    int c = first_char(rf.tok.prev_text);
+    int c = rf.tok.prev_ends.first;
     return c == '*' || c == '&';
 }
 

@@ -4,8 +4,10 @@
 // soon as it is read.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "options/settings.h"
@@ -35,6 +37,28 @@ struct SavedState {
     std::size_t pos;
 };
 
+// An allocator that leaves the room it adds to a vector unset: the input's
+// room is filled right after it is made, and a fill with zeros first would
+// cost as much as the filling itself.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    explicit UnsetAllocator(const UnsetAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // The whole input is held in memory, so that running ahead and stepping back
 // is moving a position. The push-back store is the part from pos up to
 // store_end: characters taken from the file and not yet consumed.
@@ -43,9 +67,10 @@ struct Reader {
     int column = 0;
     int tab_blanks = 0;
     // The input's bytes, held as cells so that a run of them joins the token
-    // in one copy. A vector takes the bytes in without filling its room
-    // with zeros first.
-    std::vector<char16_t> cells;
+    // in one copy. A 0 cell stands after the last one, so that a run of word
+    // characters or blanks ends there without a test of its own.
+    std::vector<char16_t, UnsetAllocator<char16_t>> cells;
+    std::size_t length = 0;          // cells of the input
     bool loaded = false;
     std::size_t pos = 0;
     std::size_t store_end = 0;
@@ -62,6 +87,7 @@ struct Reader {
     int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
     std::array<bool, kOperatorSlots> operator_slots{};
+    bool operator_words = false;     // the list of operator words holds any
 };
 
 Reader reader;
@@ -74,14 +100,20 @@ void update_stop() {
     if (!reader.loaded || reader.input_ended) {
         reader.stop = 0;
     } else {
-        reader.stop = in_lookahead() ? reader.store_end : reader.cells.size();
+        reader.stop = in_lookahead() ? reader.store_end : reader.length;
     }
 }
 
 void append_cells(std::string_view bytes) {
-    // Taken as unsigned bytes, each a cell of its own value.
-    const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
-    reader.cells.insert(reader.cells.end(), first, first + bytes.size());
+    // Taken as unsigned bytes, each a cell of its own value. The room is
+    // made first and then filled by a plain loop over indexes, which the
+    // compiler widens many bytes at a time.
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    const std::size_t at = reader.cells.size();
+    reader.cells.resize(at + n);
+    char16_t* to = reader.cells.data() + at;
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 void load_input() {
@@ -106,6 +138,8 @@ void load_input() {
             reader.cells.push_back(static_cast<char16_t>(b));
         }
     }
+    reader.length = reader.cells.size();
+    reader.cells.push_back(0);
     update_stop();
 }
 
@@ -134,10 +168,6 @@ int read_char(bool keep_tab);
 // Control characters: Ctrl-Z ends the input, a newline starts a column count
 // and a tab is expanded; the rest pass unchanged and move no column.
 [[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
-    if (c == kCtrlZ) {
-        if (!in_lookahead()) end_input();
-        return kEnd;
-    }
     if (c == '\n') {
         reader.column = 0;
         if (reader.pos > reader.newlines_seen) {
@@ -145,6 +175,10 @@ int read_char(bool keep_tab);
             run::show_progress();
         }
         return c;
+    }
+    if (c == kCtrlZ) {
+        if (!in_lookahead()) end_input();
+        return kEnd;
     }
     if (c == '\t') {
         int next_stop = (reader.column / tab_size() + 1) * tab_size();
@@ -195,12 +229,14 @@ using ByteSet = std::array<bool, 256>;
 
 // The input bytes from the read position on that are in the set, within the
 // stop and with no tab blanks owed, are taken in one step, as reading them one
-// by one would; they are appended to the token when `keep` is set.
+// by one would; they are appended to the token when `keep` is set. The set
+// must leave out the 0 after the input, where the run ends at the latest.
 [[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep) {
     const char16_t* cells = reader.cells.data();
     const std::size_t start = reader.pos;
     std::size_t end = start;
-    while (end < reader.stop && fits[cells[end]]) ++end;
+    while (fits[cells[end]]) ++end;
+    end = std::min(end, reader.stop);
     const std::size_t n = end - start;
     if (n == 0) return;
     if (keep) token().append(cells + start, n);
@@ -240,12 +276,14 @@ bool is_word_separator(char c) { return c == ' ' || c == ',' || c == '\n'; }
 void load_operator_words() {
     reader.operator_slots.fill(false);
     const std::string& list = settings.operator_words;
+    reader.operator_words = false;
     std::size_t i = 0;
     while (i < list.size()) {
         std::size_t end = i;
         while (end < list.size() && !is_word_separator(list[end])) ++end;
         if (end == i) break;
         reader.operator_slots[static_cast<std::size_t>(slot_of(std::string_view(list).substr(i, end - i)))] = true;
+        reader.operator_words = true;
         i = end + 1;
     }
 }
@@ -269,8 +307,6 @@ struct Keyword {
     int keyword_class;
 };
 
-// Ordered by first letter, so that a word is compared only with the
-// keywords that begin as it does.
 constexpr Keyword kKeywords[] = {
     {"auto", KW_TYPE},       {"char", KW_TYPE},       {"case", KW_CASE},
     {"const", KW_TYPE},      {"cdecl", KW_TYPE},      {"class", KW_CLASS},
@@ -290,23 +326,39 @@ constexpr Keyword kKeywords[] = {
 
 constexpr std::size_t kKeywordCount = std::size(kKeywords);
 
-struct KeywordRange {
-    unsigned char first = 0;
-    unsigned char end = 0;
-};
+// A word's slot in the keyword table: the keywords all have slots of their
+// own (the check below holds the compiler to it), so that a word is
+// compared with one keyword at most.
+constexpr std::size_t kKeywordSlots = 128;
 
-// For each first letter, the keywords that begin with it.
-constexpr std::array<KeywordRange, 128> make_keyword_index() {
-    std::array<KeywordRange, 128> index{};
-    for (std::size_t i = 0; i < kKeywordCount; ++i) {
-        auto c = static_cast<unsigned char>(kKeywords[i].word[0]);
-        if (index[c].end == 0) index[c].first = static_cast<unsigned char>(i);
-        index[c].end = static_cast<unsigned char>(i + 1);
-    }
-    return index;
+constexpr std::size_t keyword_slot(std::size_t size, unsigned first, unsigned second, unsigned last) {
+    return (size * 8 + first * 3 + second + last * 13) & (kKeywordSlots - 1);
 }
 
-constexpr std::array<KeywordRange, 128> kKeywordIndex = make_keyword_index();
+constexpr std::size_t keyword_slot(std::string_view word) {
+    return keyword_slot(word.size(), static_cast<unsigned char>(word[0]), static_cast<unsigned char>(word[1]),
+                        static_cast<unsigned char>(word.back()));
+}
+
+// For each slot, 1 + the index of its keyword, or 0.
+constexpr std::array<unsigned char, kKeywordSlots> make_keyword_slots() {
+    std::array<unsigned char, kKeywordSlots> slots{};
+    for (std::size_t i = 0; i < kKeywordCount; ++i) slots[keyword_slot(kKeywords[i].word)] = static_cast<unsigned char>(i + 1);
+    return slots;
+}
+
+constexpr std::array<unsigned char, kKeywordSlots> kKeywordTable = make_keyword_slots();
+
+constexpr bool every_keyword_has_its_slot() {
+    for (std::size_t i = 0; i < kKeywordCount; ++i) {
+        if (kKeywordTable[keyword_slot(kKeywords[i].word)] != i + 1) return false;
+    }
+    return true;
+}
+
+static_assert(every_keyword_has_its_slot(), "two keywords share a slot");
+
+constexpr std::size_t kLongestKeyword = 9;
 
 bool same_word(const Text& text, std::string_view word) {
     if (text.size() != word.size()) return false;
@@ -318,12 +370,12 @@ bool same_word(const Text& text, std::string_view word) {
 
 // The keyword class of a word, KW_NONE for a word of no keyword.
 int keyword_class_of(const Text& word) {
-    if (word.empty() || word[0] >= kKeywordIndex.size()) return KW_NONE;
-    KeywordRange range = kKeywordIndex[word[0]];
-    for (std::size_t i = range.first; i < range.end; ++i) {
-        if (same_word(word, kKeywords[i].word)) return kKeywords[i].keyword_class;
-    }
-    return KW_NONE;
+    const std::size_t n = word.size();
+    if (n < 2 || n > kLongestKeyword) return KW_NONE;
+    unsigned entry = kKeywordTable[keyword_slot(n, word[0], word[1], word[n - 1])];
+    if (entry == 0) return KW_NONE;
+    const Keyword& k = kKeywords[entry - 1];
+    return same_word(word, k.word) ? k.keyword_class : KW_NONE;
 }
 
 // ---- Scanning ----
@@ -347,6 +399,58 @@ ByteSet char_neutral{};
 ByteSet directive_neutral{};
 ByteSet directive_comment_neutral{};
 ByteSet directive_line_comment_neutral{};
+// The characters that end a run of comment text, and those that count as
+// noise in a comment line (neither blanks nor letters).
+ByteSet control_bytes{};
+// How a token's scan goes on from its character: one lookup in place of
+// the class tests and the comparisons, which most characters would pass
+// through one by one.
+enum class Start : unsigned char {
+    Relational,   // anything else
+    Blank,
+    Digit,
+    Word,
+    Backslash,
+    Newline,
+    Quote,
+    Apostrophe,
+    Hash,
+    Slash,
+    Open,
+    Close,
+    Tight,
+    Dot,
+    Colon,
+    Punct,
+    CloseBrace,
+    Doubling,
+};
+std::array<Start, 256> start_classes{};
+
+Start start_of(int c) {
+    if (scan::is_space(c)) return Start::Blank;
+    if (scan::is_digit(c)) return Start::Digit;
+    if (is_word_byte(c)) return Start::Word;
+    switch (c) {
+        case '\\': return Start::Backslash;
+        case '\n': return Start::Newline;
+        case '"': return Start::Quote;
+        case '\'': return Start::Apostrophe;
+        case '#': return Start::Hash;
+        case '/': return Start::Slash;
+        case '(': case '[': return Start::Open;
+        case ')': case ']': return Start::Close;
+        case ',': case '~': return Start::Tight;
+        case '.': return Start::Dot;
+        case ':': return Start::Colon;
+        case ';': case '{': return Start::Punct;
+        case '}': return Start::CloseBrace;
+        case '&': case '*': case '+': case '-': case '|': return Start::Doubling;
+        default: return Start::Relational;
+    }
+}
+ByteSet block_comment_stops{};
+ByteSet noise_bytes{};
 
 void make_byte_sets() {
     for (int c = 0; c < 256; ++c) {
@@ -359,6 +463,10 @@ void make_byte_sets() {
         directive_neutral[i] = line && c != '"' && c != '\'' && c != '/' && c != '*';
         directive_comment_neutral[i] = line && c != '/' && c != '*';
         directive_line_comment_neutral[i] = line && c != '\\';
+        control_bytes[i] = c < 30;
+        start_classes[i] = start_of(c);
+        block_comment_stops[i] = c < 30 || c == '*' || c == '/';
+        noise_bytes[i] = c != ' ' && !scan::is_letter(c);
     }
 }
 
@@ -395,7 +503,31 @@ std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     return k;
 }
 
+enum class WordRun { NotTaken, Whole, AtStop };
+
+// The word from the current character on, when that character is the
+// cell before the read position (a word character never stands for a tab):
+// the whole run goes into the token in one copy. A run that ends before the
+// stop ends at a character that is in no word.
+WordRun collect_word_from_input() {
+    const std::size_t pos = reader.pos;
+    const std::size_t stop = reader.stop;
+    if (pos == 0 || pos > stop || reader.cells[pos - 1] != reader.current) return WordRun::NotTaken;
+    const char16_t* cells = reader.cells.data();
+    std::size_t end = pos;
+    while (word_bytes[cells[end]]) ++end;
+    const bool whole = end < stop;
+    end = std::min(end, stop);
+    token().append(cells + pos - 1, end - pos + 1);
+    reader.column += static_cast<int>(end - pos);
+    reader.pos = end;
+    advance();
+    return whole ? WordRun::Whole : WordRun::AtStop;
+}
+
 void collect_word() {
+    WordRun run = collect_word_from_input();
+    if (run == WordRun::Whole || (run == WordRun::AtStop && !is_word_byte(reader.current))) return;
     do {
         append_plain(reader.current);
         take_plain_run(word_bytes, true);
@@ -421,7 +553,7 @@ bool ends_exponent(const Text& number) {
 int peek_next_char() {
     if (reader.tab_blanks > 0) return ' ';
     if (reader.pos < reader.store_end) return byte_at(reader.pos);
-    if (in_lookahead() || reader.input_ended || reader.pos >= reader.cells.size()) return kEnd;
+    if (in_lookahead() || reader.input_ended || reader.pos >= reader.length) return kEnd;
     return byte_at(reader.pos);
 }
 
@@ -558,30 +690,32 @@ void collect_comment_char(int c) {
 // `room` characters. Returns whether anything was collected.
 bool collect_comment_run(std::size_t room, bool in_block) {
     Text& t = token();
-    if (reader.tab_blanks > 0 || t.size() >= room) return false;
-    auto ordinary = [in_block](int c) { return !in_block || (c != '*' && c != '/'); };
+    if (reader.tab_blanks > 0 || t.size() >= room || reader.pos >= reader.stop) return false;
+    const int first = reader.current;
+    if (in_block && (first == '*' || first == '/')) return false;
+    const char16_t* cells = reader.cells.data();
+    const std::size_t pos = reader.pos;
     const std::size_t most = room - t.size();
-    std::size_t k = 0;
-    int c = reader.current;
-    while (k < most && ordinary(c) && reader.pos + k < reader.stop) {
-        int next = byte_at(reader.pos + k);
-        if (next < 30) break;
-        ++k;
-        c = next;
-    }
+    const std::size_t limit = reader.stop - pos > most ? pos + most : reader.stop;
+    // The run ends before a control character, which the reader may change,
+    // and after a '*' or '/' of a block comment, which becomes the current one.
+    const ByteSet& stops = in_block ? block_comment_stops : control_bytes;
+    std::size_t j = pos;
+    while (j < limit && !stops[cells[j]]) ++j;
+    if (j < limit && cells[j] >= 30) ++j;
+    const std::size_t k = j - pos;
     if (k == 0) return false;
     std::size_t at = t.size();
     int last = t.empty() ? -1 : t.back();
     t.resize(at + k);
+    char16_t* out = t.data() + at;
     int noise = 0;
-    int x = reader.current;
+    int x = first;
     for (std::size_t i = 0; i < k; ++i) {
-        if (x != ' ' && !scan::is_letter(x)) {
-            noise += x == last ? 2 : 1;
-        }
-        t[at + i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
-        last = t[at + i];
-        x = byte_at(reader.pos + i);
+        if (noise_bytes[static_cast<std::size_t>(x)]) noise += x == last ? 2 : 1;
+        out[i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
+        last = out[i];
+        x = cells[pos + i];
     }
     rf.tok.noise_count += noise;
     reader.current = x;
@@ -599,8 +733,11 @@ void hand_line(void (*writer)()) {
 
 void hand_comment_line() { hand_line(write_comment_line); }
 
+// Comments and directives are scanned out of line, so that the scan of an
+// ordinary token needs few registers.
+
 // Current character: the '*' after the '/'.
-void scan_block_comment() {
+[[gnu::noinline]] void scan_block_comment() {
     const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
     rf.tok.noise_count = 0;
     collect_comment_char('/');
@@ -647,7 +784,7 @@ void scan_block_comment() {
 
 // Current character: the second '/'. A line ending in a backslash goes on
 // into the next line, as the compiler reads it.
-void scan_line_comment() {
+[[gnu::noinline]] void scan_line_comment() {
     rf.tok.noise_count = 0;
     collect_comment_char('/');
     collect_comment_char('/');
@@ -748,7 +885,7 @@ bool collect_directive_run(DirectiveScan& s) {
 
 // A directive, line by line. A block comment that goes on over the line end
 // takes the next lines with it, so none of its text is read as code.
-int scan_directive() {
+[[gnu::noinline]] int scan_directive() {
     DirectiveScan s;
     append_plain('#');
     advance();
@@ -846,8 +983,7 @@ void closing_brace_indent() {
 
 void count_newline() {
     rf.tok.newline_count += 1;
-    const Text& prev = rf.tok.prev_text;
-    if (prev.size() == 1 && prev[0] == ';') rf.tok.statement_indent = rf.layout.block_indent;
+    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
     if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
     int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
     if (counter < 3) counter += 1;
@@ -877,48 +1013,46 @@ int scan_slash() {
 int scan_step() {
     int c = reader.current;
     if (c == kEnd) return set_kind(TOK_END);
-    if (scan::is_space(c)) {
-        // A run of blanks is passed over at once; the blanks still owed
-        // for a tab are blanks of the run.
-        reader.column += reader.tab_blanks;
-        reader.tab_blanks = 0;
-        take_plain_run(blank_bytes, false);
-        advance();
-        return 0;
-    }
-    if (scan::is_digit(c)) return scan_number();
-    if (is_word_byte(c)) return scan_word();
-    if (c == '\\' && peek_next_char() == '\n') {
-        // A line joined to the next one: layout makes its own line ends.
-        advance();
-        advance();
-        return 0;
-    }
-    switch (c) {
-        case '\n':
+    switch (start_classes[static_cast<std::size_t>(c)]) {
+        case Start::Blank:
+            // A run of blanks is passed over at once; the blanks still owed
+            // for a tab are blanks of the run.
+            reader.column += reader.tab_blanks;
+            reader.tab_blanks = 0;
+            take_plain_run(blank_bytes, false);
+            advance();
+            return 0;
+        case Start::Digit:
+            return scan_number();
+        case Start::Word:
+            return scan_word();
+        case Start::Backslash:
+            if (peek_next_char() != '\n') return scan_relational(c);
+            // A line joined to the next one: layout makes its own line ends.
+            advance();
+            advance();
+            return 0;
+        case Start::Newline:
             count_newline();
             advance();
             return 0;
-        case '"':
+        case Start::Quote:
             return scan_string();
-        case '\'':
+        case Start::Apostrophe:
             return scan_char_constant();
-        case '#':
+        case Start::Hash:
             return scan_directive();
-        case '/':
+        case Start::Slash:
             return scan_slash();
-        case '(':
-        case '[':
+        case Start::Open:
             return single(c, TOK_OPEN);
-        case ')':
-        case ']':
+        case Start::Close:
             return single(c, TOK_CLOSE);
-        case ',':
-        case '~':
+        case Start::Tight:
             return single(c, TOK_TIGHT);
-        case '.':
+        case Start::Dot:
             return scan_dots();
-        case ':':
+        case Start::Colon:
             append_plain(c);
             advance();
             if (reader.current == ':') {
@@ -926,27 +1060,27 @@ int scan_step() {
                 advance();
             }
             return set_kind(TOK_BINARY);
-        case ';':
-        case '{':
+        case Start::Punct:
             return single(c, TOK_PUNCT);
-        case '}':
+        case Start::CloseBrace:
             closing_brace_indent();
             return single(c, TOK_PUNCT);
-        case '&':
-        case '*':
-        case '+':
-        case '-':
-        case '|':
+        case Start::Doubling:
             return scan_doubling_operator(c);
-        default:
-            return scan_relational(c);
+        case Start::Relational:
+            break;
     }
+    return scan_relational(c);
 }
+
+// A failed check of the token order is reported out of line: it never
+// happens in a sound run, and its message would weigh on every token.
+[[gnu::noinline]] void report_failed_check(std::string_view message) { run::report_error(false, message); }
 
 void start_scan(int indent) {
     if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
     // The end of the input is read again and again; there is nothing to write.
-    if (!rf.tok.written && rf.tok.kind != TOK_END) run::report_error(false, "assertion 1 failed.");
+    if (!rf.tok.written && rf.tok.kind != TOK_END) report_failed_check("assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
     rf.tok.noise_count = 0;
@@ -960,6 +1094,7 @@ void start_reader() {
     reader.column = 0;
     reader.tab_blanks = 0;
     reader.cells.clear();
+    reader.length = 0;
     reader.loaded = false;
     reader.pos = 0;
     reader.store_end = 0;
@@ -981,7 +1116,7 @@ void begin_lookahead(int count) {
     if (!reader.loaded) load_input();
     reader.store_end = std::max(reader.store_end, reader.pos);
     if (!reader.input_ended) {
-        std::size_t wanted = std::min(reader.cells.size(), reader.pos + static_cast<std::size_t>(count));
+        std::size_t wanted = std::min(reader.length, reader.pos + static_cast<std::size_t>(count));
         reader.store_end = std::max(reader.store_end, wanted);
     }
     if (static_cast<std::size_t>(reader.depth) == reader.saved.size()) reader.saved.emplace_back();
@@ -1045,7 +1180,9 @@ int classify_word() {
     int keyword_class = keyword_class_of(word);
     rf.tok.keyword_class = keyword_class;
     if (keyword_class != KW_NONE) return set_kind(TOK_KEYWORD);
-    if (!reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) return set_kind(TOK_WORD);
+    if (!reader.operator_words || !reader.operator_slots[static_cast<std::size_t>(slot_of(word))]) {
+        return set_kind(TOK_WORD);
+    }
     return set_kind(is_operator_word(to_bytes(word)) ? TOK_BINARY : TOK_WORD);
 }
 
@@ -1055,7 +1192,7 @@ int stored_char_count() {
 
 bool more_input_beyond_store() {
     if (reader.input_ended) return false;
-    return std::max(reader.store_end, reader.pos) < reader.cells.size();
+    return std::max(reader.store_end, reader.pos) < reader.length;
 }
 
 void use_input_text(std::string_view bytes) { test_input = std::string(bytes); }

@@ -2,6 +2,8 @@
 // buffer, which is written out at its newline, broken at blanks when it is
 // too long for the line width.
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -21,15 +23,19 @@ std::string* captured = nullptr;
 int width() { return settings.line_width; }
 
 void emit_blanks(int n) {
-    for (int i = 0; i < n; ++i) emit_out(' ');
+    if (captured != nullptr) {
+        for (int i = 0; i < n; ++i) emit_out(' ');
+        return;
+    }
+    run::emit_blanks(n);
 }
 
-void emit_range(const Text& text, std::size_t from, std::size_t to) {
+void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    run::emit_cells(std::u16string_view(text).substr(from, to - from), kHardSpace);
+    run::emit_cells(text.substr(from, to - from), kHardSpace);
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
@@ -38,7 +44,7 @@ bool is_break_blank(char16_t c) { return c == ' '; }
 
 // The right-most break blank of the rest from column `from` back to `to`.
 std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
-    const Text& b = rf.out.buffer;
+    const LineBuffer& b = rf.out.buffer;
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
         if (i < end && is_break_blank(b[i])) return i;
@@ -47,7 +53,7 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
 }
 
 std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
-    const Text& b = rf.out.buffer;
+    const LineBuffer& b = rf.out.buffer;
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
     }
@@ -55,9 +61,8 @@ std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int 
 }
 
 bool only_blanks(std::size_t from, std::size_t to) {
-    const Text& b = rf.out.buffer;
-    return std::all_of(b.begin() + static_cast<std::ptrdiff_t>(from),
-                       b.begin() + static_cast<std::ptrdiff_t>(to), is_break_blank);
+    std::u16string_view b = rf.out.buffer.view().substr(from, to - from);
+    return std::all_of(b.begin(), b.end(), is_break_blank);
 }
 
 // Blanks before a continued piece: its column in the wrap modes, else as
@@ -113,18 +118,13 @@ enum class Flush {
 };
 
 // Only the end of a logical line is followed by its blank lines.
-void flush_pieces(Flush kind) {
-    const bool forced = kind != Flush::LineEnd;
-    OutputLine& o = rf.out;
-    if (!o.carried_over) write_blank_lines_before();
-    if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
-    const Text& b = o.buffer;
-    // The one newline a line buffer can hold is the one a forced break put
-    // there, just before the break limit.
-    std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+// The pieces of a line as long as the width or longer that end at a break
+// blank, each with its line end. Gives where the rest starts (after
+// `continued` pieces), or npos when nothing is left of the line. Out of
+// line, as most lines are shorter.
+[[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
+    const OutputLine& o = rf.out;
     std::size_t pos = 0;
-    bool continued = false;
-    bool done = false;
     while (static_cast<int>(end - pos) >= width()) {
         bool skip_indent = false;
         std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
@@ -143,12 +143,24 @@ void flush_pieces(Flush kind) {
         emit_out('\n');
         pos = *bp + 1;
         continued = true;
-        if (pos >= end) {
-            done = true;
-            break;
-        }
+        if (pos >= end) return std::u16string_view::npos;
     }
-    if (!done) {
+    return pos;
+}
+
+void flush_pieces(Flush kind) {
+    const bool forced = kind != Flush::LineEnd;
+    OutputLine& o = rf.out;
+    if (!o.carried_over) write_blank_lines_before();
+    if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
+    const std::u16string_view b = o.buffer.view();
+    // The one newline a line buffer can hold is the one a forced break put
+    // there, just before the break limit.
+    std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+    std::size_t pos = 0;
+    bool continued = false;
+    if (static_cast<int>(end) >= width()) pos = write_broken_pieces(b, end, continued);
+    if (pos != std::u16string_view::npos) {
         if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
         emit_range(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
@@ -166,15 +178,15 @@ void flush_pieces(Flush kind) {
 // The line's last token does not end a block or a head, and no else stands
 // before what follows.
 bool line_ended_plainly() {
-    const Text& last = rf.tok.prev_text;
-    if (last.empty()) return false;
-    char16_t c = last[0];
+    const TokenEnds& last = rf.tok.prev_ends;
+    if (last.size == 0) return false;
+    char16_t c = last.first;
     if (c == '{' || c == '}' || c == ')') return false;
     return rf.tok.keyword_class != KW_ELSE;
 }
 
 std::optional<std::size_t> forced_break_blank() {
-    const Text& b = rf.out.buffer;
+    const LineBuffer& b = rf.out.buffer;
     const int w = width();
     for (int col = w - 1; col > w - 1 - w / 2; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
@@ -186,9 +198,19 @@ std::optional<std::size_t> forced_break_blank() {
     return std::nullopt;
 }
 
-bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80 || c == '$'); }
+// What the join test asks of a character, per byte: made when a file
+// starts, after the character classes have been changed, as one lookup
+// costs less than the tests it stands for.
+enum : unsigned char {
+    kJoinName = 1,
+    kJoinDigit = 2,
+    kJoinAssignable = 4,
+    kJoinDoubles = 8,
+    kJoinOperator = 16,     // may join the character after it into an operator
+};
+std::array<unsigned char, 256> join_classes{};
 
-bool is_assignable_operator_char(char16_t c) {
+bool is_assignable_operator_char(int c) {
     switch (c) {
         case '<': case '>': case '=': case '!': case '+': case '-':
         case '*': case '/': case '%': case '&': case '|': case '^':
@@ -199,7 +221,7 @@ bool is_assignable_operator_char(char16_t c) {
 }
 
 // The characters that read as one operator when doubled ("--", "::", "##", "..").
-bool doubles_into_operator(char16_t c) {
+bool doubles_into_operator(int c) {
     switch (c) {
         case '-': case '+': case '&': case '|': case '<': case '>':
         case ':': case '#': case '.':
@@ -209,38 +231,70 @@ bool doubles_into_operator(char16_t c) {
     }
 }
 
-bool starts_number(const Text& text) {
-    return scan::is_digit(text[0]) || (text[0] == '.' && text.size() > 1 && scan::is_digit(text[1]));
+void make_join_classes() {
+    for (int c = 0; c < 256; ++c) {
+        unsigned bits = 0;
+        if (scan::is_alnum(c) || c >= 0x80 || c == '$') bits |= kJoinName;
+        if (scan::is_digit(c)) bits |= kJoinDigit;
+        if (is_assignable_operator_char(c)) bits |= kJoinAssignable;
+        if (doubles_into_operator(c)) bits |= kJoinDoubles;
+        if ((bits & (kJoinAssignable | kJoinDoubles)) != 0 || c == '.' || c == '/' || c == '-') {
+            bits |= kJoinOperator;
+        }
+        join_classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits);
+    }
+}
+
+unsigned join_class(char16_t c) { return c < 256 ? join_classes[c] : 0; }
+
+bool starts_number(const TokenEnds& prev) {
+    return (join_class(prev.first) & kJoinDigit) != 0 ||
+           (prev.first == '.' && prev.size > 1 && (join_class(prev.second) & kJoinDigit) != 0);
 }
 
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
-bool would_join(const Text& prev, const Text& text) {
-    if (prev.empty() || text.empty()) return false;
-    char16_t a = prev.back();
+bool would_join(const TokenEnds& prev, const Text& text) {
+    if (prev.size == 0 || text.empty()) return false;
+    char16_t a = prev.last;
     char16_t b = text.front();
-    if (is_name_char(a) && is_name_char(b)) return true;
+    unsigned ca = join_class(a);
+    unsigned cb = join_class(b);
+    if ((ca & cb & kJoinName) != 0) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
     if (b == '.' && starts_number(prev)) return true;
-    if (a == '.' && b < 256 && scan::is_digit(b)) return true;
     // "0x1p" "--" would read as the number "0x1p-" and a "-".
     if ((b == '+' || b == '-') && (a == 'e' || a == 'E' || a == 'p' || a == 'P') &&
         starts_number(prev)) {
         return true;
     }
-    if (b == '=' && is_assignable_operator_char(a)) return true;
+    // Most other tokens end in a character that joins nothing after it
+    // but a name.
+    if ((ca & kJoinOperator) == 0) return false;
+    if (a == '.' && (cb & kJoinDigit) != 0) return true;
+    if (b == '=' && (ca & kJoinAssignable) != 0) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
-    return doubles_into_operator(a);
+    return (ca & kJoinDoubles) != 0;
+}
+
+// Most counts of blanks are none or one: a store costs less than the
+// general fill.
+void put_blank_cells(char16_t* at, std::size_t n) {
+    if (n == 1) {
+        at[0] = u' ';
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) at[i] = u' ';
 }
 
 // Whether n more characters can join the line without bringing it to the
 // length where a forced break is due.
 bool run_fits(std::size_t n) {
     const OutputLine& o = rf.out;
-    return o.no_forced_break || o.buffer.size() + n < static_cast<std::size_t>(2 * width());
+    return o.no_forced_break || o.buffer.size() + n < o.forced_break_length;
 }
 
 [[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
@@ -286,9 +340,37 @@ void put_token_text(const TokenState& t) {
     put_run(t.text.data(), t.text.size());
 }
 
+// A failed check of the token order is reported out of line: it never
+// happens in a sound run, and its message would weigh on every token.
+[[gnu::noinline]] void report_failed_check(std::string_view message) { run::report_error(false, message); }
+
+// Out of line, so that the common case below needs few registers.
+[[gnu::noinline]] void put_blanks_then_token(int blanks, const TokenState& t) {
+    put_blanks(blanks);
+    put_token_text(t);
+}
+
+// The blanks and the token in one step when both fit the line, as they
+// would go one after the other.
+void put_blanks_and_token(int blanks, const TokenState& t) {
+    const std::size_t b = blanks > 0 ? static_cast<std::size_t>(blanks) : 0;
+    const std::size_t n = t.text.size();
+    if (token_holds_newline(t) || !run_fits(b + n)) {
+        put_blanks_then_token(blanks, t);
+        return;
+    }
+    char16_t* at = rf.out.buffer.extend(b + n);
+    put_blank_cells(at, b);
+    copy_cells(at + b, t.text.data(), n);
+}
+
 }  // namespace
 
-void start_output_line() { rf.out = OutputLine{}; }
+void start_output_line() {
+    rf.out = OutputLine{};
+    rf.out.forced_break_length = static_cast<std::size_t>(2 * width());
+    make_join_classes();
+}
 
 void put_char(int c) {
     OutputLine& o = rf.out;
@@ -305,7 +387,7 @@ void put_char(int c) {
     }
     if (c < 0) return;
     o.buffer.push_back(static_cast<char16_t>(c));
-    if (output_column() >= 2 * width() && !o.no_forced_break) forced_break();
+    if (o.buffer.size() >= o.forced_break_length && !o.no_forced_break) forced_break();
 }
 
 void put_string(const Text& s) {
@@ -322,13 +404,7 @@ void put_blanks(int count) {
     if (count <= 0) return;
     auto n = static_cast<std::size_t>(count);
     if (run_fits(n)) {
-        // Most counts are a blank or two: a store each costs less than the
-        // general fill.
-        if (n <= 4) {
-            for (std::size_t i = 0; i < n; ++i) rf.out.buffer.push_back(u' ');
-        } else {
-            rf.out.buffer.append(n, u' ');
-        }
+        put_blank_cells(rf.out.buffer.extend(n), n);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) put_char(' ');
@@ -345,17 +421,16 @@ void put_token(int blanks, bool new_line) {
         t.written = true;
         return;
     }
-    if (t.written) run::report_error(false, "assertion 2 failed.");
+    if (t.written) report_failed_check("assertion 2 failed.");
     if (new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
         rf.out.continuation_column = t.statement_indent;
-    } else if (blanks <= 0 && would_join(t.prev_text, t.text)) {
+    } else if (blanks <= 0 && would_join(t.prev_ends, t.text)) {
         blanks = 1;
     }
-    put_blanks(blanks);
-    put_token_text(t);
-    t.prev_text = t.text;
+    put_blanks_and_token(blanks, t);
+    t.prev_ends = ends_of(t.text);
     t.prev_kind = t.kind;
     t.prev_keyword_class = t.keyword_class;
     t.written = true;
@@ -392,7 +467,7 @@ void forced_break() {
     o.break_limit = *k + 1;
     flush_pieces(Flush::ForcedPart);
     o.break_limit = std::u16string::npos;
-    Text rest = o.buffer.substr(*k + 1);
+    Text rest(o.buffer.view().substr(*k + 1));
     int r = static_cast<int>(rest.size());
     int n = std::max(0, std::min(noted, w / 2 - 5));
     if (n + r >= w) {
@@ -402,7 +477,9 @@ void forced_break() {
             n = rf.style.indent_size;
         }
     }
-    o.buffer = Text(static_cast<std::size_t>(n), u' ') + rest;
+    o.buffer.clear();
+    o.buffer.append(static_cast<std::size_t>(n), u' ');
+    o.buffer.append(rest.data(), rest.size());
     o.wrap_mode = 2;
     o.carried_over = true;
 }

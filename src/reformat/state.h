@@ -7,8 +7,11 @@
 // never be a break point nor become a tab) can be told from every source byte.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelon::reformat {
 
@@ -72,12 +75,36 @@ struct PeekedToken {
     int keyword_class = KW_NONE;
 };
 
+// What the readers of the last token written out look at: its first two
+// characters, its last one and its length (0 for a character past the end).
+// Keeping these costs a few stores, where a copy of the text would cost a
+// copy on every token.
+struct TokenEnds {
+    char16_t first = 0;
+    char16_t second = 0;
+    char16_t last = 0;
+    std::size_t size = 0;
+};
+
+inline TokenEnds ends_of(const Text& text) {
+    TokenEnds e;
+    e.size = text.size();
+    if (e.size == 0) return e;
+    e.first = text[0];
+    e.second = e.size > 1 ? text[1] : 0;
+    e.last = text[e.size - 1];
+    return e;
+}
+
+// Whether the token was the one character c.
+inline bool is_single(const TokenEnds& e, char16_t c) { return e.size == 1 && e.first == c; }
+
 // The lexer's output, read by every other part.
 struct TokenState {
     Text text;                      // the current token
     int kind = TOK_PUNCT;
     int keyword_class = KW_NONE;    // of the last word read (0 for a plain word)
-    Text prev_text;                 // the last token written out
+    TokenEnds prev_ends;            // of the last token written out
     int prev_kind = TOK_PUNCT;
     int prev_keyword_class = KW_NONE;
     bool written = true;            // the current token has been written
@@ -88,9 +115,65 @@ struct TokenState {
     PeekedToken peeked[2];
 };
 
+// Most runs of cells put into the line are a short token: they are copied
+// by a store each, longer ones by the general copy.
+inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
+    switch (n) {
+        case 4:
+            to[3] = from[3];
+            [[fallthrough]];
+        case 3:
+            to[2] = from[2];
+            [[fallthrough]];
+        case 2:
+            to[1] = from[1];
+            [[fallthrough]];
+        case 1:
+            to[0] = from[0];
+            [[fallthrough]];
+        case 0:
+            return;
+        default:
+            std::memcpy(to, from, n * sizeof(char16_t));
+    }
+}
+
+// The cells of the output line, in room that only grows: putting a token or
+// a blank is a test of the room and a store, with none of a string's upkeep
+// of its end.
+struct LineBuffer {
+    std::vector<char16_t> room;
+    std::size_t room_size = 0;      // room.size(), kept at hand
+    std::size_t length = 0;
+
+    std::size_t size() const { return length; }
+    char16_t operator[](std::size_t i) const { return room[i]; }
+    char16_t& operator[](std::size_t i) { return room[i]; }
+    std::u16string_view view() const { return std::u16string_view(room.data(), length); }
+    void clear() { length = 0; }
+    // Room for n more cells at the end, which the caller fills.
+    char16_t* extend(std::size_t n) {
+        if (length + n > room_size) grow(length + n);
+        char16_t* at = room.data() + length;
+        length += n;
+        return at;
+    }
+    void push_back(char16_t c) { *extend(1) = c; }
+    // Out of line, so that the common case stays a few instructions.
+    [[gnu::noinline]] void grow(std::size_t needed) {
+        room.resize(std::max(2 * room_size, needed + 256));
+        room_size = room.size();
+    }
+    void append(const char16_t* cells, std::size_t n) { copy_cells(extend(n), cells, n); }
+    void append(std::size_t n, char16_t c) {
+        char16_t* at = extend(n);
+        for (std::size_t i = 0; i < n; ++i) at[i] = c;
+    }
+};
+
 // The output line being built.
 struct OutputLine {
-    Text buffer;                    // the text of the line (its size is the output column)
+    LineBuffer buffer;              // the text of the line (its size is the output column)
     std::size_t break_limit = std::u16string::npos;   // npos: the end of the buffer
     int wrap_mode = 0;
     int continuation_column = 0;
@@ -101,6 +184,7 @@ struct OutputLine {
     bool carried_over = false;      // the line holds the rest of a forced break
     bool preprocessor = false;      // a directive line: its pieces end in a backslash
     bool no_forced_break = false;   // a forced break found no blank on this line
+    std::size_t forced_break_length = 0;   // twice the line width: a forced break is due
 };
 
 // Line state values.

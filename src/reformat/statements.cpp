@@ -27,7 +27,7 @@ void blank_line_before_control(int b) {
 }
 
 void blank_line_after_control() {
-    if (blank_lines_inserted() && !token_is("}") && !previous_is("}")) request_blank_line();
+    if (blank_lines_inserted() && !token_is("}") && !previous_is('}')) request_blank_line();
 }
 
 int body_indent(int a) { return token_is("{") ? a : a + indent_step(); }
@@ -55,7 +55,7 @@ void write_condition(int a) {
 }
 
 void write_else(int a) {
-    if (rf.style.brace_style == 2 && previous_is("}") && rf.layout.line_state == kLineCode) {
+    if (rf.style.brace_style == 2 && previous_is('}') && rf.layout.line_state == kLineCode) {
         put_token(1, false);
     } else {
         put_token(a, true);
@@ -142,7 +142,7 @@ void write_switch(int a, int b) {
 }
 
 void write_case_group(int a, int c) {
-    if (blank_lines_inserted() && (!previous_is("{") || rf.style.brace_style != 0)) {
+    if (blank_lines_inserted() && (!previous_is('{') || rf.style.brace_style != 0)) {
         request_blank_line();
     }
     rf.layout.in_case_labels = true;
@@ -182,7 +182,7 @@ void write_keyword_statement(int a, int b) {
 }
 
 void write_block(int a, int b, int c) {
-    if (previous_is("{")) {
+    if (previous_is('{')) {
         put_token(a, true);
     } else if (rf.style.brace_style != 0 &&
                (rf.layout.line_state == kLineCode || rf.layout.line_state == kLineStart)) {

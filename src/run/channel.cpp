@@ -422,6 +422,47 @@ unsigned cell_code(char c) { return static_cast<unsigned char>(c); }
 unsigned cell_code(char16_t c) { return c; }
 constexpr unsigned kNoLiteralBlank = 0x10000;
 
+// A blank that is held, not written: any cell of the blank's byte but the
+// literal blank.
+bool is_held_blank(unsigned code, unsigned literal_blank) {
+    return (code & 0xFF) == ' ' && code != literal_blank;
+}
+
+// Without tabs every cell but a blank writes the held blanks and then itself,
+// so a piece goes out as it stands and only its trailing blanks stay held.
+// The cells are narrowed in one pass that notes a line end instead of
+// stopping at it (a loop without a branch, which the compiler turns into a
+// few instructions for many cells); false, with nothing taken, for a piece
+// that holds a line end.
+bool write_piece_without_tabs(std::u16string_view s, unsigned literal_blank, char*& out, int& pending) {
+    char* const text = out + pending;
+    const char16_t* const cells = s.data();
+    const std::size_t n = s.size();
+    const auto literal = static_cast<char16_t>(literal_blank);
+    // A literal blank of the line end's byte would be no line end.
+    if ((literal & 0xFF) == '\n') return false;
+    char16_t line_end = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t code = cells[i];
+        auto low = static_cast<char16_t>(code & 0xFF);
+        line_end |= static_cast<char16_t>(low == u'\n');
+        text[i] = code == literal ? ' ' : static_cast<char>(low);
+    }
+    if (line_end != 0) return false;
+    std::size_t kept = n;
+    while (kept > 0 && is_held_blank(cells[kept - 1], literal_blank)) --kept;
+    if (kept == 0) {
+        pending += static_cast<int>(n);
+        return true;
+    }
+    out = write_blanks_at(out, pending) + kept;
+    pending = static_cast<int>(n - kept);
+    return true;
+}
+
+// Text of bytes takes the general loop.
+bool write_piece_without_tabs(std::string_view, unsigned, char*&, int&) { return false; }
+
 // emit_char's rules for text on the screen, with the counters held in
 // locals, up to the first line end: blanks are held and become tabs at the
 // stops; a literal blank writes the held blanks and itself, like any other
@@ -439,6 +480,7 @@ std::size_t emit_piece_to_screen(std::basic_string_view<Char> s, unsigned litera
     const Char* const start = s.data();
     const Char* const end = start + s.size();
     const Char* p = start;
+    if (!tabs && write_piece_without_tabs(s, literal_blank, out, pending)) p = end;
     auto is_plain_byte = [](unsigned code) { return code > ' ' && code <= 0xFF; };
     while (p != end) {
         // Most characters are bytes above the blank: they go straight out,
