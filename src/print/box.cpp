@@ -2,6 +2,7 @@
 // lays the braces out, so that every brace that opens a box starts a line
 // and every brace that closes one stands at the start of a line of its own.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "options/settings.h"
@@ -110,7 +111,7 @@ void start_record() {
 }
 
 void put_ring(int c) {
-    ring.at(ring.write) = c;
+    ring.put_at(ring.write, c);
     ring.write += 1;
     if (c == '\n') {
         complete_line();
@@ -135,8 +136,8 @@ void align_pending_brace() {
     // text of its line.
     if (from < ring.read || to >= ring.write - 1) return;
     depth_column(place.depth) = t;
-    ring.at(from) = ' ';
-    ring.at(to) = '{';
+    ring.put_at(from, ' ');
+    ring.put_at(to, '{');
 }
 
 bool counts_as_text(int c) {
@@ -308,7 +309,7 @@ int close_brace() {
         // The brace takes the first column of its line of blanks.
         put_ring(' ');
         long long start = rec.start >= ring.read ? rec.start : ring.write - 1;
-        ring.at(start) = '}';
+        ring.put_at(start, '}');
         rec.brace = true;
         if (place.depth > 0) place.depth -= 1;
     } else {
@@ -339,7 +340,7 @@ const scan::RunStops& placing_stops() { return place.at_line_start ? kLineStartS
 std::size_t run_limit() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
-    long long room = static_cast<long long>(box::kRingSlots) - ring.held();
+    long long room = static_cast<long long>(box::kRingSlots) - ring.in_use();
     long long limit = std::min(before_line, room);
     return limit > 0 ? static_cast<std::size_t>(limit) : 0;
 }
@@ -347,11 +348,10 @@ std::size_t run_limit() {
 // The characters into the ring at once, in at most two pieces where the
 // slots wrap round.
 void put_ring_text(std::string_view text) {
-    std::size_t slot = static_cast<std::size_t>(ring.write) & (box::kRingSlots - 1);
+    std::size_t slot = box::LookaheadRing::slot(ring.write);
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::copy(bytes, bytes + first, ring.chars.begin() + static_cast<std::ptrdiff_t>(slot));
-    std::copy(bytes + first, bytes + text.size(), ring.chars.begin());
+    std::memcpy(ring.bytes.data() + slot, text.data(), first);
+    std::memcpy(ring.bytes.data(), text.data() + first, text.size() - first);
     ring.write += static_cast<long long>(text.size());
 }
 
@@ -380,7 +380,7 @@ void place_run(std::string_view text) {
                 text_placed = true;
                 if (place.column > right) right = place.column;
             }
-            ring.at(ring.write) = static_cast<unsigned char>(ch);
+            ring.bytes[box::LookaheadRing::slot(ring.write)] = static_cast<unsigned char>(ch);
             ring.write += 1;
         }
     }
@@ -507,6 +507,7 @@ void reset_printout() {
     ring.write_line = 0;
     ring.read_line = 0;
     ring.lines_full = false;
+    ring.taken = 0;
     place = PlacingState{};
     start_record();
     box::reset_drawing();
@@ -519,7 +520,7 @@ void box_printout() {
     put_ring('\n');
     scan::read_all(placing_stops, run_limit, place_run,
                    [](int c) { place.previous = place_source_char(c); });
-    while (ring.held() > 0) box::print_next();
+    box::print_rest();
     run::emit_text("\n\n");
     if (run::comment_font()) run::comment_font_off();
 }

@@ -35,6 +35,18 @@ std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
 
 }  // namespace
 
+std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    auto stop = [&stops](unsigned char c) { return stops[c]; };
+    std::size_t n = 0;
+    // Four bytes a test: most runs are longer than a word.
+    while (n + 4 <= size && !(stop(bytes[n]) | stop(bytes[n + 1]) | stop(bytes[n + 2]) | stop(bytes[n + 3]))) {
+        n += 4;
+    }
+    while (n < size && !stop(bytes[n])) ++n;
+    return n;
+}
+
 int read_char() {
     if (!reader.store.empty()) {
         int c = reader.store.back();
@@ -52,9 +64,8 @@ int read_char() {
 std::string_view read_run(const RunStops& stops, std::size_t limit) {
     if (!reader.store.empty()) return read_pushed_run(stops, limit);
     std::string_view bytes = run::buffered_input();
-    std::size_t n = 0;
     std::size_t end = bytes.size() < limit ? bytes.size() : limit;
-    while (n < end && !stops[static_cast<unsigned char>(bytes[n])]) ++n;
+    std::size_t n = count_until_stop(bytes.data(), end, stops);
     run::skip_input(n);
     return bytes.substr(0, n);
 }

@@ -22,6 +22,8 @@ using RunStops = std::array<bool, 256>;
 // stop, or is still to be read from the file into the buffer.
 // The text stays valid until the next read.
 std::string_view read_run(const RunStops& stops, std::size_t limit);
+// How many of the first `size` bytes of text come before the first stop.
+std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops);
 // The stop table for the given bytes and the CR.
 RunStops run_stops(std::string_view bytes);
 // Reads the input to its end: runs of characters that are none of stops()
