@@ -100,17 +100,29 @@ int edge_char(Edge e) {
 void emit(int c) { run::emit_char(c); }
 
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
-// blanks between them, which go to the channel a run at a time.
+// blanks between them, which go to the channel as one piece.
 void print_columns(int from, int to) {
-    int j = from;
-    while (j <= to) {
-        int edge = std::min(next_edge(j), to + 1);
-        run::emit_blanks(edge - j);
-        if (edge > to) break;
-        emit(edge_char(edge_at(edge)));
-        j = edge + 1;
+    if (to < from) return;
+    if (from < 0 || to >= kColumns) {
+        // Columns outside the buffer hold blanks: only the ones inside have edges.
+        int j = from;
+        while (j <= to) {
+            int edge = std::min(next_edge(j), to + 1);
+            run::emit_blanks(edge - j);
+            if (edge > to) break;
+            emit(edge_char(edge_at(edge)));
+            j = edge + 1;
+        }
+    } else {
+        char text[kColumns];
+        auto n = static_cast<std::size_t>(to - from + 1);
+        std::memset(text, ' ', n);
+        for (int edge = next_edge(from); edge <= to; edge = next_edge(edge + 1)) {
+            text[edge - from] = static_cast<char>(edge_char(edge_at(edge)));
+        }
+        run::emit_line_text(std::string_view(text, n));
     }
-    if (to >= from) draw.out_column += to - from + 1;
+    draw.out_column += to - from + 1;
 }
 
 // The column where a line end's edges stop.
@@ -209,7 +221,7 @@ void emit_edge_line(int left, int right, bool dbl, char brace) {
     line.assign(static_cast<std::size_t>(right - left - 1),
                 static_cast<char>(box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal)));
     if (settings.show_braces && right > left + 2) line[1] = brace;
-    run::emit_text(line);
+    run::emit_line_text(line);
 }
 
 void open_box(int depth, int enclosing_left) {
@@ -469,7 +481,7 @@ int print_plain_piece(long long from, int n) {
     }
     draw.previous = static_cast<unsigned char>(text.back());
     if (edges) show_edges_in_blanks(copy, n);
-    run::emit_text(text);
+    run::emit_line_text(text);
     draw.out_column += n;
     cut_full_line();
     return n;
@@ -543,7 +555,9 @@ void print_next() {
     if (ring.held() <= 0) return;
     int c = ring.at(ring.read);
     if (!draw.escape && in_run(c)) {
-        take_plain_run(1);
+        ring.read += 1;
+        ring.taken += 1;
+        if (ring.taken >= kMostTaken) print_taken();
         return;
     }
     print_taken();

@@ -556,6 +556,11 @@ void emit_piece_without_tabs(std::string_view piece) {
 // emit_text for a stream that holds blanks but writes no tabs: a line at a
 // time, each line end through emit_char for the line count and the page end.
 void emit_text_without_tabs(std::string_view s) {
+    // Most texts of this kind are a printout's line end.
+    if (s.size() == 1 && s[0] == '\n') {
+        emit_char('\n');
+        return;
+    }
     while (!s.empty()) {
         std::size_t end = s.find('\n');
         if (end == std::string_view::npos) {
@@ -569,6 +574,28 @@ void emit_text_without_tabs(std::string_view s) {
 }
 
 }  // namespace
+
+// Most pieces are short and there is room for them: they are copied in
+// whole, blanks and all, and the blanks at their end taken back to be held.
+void emit_line_text(std::string_view s) {
+    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
+        std::size_t n = s.size();
+        char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+        if (base != nullptr) {
+            char* out = write_blanks_at(base, channel.pending_blanks);
+            std::memcpy(out, s.data(), n);
+            char* end = out + n;
+            char* kept = end;
+            while (kept != base && kept[-1] == ' ') --kept;
+            channel.pending_blanks = static_cast<int>(end - kept);
+            platform::screen_written(kept);
+            check_escape_for(static_cast<int>(n));
+            channel.out_column += static_cast<int>(n);
+            return;
+        }
+    }
+    emit_text(s);
+}
 
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
