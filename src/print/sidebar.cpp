@@ -43,6 +43,7 @@ struct SideBarState {
     std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
     std::string margin;                     // the marked columns of the line as printed
+    bool line_has_control = false;          // the line holds a control character
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
     int mark_limit = 0;                     // no mark stands at this column or right of it
@@ -183,7 +184,7 @@ void print_extra_line() {
 // Characters of the line as they stand; control characters are not
 // printed and take no column.
 void print_piece(std::string_view piece) {
-    if (std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
+    if (bar.line_has_control && std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
         std::string& text = bar.text;
         text.assign(piece);
         text.erase(std::remove_if(text.begin(), text.end(), is_control), text.end());
@@ -231,6 +232,7 @@ void print_line() {
     std::string& margin = bar.margin;
     margin.clear();
     auto print_margin = [&margin] {
+        if (margin.empty()) return;
         run::emit_line_text(margin);
         bar.out_column += static_cast<int>(margin.size());
         margin.clear();
@@ -267,6 +269,7 @@ void print_line() {
     if (settings.extra_lines) print_extra_line();
     bar.line.clear();
     bar.fonts.clear();
+    bar.line_has_control = false;
 }
 
 void store(int c) {
@@ -277,6 +280,7 @@ void store(int c) {
     } else {
         bar.line.push_back(static_cast<char>(c));
         bar.column += 1;
+        if (c < 32) bar.line_has_control = true;
     }
     run::check_escape();
 }
@@ -347,6 +351,7 @@ void handle(int c) {
 void start_file() {
     bar.line.clear();
     bar.fonts.clear();
+    bar.line_has_control = false;
     bar.columns.fill(Mark::Space);
     bar.out_column = 0;
     bar.next_bar = 0;
@@ -362,7 +367,13 @@ void start_file() {
 }
 
 // The bytes that some rule looks at; the others are stored a run at a time.
-const scan::RunStops kSideBarStops = scan::run_stops(std::string_view("\"'/\t\\\n{}"));
+// Control characters are taken one by one too, so that a line is known to
+// hold one without a search.
+const scan::RunStops kSideBarStops = [] {
+    scan::RunStops stops = scan::run_stops(std::string_view("\"'/\t\\\n{}"));
+    for (int c = 0; c < 32; ++c) stops[static_cast<std::size_t>(c)] = true;
+    return stops;
+}();
 
 // Characters that no rule looks at, stored as store and finish would store
 // them one by one.

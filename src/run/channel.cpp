@@ -99,6 +99,7 @@ OutputStream* stream_for_output() {
 // Blanks are held until the next other character, and a box printout holds
 // many: they go out together.
 void write_held_blanks() {
+    if (channel.pending_blanks == 0) return;
     if (settings.output_target == OutputTarget::Screen) {
         auto n = static_cast<std::size_t>(channel.pending_blanks);
         if (char* out = platform::screen_room_for(n)) {
