@@ -41,6 +41,8 @@ struct DrawState {
     // A bit for each column that holds an edge: the blanks between edges are
     // found a word at a time.
     std::array<std::uint64_t, (kColumns + 63) / 64> edge_bits{};
+    // The ColumnBuffer as printed: the columns of a line end go out from here.
+    std::array<char, kColumns> column_text{};
     int out_column = 0;
     int line_number = 1;
     int right_edge = 0;                     // right-most right edge of the open boxes
@@ -69,9 +71,19 @@ Edge edge_at(int column) {
                                             : Edge::None;
 }
 
+// A ':' (the ASCII set's double vertical) marks a double box in the buffer
+// but is printed as '|'.
+int edge_char(Edge e) {
+    int c = ' ';
+    if (e == Edge::Single) c = box_char(options::kSingleVertical);
+    if (e == Edge::Double) c = box_char(options::kDoubleVertical);
+    return c == ':' ? '|' : c;
+}
+
 void set_edge(int column, Edge e) {
     if (column < 0 || column >= kColumns) return;
     draw.columns[static_cast<std::size_t>(column)] = e;
+    draw.column_text[static_cast<std::size_t>(column)] = static_cast<char>(edge_char(e));
     std::uint64_t bit = std::uint64_t{1} << (column % 64);
     std::uint64_t& word = draw.edge_bits[static_cast<std::size_t>(column / 64)];
     word = e == Edge::None ? word & ~bit : word | bit;
@@ -86,15 +98,6 @@ int next_edge(int from) {
         if (word != 0) return w * 64 + std::countr_zero(word);
     }
     return kColumns;
-}
-
-// A ':' (the ASCII set's double vertical) marks a double box in the buffer
-// but is printed as '|'.
-int edge_char(Edge e) {
-    int c = ' ';
-    if (e == Edge::Single) c = box_char(options::kSingleVertical);
-    if (e == Edge::Double) c = box_char(options::kDoubleVertical);
-    return c == ':' ? '|' : c;
 }
 
 void emit(int c) { run::emit_char(c); }
@@ -114,13 +117,8 @@ void print_columns(int from, int to) {
             j = edge + 1;
         }
     } else {
-        char text[kColumns];
         auto n = static_cast<std::size_t>(to - from + 1);
-        std::memset(text, ' ', n);
-        for (int edge = next_edge(from); edge <= to; edge = next_edge(edge + 1)) {
-            text[edge - from] = static_cast<char>(edge_char(edge_at(edge)));
-        }
-        run::emit_line_text(std::string_view(text, n));
+        run::emit_line_text(std::string_view(draw.column_text.data() + from, n));
     }
     draw.out_column += to - from + 1;
 }
@@ -509,6 +507,7 @@ void take_plain_run(long long limit) {
 void reset_drawing() {
     draw.columns.fill(Edge::None);
     draw.edge_bits.fill(0);
+    draw.column_text.fill(' ');
     draw.out_column = 0;
     draw.line_number = 1;
     draw.right_edge = 0;
