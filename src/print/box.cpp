@@ -397,14 +397,21 @@ void place_run(std::string_view text) {
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
     if (place.pending_brace) return false;
-    // The columns the blanks go to, as place_char would count them.
+    // The columns the blanks go to, as place_char would count them; the
+    // column's place between tab stops is counted along with it.
     int column = place.column + 1;
+    const int size = tab_size();
+    int beyond_stop = column % size;
     int blanks = 0;
     do {
         column += 1;
-        if (column >= settings.line_width) column = 0;
+        beyond_stop = beyond_stop + 1 == size ? 0 : beyond_stop + 1;
+        if (column >= settings.line_width) {
+            column = 0;
+            beyond_stop = 0;
+        }
         blanks += 1;
-    } while (column % tab_size() != 0);
+    } while (beyond_stop != 0);
     if (static_cast<std::size_t>(blanks) > run_limit()) return false;
     static const std::string kBlanks(box::kRingSize, ' ');
     if (blanks > static_cast<int>(kBlanks.size())) return false;
