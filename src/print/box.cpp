@@ -330,9 +330,19 @@ const scan::RunStops kLineStartStops = [] {
     return stops;
 }();
 
+// A '*' matters only right after a '/', where it may open a comment.
+const scan::RunStops kPlacingStopsAfterText = [] {
+    scan::RunStops stops = kPlacingStops;
+    stops['*'] = false;
+    return stops;
+}();
+
 // At the start of a line only blanks go a run at a time: the text after
 // them is looked at first.
-const scan::RunStops& placing_stops() { return place.at_line_start ? kLineStartStops : kPlacingStops; }
+const scan::RunStops& placing_stops() {
+    if (place.at_line_start) return kLineStartStops;
+    return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText;
+}
 
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
