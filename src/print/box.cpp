@@ -360,8 +360,8 @@ std::size_t run_limit() {
 void put_ring_text(std::string_view text) {
     std::size_t slot = box::LookaheadRing::slot(ring.write);
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
-    std::memcpy(ring.bytes.data() + slot, text.data(), first);
-    std::memcpy(ring.bytes.data(), text.data() + first, text.size() - first);
+    box::copy_bytes(ring.bytes.data() + slot, text.data(), first);
+    box::copy_bytes(ring.bytes.data(), text.data() + first, text.size() - first);
     ring.write += static_cast<long long>(text.size());
 }
 

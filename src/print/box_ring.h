@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace tarvelon::print::box {
 
@@ -74,6 +75,23 @@ struct LookaheadRing {
 };
 
 extern LookaheadRing ring;
+
+// Copies the bytes of a run; most runs are a few words long, and go in
+// word-sized moves rather than through the copy of long blocks.
+inline void copy_bytes(void* to, const void* from, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+        return;
+    }
+    if (n > 64) {
+        std::memcpy(d, s, n);
+        return;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+}
 
 // The drawing half.
 void reset_drawing();
