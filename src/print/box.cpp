@@ -276,7 +276,7 @@ bool brace_lookahead() {
     read_block_start(la, limit);
     bool fits = la.text.back() == kTextCloseBrace;
     if (!fits && la.nonblank && !place.at_line_start) read_next_indentation(la, limit);
-    for (std::size_t i = la.text.size() - 1; i >= 1; --i) scan::push_back_char(la.text[i]);
+    scan::push_back_chars(la.text.data() + 1, la.text.size() - 1);
     if (la.width > 0) indent_rest(la.width);
     return fits;
 }

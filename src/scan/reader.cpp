@@ -1,5 +1,6 @@
 #include "scan/reader.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,20 @@ struct ReaderState {
 
 ReaderState reader;
 
-// A run from the push-back store, whose top is the next character.
+// A run from the push-back store, whose top is the next character: its
+// length is found first, and it is taken off the store in one piece.
 std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
-    reader.run.clear();
-    while (!reader.store.empty() && reader.run.size() < limit) {
-        int c = reader.store.back();
+    const std::vector<int>& store = reader.store;
+    std::size_t top = store.size();
+    std::size_t n = 0;
+    while (n < top && n < limit) {
+        int c = store[top - 1 - n];
         if (c < 0 || c > 255 || stops[static_cast<std::size_t>(c)]) break;
-        reader.run.push_back(static_cast<char>(c));
-        reader.store.pop_back();
+        ++n;
     }
+    reader.run.resize(n);
+    for (std::size_t i = 0; i < n; ++i) reader.run[i] = static_cast<char>(store[top - 1 - i]);
+    reader.store.resize(top - n);
     return reader.run;
 }
 
@@ -80,6 +86,11 @@ RunStops run_stops(std::string_view bytes) {
 int push_back_char(int c) {
     reader.store.push_back(c);
     return c;
+}
+
+void push_back_chars(const int* chars, std::size_t n) {
+    reader.store.insert(reader.store.end(), std::make_reverse_iterator(chars + n),
+                        std::make_reverse_iterator(chars));
 }
 
 int peek_char() {

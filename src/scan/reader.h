@@ -15,6 +15,8 @@ int read_char();
 // Puts c on top of the push-back store and returns it. The store grows as
 // needed, so nothing is ever dropped.
 int push_back_char(int c);
+// Puts n characters back at once, so that chars[0] is the next one read.
+void push_back_chars(const int* chars, std::size_t n);
 // Which bytes end a run of ordinary characters for a reader; a CR always does.
 using RunStops = std::array<bool, 256>;
 // Up to `limit` characters at once that are none of the stops, read as
