@@ -28,7 +28,7 @@ struct Scanner {
     // The place after the blanks that follow the backslash at k.
     std::size_t after_blanks(std::size_t k) const {
         std::size_t j = k + 1;
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
+        while (j < text.size() && is_blank(static_cast<unsigned char>(text[j]))) ++j;
         return j;
     }
 
@@ -159,7 +159,9 @@ struct Scanner {
 
     void word() {
         std::size_t start = i;
-        while (is_ident(at(i))) ++i;
+        // GCC takes '$' into names; the reformatter does after the first
+        // letter (lib$signal).
+        while (is_ident(at(i)) || at(i) == '$') ++i;
         std::string_view w = std::string_view(text).substr(start, i - start);
         bool prefix = w == "L" || w == "u" || w == "U" || w == "u8";
         if (prefix && (at(i) == '"' || at(i) == '\'')) {
@@ -180,6 +182,10 @@ struct Scanner {
                 ++i;
             } else if (is_ident(c) || c == '.') {
                 ++i;
+            } else if (c == '\'' && is_ident(at(i + 1))) {
+                // A digit separator ("1'000"), which the reformatter reads
+                // as part of the number too.
+                i += 2;
             } else {
                 break;
             }

@@ -74,7 +74,7 @@ public:
                 std::string t = token();
                 // Adjacent string literals are one literal to the compiler,
                 // and the reformatter may cut a long one in pieces.
-                if (is_string(t) && !out.empty() && is_string(out.back())) {
+                if (is_string(t) && !out.empty() && is_string(out.back()) && joinable(out.back(), t)) {
                     out.back() = join_strings(out.back(), t);
                 } else {
                     out.push_back(t);
@@ -85,9 +85,22 @@ public:
     }
 
 private:
-    static bool is_string(const std::string& t) { return !t.empty() && t.back() == '"' && t.front() == '"'; }
+    // A literal, with its encoding prefix if it has one ("u8" at most).
+    static bool is_string(const std::string& t) {
+        std::size_t q = t.find('"');
+        return q != std::string::npos && q <= 2 && t.size() >= q + 2 && t.back() == '"' &&
+               (q == 0 || !digit(static_cast<unsigned char>(t[0])));
+    }
+    static std::string prefix(const std::string& t) { return t.substr(0, t.find('"')); }
+    // A literal without a prefix takes that of the one beside it (the pieces
+    // of a cut literal after the first carry none); two different prefixes
+    // are not joined.
+    static bool joinable(const std::string& a, const std::string& b) {
+        return prefix(a).empty() || prefix(b).empty() || prefix(a) == prefix(b);
+    }
     static std::string join_strings(const std::string& a, const std::string& b) {
-        return a.substr(0, a.size() - 1) + b.substr(1);
+        std::string p = prefix(a).empty() ? prefix(b) : prefix(a);
+        return p + a.substr(a.find('"'), a.size() - a.find('"') - 1) + b.substr(b.find('"') + 1);
     }
 
     bool splice() const {
@@ -156,6 +169,8 @@ private:
                     ++i_;
                 } else if (ident_char(d) || d == '.') {
                     ++i_;
+                } else if (d == '\'' && i_ + 1 < s_.size() && ident_char(s_[i_ + 1])) {
+                    i_ += 2;  // a digit separator
                 } else {
                     break;
                 }
@@ -278,6 +293,7 @@ TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
         "operator", "typedef", "if", "else", "do", "while", "for", "switch", "case", "default",
         "return", "goto", "new", "delete", "sizeof", "{", "}", "(", ")", "[", "]", ";", ",", ":",
         "?", "=", "==", "+", "-", "*", "&", "++", "--", "->", ".", "~", "!", "::", "...", "1",
+        "1e", "0x1p",
         "'c'", "\"s t\"", "+=", "<<", "&&", "||", "/* c */", "\n"};
     constexpr std::size_t kWords = sizeof words / sizeof words[0];
     unsigned state = 12345;
@@ -291,7 +307,8 @@ TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
         for (unsigned n = 1 + next(50); n > 0; --n) {
             std::string word = words[next(kWords)];
             // "1 . 1" is no C; the layout joins it into the number it spells.
-            if ((word == "." && last == "1") || (word == "1" && last == ".")) word = "a";
+            auto number = [](const std::string& w) { return w == "1" || w == "1e" || w == "0x1p"; };
+            if ((word == "." && number(last)) || (number(word) && last == ".")) word = "a";
             source += word + " ";
             last = word;
         }
@@ -312,6 +329,8 @@ TEST(ReformatCorpusTokenizer, SeesTokensAsTheCompilerDoes) {
     const Case cases[] = {
         {"a=b+++c; /* x */ // y\n", {"a", "=", "b", "++", "+", "c", ";"}},
         {"x = 1.5e-3 + .5;", {"x", "=", "1.5e-3", "+", ".5", ";"}},
+        {"0x1e-3 1'000 'a'", {"0x1e-3", "1'000", "'a'"}},
+        {"w = L\"a\" \"b\" u8\"c\";", {"w", "=", "L\"ab\"", "u8\"c\"", ";"}},
         {"#  define  X(a)  a /* c\n d */ + 1\nint", {"#defineX(a)a+1", "int"}},
         {"#if A \\\n  && B\nx", {"#ifA&&B", "x"}},
         {"s = \"a b\" \"c\"; t = L\"w\";", {"s", "=", "\"a bc\"", ";", "t", "=", "L\"w\"", ";"}},

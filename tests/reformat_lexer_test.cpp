@@ -68,7 +68,7 @@ TEST_F(Lexer, TokenKinds) {
         {"floating constants", "1.E-1DF 0x1.ap-16f .5e+2", "N:1.E-1DF N:0x1.ap-16f N:.5e+2"},
         {"digit separators", "1'000'000 0xffff'ffffu 1 'a'", "N:1'000'000 N:0xffff'ffffu N:1 C:'a'"},
         {"member after an index", "a[1].b", "W:a O:[ N:1 X:] T:. W:b"},
-        {"hex minus", "0x1e-3", "N:0x1e B:- N:3"},
+        {"a sign after any e or p, as the compiler reads it", "0x1e-3 1x1p+2", "N:0x1e-3 N:1x1p+2"},
         {"hex exponent", "0x1p-3", "N:0x1p-3"},
         {"number suffixes", "0x1F 10L", "N:0x1F N:10L"},
         {"ellipsis", "f(a, ...)", "W:f O:( W:a T:, B:... X:)"},
@@ -259,6 +259,12 @@ TEST_F(Lexer, LongStringsComeInPieces) {
         {"unfinished right at a cut", "\"" + a149, {"\"" + a149}},
         {"escape pair stays whole", "\"" + std::string(148, 'a') + "\\nq\"",
          {"\"" + std::string(148, 'a') + "\\n\"", "\"q\""}},
+        {"a UTF-8 character stays whole", "\"" + std::string(148, 'a') + "\xE2\x82\xAC" + "b\"",
+         {"\"" + std::string(148, 'a') + "\xE2\x82\xAC\"", "\"b\""}},
+        {"in a wide literal too", "L\"" + a147 + "\xE2\x82\xAC" + "b\"",
+         {"L\"" + a147 + "\xE2\x82\xAC\"", "\"b\""}},
+        {"no more than three bytes after a first byte", "\"" + std::string(148, 'a') + "\xE2" + std::string(5, '\x80') + "\"",
+         {"\"" + std::string(148, 'a') + "\xE2\x80\x80\x80\"", "\"\x80\x80\""}},
     };
     for (const Case& c : cases) {
         start(c.input);

@@ -407,12 +407,13 @@ bool is_literal_prefix(const Text& word) {
     return word == u"L" || word == u"u" || word == u"U" || word == u"u8";
 }
 
+// A sign after an e or a p belongs to the number, as the compiler reads it:
+// "1.5e-3" and "0x1p-3" are one token each, and so is "0x1e-3", which the
+// compiler rejects; splitting it would turn it into another program.
 bool ends_exponent(const Text& number) {
     if (number.empty()) return false;
-    bool hex = number.size() > 1 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
     char16_t last = number.back();
-    if (hex) return last == 'p' || last == 'P';
-    return last == 'e' || last == 'E';
+    return last == 'e' || last == 'E' || last == 'p' || last == 'P';
 }
 
 // The character after the current one, without reading it.
@@ -443,6 +444,15 @@ bool escape_goes_on(int octal_digits, bool hex_escape) {
     return octal_digits > 0 && octal_digits < 3 && c >= '0' && c <= '7';
 }
 
+// A cut of a string must not fall inside a UTF-8 character: the compiler
+// converts each piece of a wide literal on its own and rejects a half
+// character. A piece grows by at most the three bytes that can follow a
+// character's first byte.
+bool cut_splits_character(std::size_t limit) {
+    int c = reader.current;
+    return c >= 0x80 && c <= 0xBF && token().size() < limit + 3;
+}
+
 // A string literal, cut into pieces the compiler joins again when it grows
 // too long for two output lines.
 int scan_string() {
@@ -454,7 +464,7 @@ int scan_string() {
     for (;;) {
         if (octal_digits == 0 && !hex_escape && collect_run(string_neutral, limit, true) > 0) {
             bool at_end = reader.current == '"' || reader.current == kEnd;
-            if (token().size() >= limit && !at_end) {
+            if (token().size() >= limit && !at_end && !cut_splits_character(limit)) {
                 append_plain('"');
                 push_back_char(reader.current);
                 reader.current = '"';
@@ -489,7 +499,7 @@ int scan_string() {
         }
         bool inside_escape = (octal_digits > 0 || hex_escape) && escape_goes_on(octal_digits, hex_escape);
         bool at_end = reader.current == '"' || reader.current == kEnd;
-        if (token().size() >= limit && !at_end && !inside_escape) {
+        if (token().size() >= limit && !at_end && !inside_escape && !cut_splits_character(limit)) {
             append_plain('"');
             push_back_char(reader.current);
             reader.current = '"';
@@ -664,9 +674,13 @@ void scan_line_comment() {
 
 void hand_preprocessor_line() { hand_line(write_preprocessor_line); }
 
-bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+// White space short of the line end; inside quotes a blank is held as a
+// hard space.
+bool is_line_blank(int c) { return c == kHardSpace || (c != '\n' && scan::is_space(c)); }
 
-// The line so far ends in a backslash and nothing but white space after it.
+// The line so far ends in a backslash and nothing but white space after it;
+// inside quotes too, since the compiler joins the lines before it reads
+// the literal.
 bool ends_in_backslash() {
     const Text& t = token();
     std::size_t n = t.size();

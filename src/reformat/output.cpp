@@ -209,6 +209,10 @@ bool doubles_into_operator(char16_t c) {
     }
 }
 
+bool starts_number(const Text& text) {
+    return scan::is_digit(text[0]) || (text[0] == '.' && text.size() > 1 && scan::is_digit(text[1]));
+}
+
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
@@ -219,11 +223,13 @@ bool would_join(const Text& prev, const Text& text) {
     if (is_name_char(a) && is_name_char(b)) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
-    if (b == '.' && (scan::is_digit(prev.front()) ||
-                     (prev.front() == '.' && prev.size() > 1 && scan::is_digit(prev[1])))) {
+    if (b == '.' && starts_number(prev)) return true;
+    if (a == '.' && b < 256 && scan::is_digit(b)) return true;
+    // "0x1p" "--" would read as the number "0x1p-" and a "-".
+    if ((b == '+' || b == '-') && (a == 'e' || a == 'E' || a == 'p' || a == 'P') &&
+        starts_number(prev)) {
         return true;
     }
-    if (a == '.' && b < 256 && scan::is_digit(b)) return true;
     if (b == '=' && is_assignable_operator_char(a)) return true;
     if (a == '/' && (b == '*' || b == '/')) return true;
     if (a != b) return a == '-' && b == '>';
