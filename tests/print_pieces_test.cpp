@@ -46,5 +46,19 @@ TEST(PrintPieces, BoxSlashStarAfterARunIsAComment) {
     EXPECT_EQ(printout({"/A", "/PRINT"}, "a = b /* { */;\n"), lines({" ", "a = b /* { */;", "", ""}));
 }
 
+TEST(PrintPieces, BoxLookAfterABraceOverLineEndsOfEveryKind) {
+    // The text after a '{' is looked at before it is placed: a block that
+    // fits on its line stays there as text, whatever ends the lines.
+    const PieceCase cases[] = {
+        {"line feeds", {"/A", "/PRINT"}, "x = { 1, 2 };\ny;\n", lines({" ", "x = { 1, 2 };", "y;", "", ""})},
+        {"CR LF", {"/A", "/PRINT"}, "x = { 1, 2 };\r\ny;\r\n", lines({" ", "x = { 1, 2 };", "y;", "", ""})},
+        {"a lone CR inside", {"/A", "/PRINT"}, "x = {\r1 };\n", lines({" ", "x = {\r1 };", "", ""})},
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visible(printout(c.options, c.source)), visible(c.expected));
+    }
+}
+
 }  // namespace
 }  // namespace tarvelon::test

@@ -202,18 +202,25 @@ int place_char(int c) {
     return c;
 }
 
-void read_block_start(Lookahead& la, int limit) {
+// What a look that peeks at the bytes already read gets when they end, or
+// hold a CR, before the look is done.
+constexpr int kLookStopped = -2;
+
+// Both parts of the look read through `next`; false when it stopped.
+template <typename Next>
+bool read_block_start(Lookahead& la, int limit, Next next) {
     int quote = 0;
     bool escaped = false;
     while (static_cast<int>(la.text.size()) < limit) {
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) return;
+        int c = next();
+        if (c == kLookStopped) return false;
+        if (c == scan::kEndOfInput) return true;
         int before = la.text.back();
         la.text.push_back(c);
         if (!scan::is_space(c)) la.nonblank = true;
         if (c == '\n') {
             la.newline = true;
-            return;
+            return true;
         }
         if (escaped) {
             escaped = false;
@@ -226,34 +233,53 @@ void read_block_start(Lookahead& la, int limit) {
         } else if (c == '{' || ((c == '*' || c == '/') && before == '/')) {
             // A comment after the brace ends the look: a '}' inside it
             // closes nothing, whether the comment is a block or a line one.
-            return;
+            return true;
         } else if (c == '}') {
             la.text.back() = kTextCloseBrace;
-            return;
+            return true;
         }
     }
+    return true;
 }
 
-void read_next_indentation(Lookahead& la, int limit) {
+template <typename Next>
+bool read_next_indentation(Lookahead& la, int limit, Next next) {
     while (!la.newline && static_cast<int>(la.text.size()) < limit) {
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) return;
+        int c = next();
+        if (c == kLookStopped) return false;
+        if (c == scan::kEndOfInput) return true;
         la.text.push_back(c);
         la.newline = c == '\n';
     }
-    if (!la.newline) return;
+    if (!la.newline) return true;
     while (static_cast<int>(la.text.size()) + la.width < kLookaheadWidth) {
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) return;
+        int c = next();
+        if (c == kLookStopped) return false;
+        if (c == scan::kEndOfInput) return true;
         la.text.push_back(c);
         if (c == ' ') {
             la.width += 1;
         } else if (c == '\t') {
             la.width += tab_size() - la.width % tab_size();
         } else {
-            return;
+            return true;
         }
     }
+    return true;
+}
+
+// The look after a '{': the rest of the block's start, and, when the block
+// does not fit, the indentation of the next line. False when `next` stopped.
+template <typename Next>
+bool look_after_brace(Lookahead& la, int limit, Next next) {
+    la.text.assign(1, ' ');
+    la.nonblank = false;
+    la.newline = false;
+    la.width = 0;
+    if (!read_block_start(la, limit, next)) return false;
+    bool fits = la.text.back() == kTextCloseBrace;
+    if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, next);
+    return true;
 }
 
 // Indents the text that followed the brace like the line below it.
@@ -266,17 +292,24 @@ void indent_rest(int width) {
 
 // For a '{' just read: true when its block fits on its line, whose closing
 // brace is then turned into text.
+//
+// Most looks need only bytes already read from the file: they are looked
+// at where they stand, and taken and put back only when the closing brace
+// among them becomes text. Otherwise the characters are read and put back.
 bool brace_lookahead() {
     int limit = settings.line_width - place.column;
     Lookahead& la = place.lookahead;
-    la.text.assign(1, ' ');
-    la.nonblank = false;
-    la.newline = false;
-    la.width = 0;
-    read_block_start(la, limit);
+    std::string_view bytes = scan::unread_input();
+    std::size_t seen = 0;
+    auto peek = [bytes, &seen]() -> int {
+        if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
+        return static_cast<unsigned char>(bytes[seen++]);
+    };
+    bool peeked = !bytes.empty() && look_after_brace(la, limit, peek);
+    if (!peeked) look_after_brace(la, limit, scan::read_char);
     bool fits = la.text.back() == kTextCloseBrace;
-    if (!fits && la.nonblank && !place.at_line_start) read_next_indentation(la, limit);
-    scan::push_back_chars(la.text.data() + 1, la.text.size() - 1);
+    if (peeked && fits) scan::take_unread(seen);
+    if (!peeked || fits) scan::push_back_chars(la.text.data() + 1, la.text.size() - 1);
     if (la.width > 0) indent_rest(la.width);
     return fits;
 }

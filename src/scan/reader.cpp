@@ -93,6 +93,10 @@ void push_back_chars(const int* chars, std::size_t n) {
                         std::make_reverse_iterator(chars));
 }
 
+std::string_view unread_input() { return reader.store.empty() ? run::buffered_input() : std::string_view{}; }
+
+void take_unread(std::size_t n) { run::skip_input(n); }
+
 int peek_char() {
     int c = read_char();
     if (c == kEndOfInput) return c;

@@ -47,6 +47,12 @@ void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
         take_char(c);
     }
 }
+// The bytes of the input file read into memory and not yet handed out, as
+// they stand (a CR not yet dropped), while the push-back store is empty;
+// empty otherwise. Looking at them takes nothing; take_unread takes the
+// first n of them.
+std::string_view unread_input();
+void take_unread(std::size_t n);
 // A peek: the next character, left to be read again.
 int peek_char();
 // True once the input file has reported its end (a look-ahead read past the
