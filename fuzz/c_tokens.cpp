@@ -159,8 +159,7 @@ struct Scanner {
 
     void word() {
         std::size_t start = i;
-        // GCC takes '$' into names; the reformatter does after the first
-        // letter (lib$signal).
+        // GCC takes '$' into names (lib$signal, $22), as the reformatter does.
         while (is_ident(at(i)) || at(i) == '$') ++i;
         std::string_view w = std::string_view(text).substr(start, i - start);
         bool prefix = w == "L" || w == "u" || w == "U" || w == "u8";
@@ -244,7 +243,7 @@ struct Scanner {
                 ++i;
             } else if (c == '"' || c == '\'') {
                 literal(i);
-            } else if (is_ident_start(c)) {
+            } else if (is_ident_start(c) || c == '$') {
                 word();
             } else if (is_digit(c) || (c == '.' && is_digit(at(i + 1)))) {
                 number();

@@ -293,7 +293,7 @@ TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
         "operator", "typedef", "if", "else", "do", "while", "for", "switch", "case", "default",
         "return", "goto", "new", "delete", "sizeof", "{", "}", "(", ")", "[", "]", ";", ",", ":",
         "?", "=", "==", "+", "-", "*", "&", "++", "--", "->", ".", "~", "!", "::", "...", "1",
-        "1e", "0x1p",
+        "1e", "0x1p", "$x",
         "'c'", "\"s t\"", "+=", "<<", "&&", "||", "/* c */", "\n"};
     constexpr std::size_t kWords = sizeof words / sizeof words[0];
     unsigned state = 12345;

@@ -332,8 +332,9 @@ int keyword_class_of(const Text& word) {
 // names of a source written in UTF-8: they stay inside their word.
 bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
 
-// GCC and VMS names carry '$' after their first letter (lib$signal): taken
-// apart, the name would become two names and an operator.
+// GCC takes '$' into names, also as their first character: VMS names
+// (lib$signal) and the MIPS register names of kernel macros ($22). Taken
+// apart, such a name would become an operator and a name or a number.
 bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
 
 // Made when a file starts, after the character classes have been changed.
@@ -811,7 +812,8 @@ int scan_dots() {
     advance();
     // ".5e-3" is a number that begins with its point.
     if (scan::is_digit(reader.current)) return scan_number();
-    if (reader.current != '.') return set_kind(TOK_TIGHT);
+    // In "..5" the second point begins the number ".5".
+    if (reader.current != '.' || scan::is_digit(peek_next_char())) return set_kind(TOK_TIGHT);
     append_plain('.');
     advance();
     if (reader.current != '.') return set_kind(TOK_TIGHT);
@@ -885,7 +887,7 @@ int scan_step() {
         return 0;
     }
     if (scan::is_digit(c)) return scan_number();
-    if (is_word_char(c)) return scan_word();
+    if (is_word_byte(c)) return scan_word();
     if (c == '\\' && peek_next_char() == '\n') {
         // A line joined to the next one: layout makes its own line ends.
         advance();

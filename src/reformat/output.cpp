@@ -186,7 +186,7 @@ std::optional<std::size_t> forced_break_blank() {
     return std::nullopt;
 }
 
-bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80); }
+bool is_name_char(char16_t c) { return c < 256 && (scan::is_alnum(c) || c >= 0x80 || c == '$'); }
 
 bool is_assignable_operator_char(char16_t c) {
     switch (c) {
