@@ -2,6 +2,7 @@
 // lays the braces out, so that every brace that opens a box starts a line
 // and every brace that closes one stands at the start of a line of its own.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "options/settings.h"
@@ -110,7 +111,7 @@ void start_record() {
 }
 
 void put_ring(int c) {
-    ring.at(ring.write) = c;
+    ring.put_at(ring.write, c);
     ring.write += 1;
     if (c == '\n') {
         complete_line();
@@ -135,8 +136,8 @@ void align_pending_brace() {
     // text of its line.
     if (from < ring.read || to >= ring.write - 1) return;
     depth_column(place.depth) = t;
-    ring.at(from) = ' ';
-    ring.at(to) = '{';
+    ring.put_at(from, ' ');
+    ring.put_at(to, '{');
 }
 
 bool counts_as_text(int c) {
@@ -201,18 +202,25 @@ int place_char(int c) {
     return c;
 }
 
-void read_block_start(Lookahead& la, int limit) {
+// What a look that peeks at the bytes already read gets when they end, or
+// hold a CR, before the look is done.
+constexpr int kLookStopped = -2;
+
+// Both parts of the look read through `next`; false when it stopped.
+template <typename Next>
+bool read_block_start(Lookahead& la, int limit, Next next) {
     int quote = 0;
     bool escaped = false;
     while (static_cast<int>(la.text.size()) < limit) {
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) return;
+        int c = next();
+        if (c == kLookStopped) return false;
+        if (c == scan::kEndOfInput) return true;
         int before = la.text.back();
         la.text.push_back(c);
         if (!scan::is_space(c)) la.nonblank = true;
         if (c == '\n') {
             la.newline = true;
-            return;
+            return true;
         }
         if (escaped) {
             escaped = false;
@@ -225,34 +233,53 @@ void read_block_start(Lookahead& la, int limit) {
         } else if (c == '{' || ((c == '*' || c == '/') && before == '/')) {
             // A comment after the brace ends the look: a '}' inside it
             // closes nothing, whether the comment is a block or a line one.
-            return;
+            return true;
         } else if (c == '}') {
             la.text.back() = kTextCloseBrace;
-            return;
+            return true;
         }
     }
+    return true;
 }
 
-void read_next_indentation(Lookahead& la, int limit) {
+template <typename Next>
+bool read_next_indentation(Lookahead& la, int limit, Next next) {
     while (!la.newline && static_cast<int>(la.text.size()) < limit) {
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) return;
+        int c = next();
+        if (c == kLookStopped) return false;
+        if (c == scan::kEndOfInput) return true;
         la.text.push_back(c);
         la.newline = c == '\n';
     }
-    if (!la.newline) return;
+    if (!la.newline) return true;
     while (static_cast<int>(la.text.size()) + la.width < kLookaheadWidth) {
-        int c = scan::read_char();
-        if (c == scan::kEndOfInput) return;
+        int c = next();
+        if (c == kLookStopped) return false;
+        if (c == scan::kEndOfInput) return true;
         la.text.push_back(c);
         if (c == ' ') {
             la.width += 1;
         } else if (c == '\t') {
             la.width += tab_size() - la.width % tab_size();
         } else {
-            return;
+            return true;
         }
     }
+    return true;
+}
+
+// The look after a '{': the rest of the block's start, and, when the block
+// does not fit, the indentation of the next line. False when `next` stopped.
+template <typename Next>
+bool look_after_brace(Lookahead& la, int limit, Next next) {
+    la.text.assign(1, ' ');
+    la.nonblank = false;
+    la.newline = false;
+    la.width = 0;
+    if (!read_block_start(la, limit, next)) return false;
+    bool fits = la.text.back() == kTextCloseBrace;
+    if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, next);
+    return true;
 }
 
 // Indents the text that followed the brace like the line below it.
@@ -265,17 +292,24 @@ void indent_rest(int width) {
 
 // For a '{' just read: true when its block fits on its line, whose closing
 // brace is then turned into text.
+//
+// Most looks need only bytes already read from the file: they are looked
+// at where they stand, and taken and put back only when the closing brace
+// among them becomes text. Otherwise the characters are read and put back.
 bool brace_lookahead() {
     int limit = settings.line_width - place.column;
     Lookahead& la = place.lookahead;
-    la.text.assign(1, ' ');
-    la.nonblank = false;
-    la.newline = false;
-    la.width = 0;
-    read_block_start(la, limit);
+    std::string_view bytes = scan::unread_input();
+    std::size_t seen = 0;
+    auto peek = [bytes, &seen]() -> int {
+        if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
+        return static_cast<unsigned char>(bytes[seen++]);
+    };
+    bool peeked = !bytes.empty() && look_after_brace(la, limit, peek);
+    if (!peeked) look_after_brace(la, limit, scan::read_char);
     bool fits = la.text.back() == kTextCloseBrace;
-    if (!fits && la.nonblank && !place.at_line_start) read_next_indentation(la, limit);
-    for (std::size_t i = la.text.size() - 1; i >= 1; --i) scan::push_back_char(la.text[i]);
+    if (peeked && fits) scan::take_unread(seen);
+    if (!peeked || fits) scan::push_back_chars(la.text.data() + 1, la.text.size() - 1);
     if (la.width > 0) indent_rest(la.width);
     return fits;
 }
@@ -308,7 +342,7 @@ int close_brace() {
         // The brace takes the first column of its line of blanks.
         put_ring(' ');
         long long start = rec.start >= ring.read ? rec.start : ring.write - 1;
-        ring.at(start) = '}';
+        ring.put_at(start, '}');
         rec.brace = true;
         if (place.depth > 0) place.depth -= 1;
     } else {
@@ -329,9 +363,19 @@ const scan::RunStops kLineStartStops = [] {
     return stops;
 }();
 
+// A '*' matters only right after a '/', where it may open a comment.
+const scan::RunStops kPlacingStopsAfterText = [] {
+    scan::RunStops stops = kPlacingStops;
+    stops['*'] = false;
+    return stops;
+}();
+
 // At the start of a line only blanks go a run at a time: the text after
 // them is looked at first.
-const scan::RunStops& placing_stops() { return place.at_line_start ? kLineStartStops : kPlacingStops; }
+const scan::RunStops& placing_stops() {
+    if (place.at_line_start) return kLineStartStops;
+    return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText;
+}
 
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
@@ -339,7 +383,7 @@ const scan::RunStops& placing_stops() { return place.at_line_start ? kLineStartS
 std::size_t run_limit() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
-    long long room = static_cast<long long>(box::kRingSlots) - ring.held();
+    long long room = static_cast<long long>(box::kRingSlots) - ring.in_use();
     long long limit = std::min(before_line, room);
     return limit > 0 ? static_cast<std::size_t>(limit) : 0;
 }
@@ -347,11 +391,10 @@ std::size_t run_limit() {
 // The characters into the ring at once, in at most two pieces where the
 // slots wrap round.
 void put_ring_text(std::string_view text) {
-    std::size_t slot = static_cast<std::size_t>(ring.write) & (box::kRingSlots - 1);
+    std::size_t slot = box::LookaheadRing::slot(ring.write);
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::copy(bytes, bytes + first, ring.chars.begin() + static_cast<std::ptrdiff_t>(slot));
-    std::copy(bytes + first, bytes + text.size(), ring.chars.begin());
+    box::copy_bytes(ring.bytes.data() + slot, text.data(), first);
+    box::copy_bytes(ring.bytes.data(), text.data() + first, text.size() - first);
     ring.write += static_cast<long long>(text.size());
 }
 
@@ -380,7 +423,7 @@ void place_run(std::string_view text) {
                 text_placed = true;
                 if (place.column > right) right = place.column;
             }
-            ring.at(ring.write) = static_cast<unsigned char>(ch);
+            ring.bytes[box::LookaheadRing::slot(ring.write)] = static_cast<unsigned char>(ch);
             ring.write += 1;
         }
     }
@@ -397,14 +440,21 @@ void place_run(std::string_view text) {
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
     if (place.pending_brace) return false;
-    // The columns the blanks go to, as place_char would count them.
+    // The columns the blanks go to, as place_char would count them; the
+    // column's place between tab stops is counted along with it.
     int column = place.column + 1;
+    const int size = tab_size();
+    int beyond_stop = column % size;
     int blanks = 0;
     do {
         column += 1;
-        if (column >= settings.line_width) column = 0;
+        beyond_stop = beyond_stop + 1 == size ? 0 : beyond_stop + 1;
+        if (column >= settings.line_width) {
+            column = 0;
+            beyond_stop = 0;
+        }
         blanks += 1;
-    } while (column % tab_size() != 0);
+    } while (beyond_stop != 0);
     if (static_cast<std::size_t>(blanks) > run_limit()) return false;
     static const std::string kBlanks(box::kRingSize, ' ');
     if (blanks > static_cast<int>(kBlanks.size())) return false;
@@ -507,6 +557,7 @@ void reset_printout() {
     ring.write_line = 0;
     ring.read_line = 0;
     ring.lines_full = false;
+    ring.taken = 0;
     place = PlacingState{};
     start_record();
     box::reset_drawing();
@@ -519,7 +570,7 @@ void box_printout() {
     put_ring('\n');
     scan::read_all(placing_stops, run_limit, place_run,
                    [](int c) { place.previous = place_source_char(c); });
-    while (ring.held() > 0) box::print_next();
+    box::print_rest();
     run::emit_text("\n\n");
     if (run::comment_font()) run::comment_font_off();
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ struct DrawState {
     // A bit for each column that holds an edge: the blanks between edges are
     // found a word at a time.
     std::array<std::uint64_t, (kColumns + 63) / 64> edge_bits{};
+    // The ColumnBuffer as printed: the columns of a line end go out from here.
+    std::array<char, kColumns> column_text{};
     int out_column = 0;
     int line_number = 1;
     int right_edge = 0;                     // right-most right edge of the open boxes
@@ -68,9 +71,19 @@ Edge edge_at(int column) {
                                             : Edge::None;
 }
 
+// A ':' (the ASCII set's double vertical) marks a double box in the buffer
+// but is printed as '|'.
+int edge_char(Edge e) {
+    int c = ' ';
+    if (e == Edge::Single) c = box_char(options::kSingleVertical);
+    if (e == Edge::Double) c = box_char(options::kDoubleVertical);
+    return c == ':' ? '|' : c;
+}
+
 void set_edge(int column, Edge e) {
     if (column < 0 || column >= kColumns) return;
     draw.columns[static_cast<std::size_t>(column)] = e;
+    draw.column_text[static_cast<std::size_t>(column)] = static_cast<char>(edge_char(e));
     std::uint64_t bit = std::uint64_t{1} << (column % 64);
     std::uint64_t& word = draw.edge_bits[static_cast<std::size_t>(column / 64)];
     word = e == Edge::None ? word & ~bit : word | bit;
@@ -87,29 +100,27 @@ int next_edge(int from) {
     return kColumns;
 }
 
-// A ':' (the ASCII set's double vertical) marks a double box in the buffer
-// but is printed as '|'.
-int edge_char(Edge e) {
-    int c = ' ';
-    if (e == Edge::Single) c = box_char(options::kSingleVertical);
-    if (e == Edge::Double) c = box_char(options::kDoubleVertical);
-    return c == ':' ? '|' : c;
-}
-
 void emit(int c) { run::emit_char(c); }
 
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
-// blanks between them, which go to the channel a run at a time.
+// blanks between them, which go to the channel as one piece.
 void print_columns(int from, int to) {
-    int j = from;
-    while (j <= to) {
-        int edge = std::min(next_edge(j), to + 1);
-        run::emit_blanks(edge - j);
-        if (edge > to) break;
-        emit(edge_char(edge_at(edge)));
-        j = edge + 1;
+    if (to < from) return;
+    if (from < 0 || to >= kColumns) {
+        // Columns outside the buffer hold blanks: only the ones inside have edges.
+        int j = from;
+        while (j <= to) {
+            int edge = std::min(next_edge(j), to + 1);
+            run::emit_blanks(edge - j);
+            if (edge > to) break;
+            emit(edge_char(edge_at(edge)));
+            j = edge + 1;
+        }
+    } else {
+        auto n = static_cast<std::size_t>(to - from + 1);
+        run::emit_line_text(std::string_view(draw.column_text.data() + from, n));
     }
-    if (to >= from) draw.out_column += to - from + 1;
+    draw.out_column += to - from + 1;
 }
 
 // The column where a line end's edges stop.
@@ -208,7 +219,7 @@ void emit_edge_line(int left, int right, bool dbl, char brace) {
     line.assign(static_cast<std::size_t>(right - left - 1),
                 static_cast<char>(box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal)));
     if (settings.show_braces && right > left + 2) line[1] = brace;
-    run::emit_text(line);
+    run::emit_line_text(line);
 }
 
 void open_box(int depth, int enclosing_left) {
@@ -390,20 +401,6 @@ constexpr std::array<bool, 256> kPlainChars = [] {
     return plain;
 }();
 
-bool is_plain(int c) { return c >= 0 && c < 256 && kPlainChars[static_cast<std::size_t>(c)]; }
-
-// print_unescaped and after_printing for such a character.
-void print_plain(int c) {
-    emit(c);
-    if (draw.lex == LexState::Code) {
-        if (feeding_scanner()) xref::scan_identifier_char(c);
-        last_significant = c;
-    }
-    draw.previous = c;
-    draw.out_column += 1;
-    cut_full_line();
-}
-
 // Plain characters and blanks: what a run is made of.
 constexpr std::array<bool, 256> kRunChars = [] {
     std::array<bool, 256> run = kPlainChars;
@@ -425,34 +422,84 @@ void show_edges_in_blanks(char* text, int n) {
     }
 }
 
-// Up to `limit` plain characters and blanks from the ring, as print_plain
-// and print_space would print them one by one; at least one.
-void print_plain_run(long long limit) {
-    char text[kRingSlots];
+// The bytes that end a run: the stops of the ring's byte scan.
+const scan::RunStops kRunStops = [] {
+    scan::RunStops stops{};
+    for (int c = 0; c < 256; ++c) stops[static_cast<std::size_t>(c)] = !kRunChars[static_cast<std::size_t>(c)];
+    return stops;
+}();
+
+// The length of the run of plain characters and blanks at the read
+// position, at most `limit`, in at most two pieces where the slots wrap.
+std::size_t run_length(std::size_t limit) {
+    std::size_t slot = LookaheadRing::slot(ring.read);
+    std::size_t first = std::min(limit, kRingSlots - slot);
+    const char* bytes = reinterpret_cast<const char*>(ring.bytes.data());
+    std::size_t n = scan::count_until_stop(bytes + slot, first, kRunStops);
+    if (n == first && first < limit) n += scan::count_until_stop(bytes, limit - first, kRunStops);
+    return n;
+}
+
+// The last character of a text that is not a blank, or -1.
+int last_nonblank(std::string_view text) {
+    std::size_t k = text.find_last_not_of(' ');
+    return k == std::string_view::npos ? -1 : static_cast<unsigned char>(text[k]);
+}
+
+// Whether a box edge stands in a column the run's text covers.
+bool edge_within(int n) {
+    int last = draw.out_column + n - 1;
+    if (quick()) last = std::min(last, draw.inner_left);
+    return next_edge(draw.out_column) <= last;
+}
+
+// `n` plain characters and blanks of the ring from `from` on, as
+// print_unescaped and after_printing would print them one by one, up to
+// the end of the output line. The text is printed from the ring itself
+// unless it wraps round or edges show in it. Gives the count printed.
+int print_plain_piece(long long from, int n) {
     int room = settings.line_width - draw.out_column;
-    if (room < limit) limit = room < 1 ? 1 : room;
-    int n = 0;
-    int significant = -1;
-    long long p = ring.read;
-    while (n < limit && p < ring.write) {
-        int c = ring.at(p);
-        if (!in_run(c)) break;
-        if (c != ' ') significant = c;
-        text[n++] = static_cast<char>(c);
-        ++p;
+    n = std::min(n, room < 1 ? 1 : room);
+    std::size_t slot = LookaheadRing::slot(from);
+    char* start = reinterpret_cast<char*>(ring.bytes.data()) + slot;
+    std::string_view text(start, static_cast<std::size_t>(n));
+    char copy[kRingSlots];
+    bool wraps = slot + static_cast<std::size_t>(n) > kRingSlots;
+    bool edges = edge_within(n);
+    if (wraps || edges) {
+        std::size_t first = wraps ? kRingSlots - slot : static_cast<std::size_t>(n);
+        copy_bytes(copy, start, first);
+        copy_bytes(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
+        text = std::string_view(copy, static_cast<std::size_t>(n));
     }
-    ring.read = p;
     if (draw.lex == LexState::Code) {
-        if (feeding_scanner()) {
-            xref::scan_identifier_text(std::string_view(text, static_cast<std::size_t>(n)));
-        }
+        if (feeding_scanner()) xref::scan_identifier_text(text);
+        int significant = last_nonblank(text);
         if (significant >= 0) last_significant = significant;
     }
-    draw.previous = static_cast<unsigned char>(text[n - 1]);
-    show_edges_in_blanks(text, n);
-    run::emit_text(std::string_view(text, static_cast<std::size_t>(n)));
+    draw.previous = static_cast<unsigned char>(text.back());
+    if (edges) show_edges_in_blanks(copy, n);
+    run::emit_line_text(text);
     draw.out_column += n;
     cut_full_line();
+    return n;
+}
+
+// Prints the plain characters taken and not yet printed.
+void print_taken() {
+    while (ring.taken > 0) ring.taken -= print_plain_piece(ring.read - ring.taken, static_cast<int>(ring.taken));
+}
+
+// The taken text is printed at the latest when it grows this long, which
+// keeps the slots in use well below the ring's number of slots.
+constexpr long long kMostTaken = 1024;
+
+// Takes up to `limit` plain characters and blanks, at least one.
+void take_plain_run(long long limit) {
+    auto n = static_cast<long long>(run_length(static_cast<std::size_t>(limit)));
+    ring.read += n;
+    ring.taken += n;
+    if (ring.taken >= kMostTaken) print_taken();
 }
 
 }  // namespace
@@ -460,6 +507,7 @@ void print_plain_run(long long limit) {
 void reset_drawing() {
     draw.columns.fill(Edge::None);
     draw.edge_bits.fill(0);
+    draw.column_text.fill(' ');
     draw.out_column = 0;
     draw.line_number = 1;
     draw.right_edge = 0;
@@ -495,7 +543,7 @@ namespace {
 void print_while_full() {
     while (ring.held() >= kRingSize) {
         if (!draw.escape && in_run(ring.at(ring.read))) {
-            print_plain_run(ring.held() - kRingSize + 1);
+            take_plain_run(ring.held() - kRingSize + 1);
         } else {
             print_next();
         }
@@ -505,12 +553,26 @@ void print_while_full() {
 void print_next() {
     if (ring.held() <= 0) return;
     int c = ring.at(ring.read);
-    ring.read += 1;
-    if (!draw.escape && is_plain(c)) {
-        print_plain(c);
-    } else {
-        print_ruled(c);
+    if (!draw.escape && in_run(c)) {
+        ring.read += 1;
+        ring.taken += 1;
+        if (ring.taken >= kMostTaken) print_taken();
+        return;
     }
+    print_taken();
+    ring.read += 1;
+    print_ruled(c);
+}
+
+void print_rest() {
+    while (ring.held() > 0) {
+        if (!draw.escape && in_run(ring.at(ring.read))) {
+            take_plain_run(ring.held());
+        } else {
+            print_next();
+        }
+    }
+    print_taken();
 }
 
 }  // namespace tarvelon::print::box

@@ -43,7 +43,7 @@ void print_line_number(int n, NumberStyle style) {
                    : ':';
     bool in_comment = style == NumberStyle::Box && run::comment_font();
     if (in_comment) run::comment_font_off();
-    run::emit_text(std::string_view(field, 5));
+    run::emit_line_text(std::string_view(field, 5));
     if (in_comment) run::comment_font_on();
 }
 

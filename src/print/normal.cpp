@@ -117,7 +117,7 @@ const scan::RunStops kNormalStops = scan::run_stops(std::string_view("\t\\\"'\n/
 // one. The run ends where the line is cut, so the cut is made after it.
 void take_run(std::string_view text) {
     if (normal.printing) {
-        run::emit_text(text);
+        run::emit_line_text(text);
         normal.column += static_cast<int>(text.size());
         cut_full_line();
     } else {

@@ -42,6 +42,8 @@ struct SideBarState {
     std::string line;                       // the current line's characters
     std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
+    std::string margin;                     // the marked columns of the line as printed
+    bool line_has_control = false;          // the line holds a control character
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
     int mark_limit = 0;                     // no mark stands at this column or right of it
@@ -182,13 +184,13 @@ void print_extra_line() {
 // Characters of the line as they stand; control characters are not
 // printed and take no column.
 void print_piece(std::string_view piece) {
-    if (std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
+    if (bar.line_has_control && std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
         std::string& text = bar.text;
         text.assign(piece);
         text.erase(std::remove_if(text.begin(), text.end(), is_control), text.end());
         piece = text;
     }
-    run::emit_text(piece);
+    run::emit_line_text(piece);
     bar.out_column += static_cast<int>(piece.size());
 }
 
@@ -225,10 +227,25 @@ void print_line() {
     std::size_t read = 0;
     std::size_t font = 0;
     const std::size_t size = bar.line.size();
+    // The columns with marks are gathered and go out as one piece, up to
+    // the next font switch.
+    std::string& margin = bar.margin;
+    margin.clear();
+    auto print_margin = [&margin] {
+        if (margin.empty()) return;
+        run::emit_line_text(margin);
+        bar.out_column += static_cast<int>(margin.size());
+        margin.clear();
+    };
     while (true) {
-        put_fonts_before(read, font);
-        if (read >= size && bar.out_column >= bar.next_bar) break;
-        if (bar.out_column >= bar.mark_limit) {
+        if (font < bar.fonts.size() && bar.fonts[font].at <= read) {
+            print_margin();
+            put_fonts_before(read, font);
+        }
+        int column = bar.out_column + static_cast<int>(margin.size());
+        if (read >= size && column >= bar.next_bar) break;
+        if (column >= bar.mark_limit) {
+            print_margin();
             print_rest_of_line(read, font);
             // The margin of the next bar reaches right of every mark left.
             if (bar.out_column < bar.next_bar) {
@@ -238,10 +255,13 @@ void print_line() {
             break;
         }
         int c = read < size ? static_cast<unsigned char>(bar.line[read]) : ' ';
-        sidebar_put(c == ' ' ? mark_char(mark_at(bar.out_column)) : c);
-        settle_column(bar.out_column - 1);
         ++read;
+        // Control characters are not printed and take no column.
+        if (c < 32) continue;
+        margin.push_back(static_cast<char>(c == ' ' ? mark_char(mark_at(column)) : c));
+        settle_column(column);
     }
+    print_margin();
     // Corners and stubs that the line did not reach are settled as well,
     // so that none of them shows up on a later line.
     for (int k = bar.out_column; k < bar.mark_limit; ++k) settle_column(k);
@@ -249,6 +269,7 @@ void print_line() {
     if (settings.extra_lines) print_extra_line();
     bar.line.clear();
     bar.fonts.clear();
+    bar.line_has_control = false;
 }
 
 void store(int c) {
@@ -259,6 +280,7 @@ void store(int c) {
     } else {
         bar.line.push_back(static_cast<char>(c));
         bar.column += 1;
+        if (c < 32) bar.line_has_control = true;
     }
     run::check_escape();
 }
@@ -269,10 +291,9 @@ void finish(int c) {
 }
 
 void expand_tab() {
-    do {
-        bar.line.push_back(' ');
-        bar.column += 1;
-    } while (bar.column % tab_size() != 0);
+    int blanks = tab_size() - bar.column % tab_size();
+    bar.line.append(static_cast<std::size_t>(blanks), ' ');
+    bar.column += blanks;
 }
 
 void handle_unescaped(int c) {
@@ -330,6 +351,7 @@ void handle(int c) {
 void start_file() {
     bar.line.clear();
     bar.fonts.clear();
+    bar.line_has_control = false;
     bar.columns.fill(Mark::Space);
     bar.out_column = 0;
     bar.next_bar = 0;
@@ -345,7 +367,13 @@ void start_file() {
 }
 
 // The bytes that some rule looks at; the others are stored a run at a time.
-const scan::RunStops kSideBarStops = scan::run_stops(std::string_view("\"'/\t\\\n{}"));
+// Control characters are taken one by one too, so that a line is known to
+// hold one without a search.
+const scan::RunStops kSideBarStops = [] {
+    scan::RunStops stops = scan::run_stops(std::string_view("\"'/\t\\\n{}"));
+    for (int c = 0; c < 32; ++c) stops[static_cast<std::size_t>(c)] = true;
+    return stops;
+}();
 
 // Characters that no rule looks at, stored as store and finish would store
 // them one by one.

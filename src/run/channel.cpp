@@ -99,10 +99,15 @@ OutputStream* stream_for_output() {
 // Blanks are held until the next other character, and a box printout holds
 // many: they go out together.
 void write_held_blanks() {
-    // A few blanks for the screen go a byte at a time.
-    if (channel.pending_blanks <= 8 && settings.output_target == OutputTarget::Screen) {
-        for (; channel.pending_blanks > 0; --channel.pending_blanks) platform::write_screen_byte(' ');
-        return;
+    if (channel.pending_blanks == 0) return;
+    if (settings.output_target == OutputTarget::Screen) {
+        auto n = static_cast<std::size_t>(channel.pending_blanks);
+        if (char* out = platform::screen_room_for(n)) {
+            std::memset(out, ' ', n);
+            platform::screen_written(out + n);
+            channel.pending_blanks = 0;
+            return;
+        }
     }
     static const std::string blanks(256, ' ');
     while (channel.pending_blanks > 0) {
@@ -553,9 +558,95 @@ std::string cell_bytes;
 
 }  // namespace
 
+namespace {
+
+// Bytes for the stream that output goes to, held blanks not included.
+void write_bytes(std::string_view bytes) {
+    if (settings.output_target == OutputTarget::Screen) {
+        platform::write_screen(bytes);
+        return;
+    }
+    OutputStream* s = stream_for_output();
+    if (s != nullptr) platform::write_stream(*s, bytes);
+}
+
+// A piece of a line when no tabs are written: the blanks are only held, so
+// the text goes out as it stands but for the blanks at its end, which wait
+// for the next character.
+void emit_piece_without_tabs(std::string_view piece) {
+    std::size_t last = piece.find_last_not_of(' ');
+    if (last != std::string_view::npos) {
+        std::size_t n = last + 1;
+        char* out = settings.output_target == OutputTarget::Screen
+                        ? platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n)
+                        : nullptr;
+        if (out != nullptr) {
+            out = write_blanks_at(out, channel.pending_blanks);
+            std::memcpy(out, piece.data(), n);
+            platform::screen_written(out + n);
+        } else {
+            if (channel.pending_blanks > 0) write_held_blanks();
+            write_bytes(piece.substr(0, n));
+        }
+        channel.pending_blanks = static_cast<int>(piece.size() - n);
+    } else {
+        channel.pending_blanks += static_cast<int>(piece.size());
+    }
+    check_escape_for(static_cast<int>(piece.size()));
+    channel.out_column += static_cast<int>(piece.size());
+}
+
+// emit_text for a stream that holds blanks but writes no tabs: a line at a
+// time, each line end through emit_char for the line count and the page end.
+void emit_text_without_tabs(std::string_view s) {
+    // Most texts of this kind are a printout's line end.
+    if (s.size() == 1 && s[0] == '\n') {
+        emit_char('\n');
+        return;
+    }
+    while (!s.empty()) {
+        std::size_t end = s.find('\n');
+        if (end == std::string_view::npos) {
+            emit_piece_without_tabs(s);
+            return;
+        }
+        if (end > 0) emit_piece_without_tabs(s.substr(0, end));
+        emit_char('\n');
+        s.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+// Most pieces are short and there is room for them: they are copied in
+// whole, blanks and all, and the blanks at their end taken back to be held.
+void emit_line_text(std::string_view s) {
+    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
+        std::size_t n = s.size();
+        char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+        if (base != nullptr) {
+            char* out = write_blanks_at(base, channel.pending_blanks);
+            std::memcpy(out, s.data(), n);
+            char* end = out + n;
+            char* kept = end;
+            while (kept != base && kept[-1] == ' ') --kept;
+            channel.pending_blanks = static_cast<int>(end - kept);
+            platform::screen_written(kept);
+            check_escape_for(static_cast<int>(n));
+            channel.out_column += static_cast<int>(n);
+            return;
+        }
+    }
+    emit_text(s);
+}
+
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
     int stop = settings.output_tab_size;
+    if (stop >= 999 && compressing_blanks()) {
+        emit_text_without_tabs(s);
+        return;
+    }
     if (settings.output_target == OutputTarget::Screen && stop > 0) {
         emit_to_screen(s, kNoLiteralBlank);
         return;

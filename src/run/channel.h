@@ -33,6 +33,9 @@ void emit_blanks(int n);
 // character at a time.
 void emit_word(std::string_view text);
 void emit_text(std::string_view s);
+// Text without line ends, as emit_text would put it: the printouts' pieces
+// of a line.
+void emit_line_text(std::string_view s);
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
 void emit_literal_blank();

@@ -1,5 +1,6 @@
 #include "scan/reader.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,38 @@ struct ReaderState {
 
 ReaderState reader;
 
-// A run from the push-back store, whose top is the next character.
+// A run from the push-back store, whose top is the next character: its
+// length is found first, and it is taken off the store in one piece.
 std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
-    reader.run.clear();
-    while (!reader.store.empty() && reader.run.size() < limit) {
-        int c = reader.store.back();
+    const std::vector<int>& store = reader.store;
+    std::size_t top = store.size();
+    std::size_t n = 0;
+    while (n < top && n < limit) {
+        int c = store[top - 1 - n];
         if (c < 0 || c > 255 || stops[static_cast<std::size_t>(c)]) break;
-        reader.run.push_back(static_cast<char>(c));
-        reader.store.pop_back();
+        ++n;
     }
+    reader.run.resize(n);
+    for (std::size_t i = 0; i < n; ++i) reader.run[i] = static_cast<char>(store[top - 1 - i]);
+    reader.store.resize(top - n);
     return reader.run;
 }
 
 }  // namespace
+
+std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    auto stop = [&stops](unsigned char c) { return stops[c]; };
+    // Many runs end before they begin: a stop follows a stop.
+    if (size == 0 || stop(bytes[0])) return 0;
+    std::size_t n = 1;
+    // Four bytes a test: most runs are longer than a word.
+    while (n + 4 <= size && !(stop(bytes[n]) | stop(bytes[n + 1]) | stop(bytes[n + 2]) | stop(bytes[n + 3]))) {
+        n += 4;
+    }
+    while (n < size && !stop(bytes[n])) ++n;
+    return n;
+}
 
 int read_char() {
     if (!reader.store.empty()) {
@@ -52,9 +72,8 @@ int read_char() {
 std::string_view read_run(const RunStops& stops, std::size_t limit) {
     if (!reader.store.empty()) return read_pushed_run(stops, limit);
     std::string_view bytes = run::buffered_input();
-    std::size_t n = 0;
     std::size_t end = bytes.size() < limit ? bytes.size() : limit;
-    while (n < end && !stops[static_cast<unsigned char>(bytes[n])]) ++n;
+    std::size_t n = count_until_stop(bytes.data(), end, stops);
     run::skip_input(n);
     return bytes.substr(0, n);
 }
@@ -70,6 +89,15 @@ int push_back_char(int c) {
     reader.store.push_back(c);
     return c;
 }
+
+void push_back_chars(const int* chars, std::size_t n) {
+    reader.store.insert(reader.store.end(), std::make_reverse_iterator(chars + n),
+                        std::make_reverse_iterator(chars));
+}
+
+std::string_view unread_input() { return reader.store.empty() ? run::buffered_input() : std::string_view{}; }
+
+void take_unread(std::size_t n) { run::skip_input(n); }
 
 int peek_char() {
     int c = read_char();

@@ -15,6 +15,8 @@ int read_char();
 // Puts c on top of the push-back store and returns it. The store grows as
 // needed, so nothing is ever dropped.
 int push_back_char(int c);
+// Puts n characters back at once, so that chars[0] is the next one read.
+void push_back_chars(const int* chars, std::size_t n);
 // Which bytes end a run of ordinary characters for a reader; a CR always does.
 using RunStops = std::array<bool, 256>;
 // Up to `limit` characters at once that are none of the stops, read as
@@ -22,6 +24,8 @@ using RunStops = std::array<bool, 256>;
 // stop, or is still to be read from the file into the buffer.
 // The text stays valid until the next read.
 std::string_view read_run(const RunStops& stops, std::size_t limit);
+// How many of the first `size` bytes of text come before the first stop.
+std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops);
 // The stop table for the given bytes and the CR.
 RunStops run_stops(std::string_view bytes);
 // Reads the input to its end: runs of characters that are none of stops()
@@ -43,6 +47,12 @@ void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
         take_char(c);
     }
 }
+// The bytes of the input file read into memory and not yet handed out, as
+// they stand (a CR not yet dropped), while the push-back store is empty;
+// empty otherwise. Looking at them takes nothing; take_unread takes the
+// first n of them.
+std::string_view unread_input();
+void take_unread(std::size_t n);
 // A peek: the next character, left to be read again.
 int peek_char();
 // True once the input file has reported its end (a look-ahead read past the
