@@ -36,6 +36,7 @@ class Bench:
         self.scratch = args.scratch
         self.spawn = args.spawn
         self.results = []
+        self.pending = []
         self.env = dict(os.environ)
         for name in ("EXCLIST", "OPRLIST", "TARVELON_PRINTER"):
             self.env.pop(name, None)
@@ -43,35 +44,54 @@ class Bench:
 
     def measure(self, figure, tool, argv, input_bytes, cwd=None, prepare=None,
                 slow=False):
-        """Runs argv several times; prepare(work_dir) runs untimed before each."""
-        runs = self.slow_runs if slow else self.runs
-        samples = []
-        out_bytes = []
+        """Queues argv to run several times; prepare(work_dir) runs untimed before each.
+
+        The commands of one figure run in turns, one run of each after the
+        other, so that a machine that speeds up or slows down meanwhile moves
+        every command of the figure alike and leaves their ratios alone."""
+        if self.pending and self.pending[0]["figure"] != figure:
+            self.finish()
+        self.pending.append({"figure": figure, "tool": tool, "argv": argv,
+                             "input_bytes": input_bytes, "cwd": cwd, "prepare": prepare,
+                             "runs": self.slow_runs if slow else self.runs,
+                             "samples": [], "out_bytes": []})
+
+    def finish(self):
+        """Runs the queued commands of the figure in turns and records them."""
+        jobs, self.pending = self.pending, []
         work = os.path.join(self.scratch, "work")
-        for _ in range(runs):
-            if prepare is not None:
-                prepare(work)
-            out = os.path.join(self.scratch, "stdout")
-            samples.append(run_once(self.spawn, argv, cwd or work_or_scratch(work, self.scratch),
-                                    out, self.env))
-            out_bytes.append(os.path.getsize(out))
-            os.remove(out)
+        for turn in range(max((j["runs"] for j in jobs), default=0)):
+            for job in jobs:
+                if turn >= job["runs"]:
+                    continue
+                if job["prepare"] is not None:
+                    job["prepare"](work)
+                out = os.path.join(self.scratch, "stdout")
+                job["samples"].append(run_once(self.spawn, job["argv"],
+                                               job["cwd"] or work_or_scratch(work, self.scratch),
+                                               out, self.env))
+                job["out_bytes"].append(os.path.getsize(out))
+                os.remove(out)
+        for job in jobs:
+            self.record(job)
+
+    def record(self, job):
+        samples = job["samples"]
         row = {
-            "figure": figure,
-            "tool": tool,
+            "figure": job["figure"],
+            "tool": job["tool"],
             "wall": statistics.median(s["wall"] for s in samples),
             "cpu": statistics.median(s["cpu"] for s in samples),
             "rss_mb": statistics.median(s["rss_mb"] for s in samples),
             "codes": sorted({s["code"] for s in samples}),
-            "input_mb": input_bytes / 1e6,
-            "output_mb": statistics.median(out_bytes) / 1e6,
-            "runs": runs,
+            "input_mb": job["input_bytes"] / 1e6,
+            "output_mb": statistics.median(job["out_bytes"]) / 1e6,
+            "runs": job["runs"],
         }
         row["mb_s"] = row["input_mb"] / row["wall"] if row["wall"] > 0 else 0.0
         self.results.append(row)
-        print(f"  {figure:<34} {tool:<26} {row['wall']:8.3f} s  "
+        print(f"  {row['figure']:<34} {row['tool']:<26} {row['wall']:8.3f} s  "
               f"{row['rss_mb']:8.1f} MB  exit {row['codes']}", file=sys.stderr, flush=True)
-        return row
 
 
 def work_or_scratch(work, scratch):
@@ -292,6 +312,7 @@ def main():
     if args.only in ("big", "all"):
         big_file_figures(b, tarvelon, os.path.join(args.cache, "big"), have)
 
+    b.finish()
     shutil.rmtree(args.scratch, ignore_errors=True)
     print_table(b.results, sys.stdout)
     print_goals(b.results, sys.stdout)
