@@ -76,6 +76,24 @@ TEST(InputBuffer, RewindStartsAgainFromTheFirstByte) {
     ::unlink(name);
 }
 
+// The size hint is the file's size; a device has none.
+TEST(InputBuffer, SizeHintIsTheFileSize) {
+    char name[] = "/tmp/tarvelon-input-XXXXXX";
+    int fd = ::mkstemp(name);
+    const std::string bytes(kBuffer + 3, 'h');
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    platform::InputFile in;
+    ASSERT_TRUE(platform::open_input(in, name));
+    EXPECT_EQ(platform::input_size_hint(in), bytes.size());
+    platform::close_input(in);
+    ::unlink(name);
+    ASSERT_TRUE(platform::open_input(in, "/dev/null"));
+    EXPECT_EQ(platform::input_size_hint(in), 0u);
+    platform::close_input(in);
+    EXPECT_EQ(platform::input_size_hint(in), 0u) << "no file open";
+}
+
 // A printout several times the screen buffer's size reaches standard output
 // whole: the same bytes as the file output of the same printout.
 TEST(ScreenBuffer, LongPrintoutMatchesTheFileOutput) {

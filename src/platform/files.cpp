@@ -140,6 +140,12 @@ bool open_input(InputFile& in, std::string_view name) {
     return true;
 }
 
+std::size_t input_size_hint(const InputFile& in) {
+    struct stat st {};
+    if (in.file == nullptr || ::fstat(::fileno(in.file), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<std::size_t>(st.st_size);
+}
+
 void close_input(InputFile& in) {
     if (in.file != nullptr) std::fclose(in.file);
     in.file = nullptr;

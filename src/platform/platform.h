@@ -83,6 +83,9 @@ inline std::string_view buffered_bytes(const InputFile& in) {
 }
 // Hands out n of the buffered bytes at once.
 inline void skip_buffered(InputFile& in, std::size_t n) { in.next += n; }
+// The size of the file as it stands now, or 0 when it has none (a pipe); a
+// hint for readers that hold a whole file, not a promise.
+std::size_t input_size_hint(const InputFile& in);
 
 // ---- Output streams ----------------------------------------------------------
 

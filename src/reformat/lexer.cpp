@@ -122,6 +122,10 @@ void load_input() {
     if (test_input) {
         append_cells(*test_input);
     } else {
+        // The room for the whole file is made at once: growing it step by
+        // step touches twice the memory, and on a large file the page faults
+        // cost more than the reading.
+        reader.cells.reserve(run::input_size_hint() + 1);
         // The bytes the input already holds in memory are taken a run at a
         // time; a CR, and the refill of the buffer, are left to the reader of
         // single bytes, which knows what becomes of them.

@@ -265,6 +265,8 @@ std::string_view buffered_input() { return platform::buffered_bytes(channel.inpu
 
 void skip_input(std::size_t n) { platform::skip_buffered(channel.input, n); }
 
+std::size_t input_size_hint() { return platform::input_size_hint(channel.input); }
+
 void rewind_input() { platform::rewind_input(channel.input); }
 
 const std::string& input_path() { return channel.input.path; }

@@ -21,6 +21,8 @@ int read_input_byte();
 // at once (for readers that take runs of ordinary characters).
 std::string_view buffered_input();
 void skip_input(std::size_t n);
+// The current input file's size, when it has one (0 otherwise).
+std::size_t input_size_hint();
 // Starts reading the current input again from its first byte.
 void rewind_input();
 // The path the input's name resolved to (for the reformatter's renames).
