@@ -11,6 +11,10 @@ namespace tarvelon::platform::detail {
 struct TerminalState {
     bool stdin_tty = false;
     bool stdout_tty = false;
+    bool stderr_tty = false;
+    // Standard output and standard error are different files, so no one
+    // can see the order of the bytes between them.
+    bool streams_apart = false;
     bool utf8 = false;            // the locale's character set is UTF-8
     bool raw_mode = false;        // the keyboard is in raw mode
     bool dialog_screen = false;   // the alternate screen is in use

@@ -1,4 +1,5 @@
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,10 +148,23 @@ std::string argv0;
 
 void end_run(int code) { throw ExitRequest{code}; }
 
+namespace {
+
+bool same_open_file(int a, int b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return true;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 void start_process(int argc, char** argv) {
     argv0 = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     detail::terminal.stdin_tty = isatty(STDIN_FILENO) != 0;
     detail::terminal.stdout_tty = isatty(STDOUT_FILENO) != 0;
+    detail::terminal.stderr_tty = isatty(STDERR_FILENO) != 0;
+    detail::terminal.streams_apart = !same_open_file(STDOUT_FILENO, STDERR_FILENO);
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
         detail::terminal.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||

@@ -37,11 +37,15 @@ std::string errors;
 
 std::size_t screen_size() { return static_cast<std::size_t>(detail::screen_room.next - screen.bytes); }
 
+// Messages go out before the screen bytes that follow them, unless the two
+// streams are different files.
+bool messages_go_first() { return !errors.empty() && !detail::terminal.streams_apart; }
+
 // The room is open while no message waits to go out before the next byte; its
 // last slot is kept for the slow path, which then writes the full buffer.
 void update_screen_room() {
     detail::ScreenRoom& room = detail::screen_room;
-    room.end = errors.empty() ? screen.bytes + kFlushSize - 1 : room.next;
+    room.end = messages_go_first() ? room.next : screen.bytes + kFlushSize - 1;
 }
 
 void set_screen_size(std::size_t n) {
@@ -115,7 +119,7 @@ void write_screen_now(bool final) {
 }
 
 void append_screen_byte(char byte) {
-    if (!errors.empty()) flush_errors();
+    if (messages_go_first()) flush_errors();
     std::size_t size = screen_size();
     screen.bytes[size] = byte;
     set_screen_size(size + 1);
@@ -238,7 +242,7 @@ void write_stream_byte(OutputStream& out, unsigned char byte) {
 }
 
 void write_screen(std::string_view bytes) {
-    if (!errors.empty()) flush_errors();
+    if (messages_go_first()) flush_errors();
     while (!bytes.empty()) {
         std::size_t size = screen_size();
         std::size_t n = std::min(bytes.size(), kFlushSize - size);
@@ -332,11 +336,19 @@ bool close_stream(OutputStream& out) {
 }
 
 void write_error(std::string_view text) {
-    // Messages and screen output share the terminal: keep their order.
-    if (screen_size() > 0) write_screen_now(false);
+    if (!detail::terminal.streams_apart) {
+        // Messages and screen output share a file or the terminal: keep
+        // their order.
+        if (screen_size() > 0) write_screen_now(false);
+        errors.append(text);
+        update_screen_room();
+        if (errors.size() >= kFlushSize) flush_all();
+        return;
+    }
+    // Apart from the screen, messages go out at once on a terminal; to a file
+    // or a pipe they go out a buffer at a time, as the screen's bytes do.
     errors.append(text);
-    update_screen_room();
-    if (errors.size() >= kFlushSize) flush_all();
+    if (detail::terminal.stderr_tty || errors.size() >= kFlushSize) flush_errors();
 }
 
 void flush_all() {
