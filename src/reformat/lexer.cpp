@@ -384,15 +384,6 @@ int keyword_class_of(const Text& word) {
 
 // ---- Scanning ----
 
-// Bytes of 0x80 and above only stand outside literals and comments in the
-// names of a source written in UTF-8: they stay inside their word.
-bool is_word_char(int c) { return scan::is_alnum(c) || c >= 0x80; }
-
-// GCC takes '$' into names, also as their first character: VMS names
-// (lib$signal) and the MIPS register names of kernel macros ($22). Taken
-// apart, such a name would become an operator and a name or a number.
-bool is_word_byte(int c) { return is_word_char(c) || c == '$'; }
-
 // Made when a file starts, after the character classes have been changed.
 ByteSet word_bytes{};
 ByteSet blank_bytes{};
@@ -434,7 +425,7 @@ std::array<Start, 256> start_classes{};
 Start start_of(int c) {
     if (scan::is_space(c)) return Start::Blank;
     if (scan::is_digit(c)) return Start::Digit;
-    if (is_word_byte(c)) return Start::Word;
+    if (is_name_byte(c)) return Start::Word;
     switch (c) {
         case '\\': return Start::Backslash;
         case '\n': return Start::Newline;
@@ -460,7 +451,7 @@ void make_byte_sets() {
     for (int c = 0; c < 256; ++c) {
         auto i = static_cast<std::size_t>(c);
         bool line = c != '\n';
-        word_bytes[i] = c >= 30 && is_word_byte(c);
+        word_bytes[i] = c >= 30 && is_name_byte(c);
         blank_bytes[i] = c == ' ';
         string_neutral[i] = line && c != '"' && c != '\\';
         char_neutral[i] = line && c != '\'' && c != '\\';
@@ -531,12 +522,12 @@ WordRun collect_word_from_input() {
 
 void collect_word() {
     WordRun run = collect_word_from_input();
-    if (run == WordRun::Whole || (run == WordRun::AtStop && !is_word_byte(reader.current))) return;
+    if (run == WordRun::Whole || (run == WordRun::AtStop && !is_name_byte(reader.current))) return;
     do {
         append_plain(reader.current);
         take_plain_run(word_bytes, true);
         advance();
-    } while (is_word_byte(reader.current));
+    } while (is_name_byte(reader.current));
 }
 
 // A word that is the encoding prefix of a literal directly after it.
@@ -1092,6 +1083,13 @@ void start_scan(int indent) {
 }
 
 }  // namespace
+
+// Bytes of 0x80 and above only stand outside literals and comments in the
+// names of a source written in UTF-8: they stay inside their word. GCC takes
+// '$' into names, also as their first character: VMS names (lib$signal) and
+// the MIPS register names of kernel macros ($22). Taken apart, such a name
+// would become an operator and a name or a number.
+bool is_name_byte(int c) { return scan::is_alnum(c) || c >= 0x80 || c == '$'; }
 
 void start_reader() {
     reader.current = kEnd;

@@ -234,7 +234,7 @@ bool doubles_into_operator(int c) {
 void make_join_classes() {
     for (int c = 0; c < 256; ++c) {
         unsigned bits = 0;
-        if (scan::is_alnum(c) || c >= 0x80 || c == '$') bits |= kJoinName;
+        if (is_name_byte(c)) bits |= kJoinName;
         if (scan::is_digit(c)) bits |= kJoinDigit;
         if (is_assignable_operator_char(c)) bits |= kJoinAssignable;
         if (doubles_into_operator(c)) bits |= kJoinDoubles;

@@ -20,6 +20,10 @@ constexpr char16_t kHardSpace = 0x100 + 29;
 
 // Byte text to cells and back (hard spaces become blanks).
 Text to_text(std::string_view bytes);
+
+// A byte that a name is made of, for the lexer and for the test that keeps
+// two names apart on output.
+bool is_name_byte(int c);
 std::string to_bytes(const Text& text);
 
 enum TokenKind {
