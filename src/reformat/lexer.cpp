@@ -27,7 +27,7 @@ constexpr int kOperatorSlots = 100;
 struct SavedState {
     int kind;
     int keyword_class;
-    Text text;
+    Cells text;
     int current;
     int column;
     int tab_blanks;
@@ -226,7 +226,7 @@ void push_back_char(int c) {
 void advance() { reader.current = read_char(false); }
 void advance_in_literal() { reader.current = read_char(true); }
 
-Text& token() { return rf.tok.text; }
+Cells& token() { return rf.tok.text; }
 
 // A set of bytes that read_char gives back unchanged: no control characters.
 using ByteSet = std::array<bool, 256>;
@@ -364,7 +364,7 @@ static_assert(every_keyword_has_its_slot(), "two keywords share a slot");
 
 constexpr std::size_t kLongestKeyword = 9;
 
-bool same_word(const Text& text, std::string_view word) {
+bool same_word(const Cells& text, std::string_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
         if (text[i] != static_cast<unsigned char>(word[i])) return false;
@@ -373,7 +373,7 @@ bool same_word(const Text& text, std::string_view word) {
 }
 
 // The keyword class of a word, KW_NONE for a word of no keyword.
-int keyword_class_of(const Text& word) {
+int keyword_class_of(const Cells& word) {
     const std::size_t n = word.size();
     if (n < 2 || n > kLongestKeyword) return KW_NONE;
     unsigned entry = kKeywordTable[keyword_slot(n, word[0], word[1], word[n - 1])];
@@ -471,7 +471,7 @@ void make_byte_sets() {
 // than `room` characters. hard: blanks are stored as hard spaces. Returns the
 // number collected; the character after them is the current one.
 std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
-    Text& t = token();
+    Cells& t = token();
     int c = reader.current;
     if (reader.tab_blanks > 0 || c < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
     const char16_t* cells = reader.cells.data();
@@ -531,14 +531,15 @@ void collect_word() {
 }
 
 // A word that is the encoding prefix of a literal directly after it.
-bool is_literal_prefix(const Text& word) {
-    return word == u"L" || word == u"u" || word == u"U" || word == u"u8";
+bool is_literal_prefix(const Cells& word) {
+    std::u16string_view w = word.view();
+    return w == u"L" || w == u"u" || w == u"U" || w == u"u8";
 }
 
 // A sign after an e or a p belongs to the number, as the compiler reads it:
 // "1.5e-3" and "0x1p-3" are one token each, and so is "0x1e-3", which the
 // compiler rejects; splitting it would turn it into another program.
-bool ends_exponent(const Text& number) {
+bool ends_exponent(const Cells& number) {
     if (number.empty()) return false;
     char16_t last = number.back();
     return last == 'e' || last == 'E' || last == 'p' || last == 'P';
@@ -684,7 +685,7 @@ void collect_comment_char(int c) {
 // which watches for the closing mark. Collection stops where the line holds
 // `room` characters. Returns whether anything was collected.
 bool collect_comment_run(std::size_t room, bool in_block) {
-    Text& t = token();
+    Cells& t = token();
     if (reader.tab_blanks > 0 || t.size() >= room || reader.pos >= reader.stop) return false;
     const int first = reader.current;
     if (in_block && (first == '*' || first == '/')) return false;
@@ -700,10 +701,8 @@ bool collect_comment_run(std::size_t room, bool in_block) {
     if (j < limit && cells[j] >= 30) ++j;
     const std::size_t k = j - pos;
     if (k == 0) return false;
-    std::size_t at = t.size();
     int last = t.empty() ? -1 : t.back();
-    t.resize(at + k);
-    char16_t* out = t.data() + at;
+    char16_t* out = t.extend(k);
     int noise = 0;
     int x = first;
     for (std::size_t i = 0; i < k; ++i) {
@@ -815,11 +814,11 @@ bool is_line_blank(int c) { return c == kHardSpace || (c != '\n' && scan::is_spa
 // inside quotes too, since the compiler joins the lines before it reads
 // the literal.
 bool ends_in_backslash() {
-    const Text& t = token();
+    const Cells& t = token();
     std::size_t n = t.size();
     while (n > 0 && is_line_blank(t[n - 1])) --n;
     if (n == 0 || t[n - 1] != '\\') return false;
-    token().resize(n);
+    token().truncate(n);
     return true;
 }
 
@@ -1178,7 +1177,7 @@ int read_token(int indent) {
 }
 
 int classify_word() {
-    const Text& word = token();
+    const Cells& word = token();
     int keyword_class = keyword_class_of(word);
     rf.tok.keyword_class = keyword_class;
     if (keyword_class != KW_NONE) return set_kind(TOK_KEYWORD);

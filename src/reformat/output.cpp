@@ -255,7 +255,7 @@ bool starts_number(const TokenEnds& prev) {
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
-bool would_join(const TokenEnds& prev, const Text& text) {
+bool would_join(const TokenEnds& prev, const Cells& text) {
     if (prev.size == 0 || text.empty()) return false;
     char16_t a = prev.last;
     char16_t b = text.front();
@@ -310,7 +310,7 @@ inline void put_run(const char16_t* text, std::size_t n) {
     put_run_char_by_char(text, n);
 }
 
-bool holds_newline(const Text& text) { return text.find(u'\n') != Text::npos; }
+bool holds_newline(std::u16string_view text) { return text.find(u'\n') != std::u16string_view::npos; }
 
 // Only a literal can hold a newline, one escaped with a backslash.
 bool token_holds_newline(const TokenState& t) {
@@ -398,7 +398,7 @@ void put_string(const Text& s) {
     for (char16_t c : s) put_char(c);
 }
 
-void put_line_piece(const Text& s) { put_run(s.data(), s.size()); }
+void put_line_piece(std::u16string_view s) { put_run(s.data(), s.size()); }
 
 void put_blanks(int count) {
     if (count <= 0) return;

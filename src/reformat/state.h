@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvelon::reformat {
@@ -24,7 +25,7 @@ Text to_text(std::string_view bytes);
 // A byte that a name is made of, for the lexer and for the test that keeps
 // two names apart on output.
 bool is_name_byte(int c);
-std::string to_bytes(const Text& text);
+std::string to_bytes(std::u16string_view text);
 
 enum TokenKind {
     TOK_END = -1,
@@ -73,52 +74,6 @@ struct FormatStyle {
     int case_label_mode = 2;       // 0-3
 };
 
-struct PeekedToken {
-    int kind = TOK_END;
-    Text text;
-    int keyword_class = KW_NONE;
-};
-
-// What the readers of the last token written out look at: its first two
-// characters, its last one and its length (0 for a character past the end).
-// Keeping these costs a few stores, where a copy of the text would cost a
-// copy on every token.
-struct TokenEnds {
-    char16_t first = 0;
-    char16_t second = 0;
-    char16_t last = 0;
-    std::size_t size = 0;
-};
-
-inline TokenEnds ends_of(const Text& text) {
-    TokenEnds e;
-    e.size = text.size();
-    if (e.size == 0) return e;
-    e.first = text[0];
-    e.second = e.size > 1 ? text[1] : 0;
-    e.last = text[e.size - 1];
-    return e;
-}
-
-// Whether the token was the one character c.
-inline bool is_single(const TokenEnds& e, char16_t c) { return e.size == 1 && e.first == c; }
-
-// The lexer's output, read by every other part.
-struct TokenState {
-    Text text;                      // the current token
-    int kind = TOK_PUNCT;
-    int keyword_class = KW_NONE;    // of the last word read (0 for a plain word)
-    TokenEnds prev_ends;            // of the last token written out
-    int prev_kind = TOK_PUNCT;
-    int prev_keyword_class = KW_NONE;
-    bool written = true;            // the current token has been written
-    int newline_count = 0;          // newlines passed during the current scan
-    int noise_count = 0;            // of the current comment line
-    int statement_indent = 0;       // handed to the current read_token
-    bool directive_goes_on = false; // the directive line handed on continues the one before
-    PeekedToken peeked[2];
-};
-
 // Most runs of cells put into the line are a short token: they are copied
 // by a store each, longer ones by the general copy.
 inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
@@ -142,18 +97,51 @@ inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
     }
 }
 
-// The cells of the output line, in room that only grows: putting a token or
-// a blank is a test of the room and a store, with none of a string's upkeep
-// of its end.
-struct LineBuffer {
+// Cells in room that only grows: the output line and the text of a token
+// or of a comment or directive line being collected. Putting a cell is a
+// test of the room and a store, with none of a string's upkeep of its end
+// or of a short text held in place; a copy takes only the cells in use.
+struct Cells {
+    using iterator = const char16_t*;
+    using const_iterator = const char16_t*;
+
     std::vector<char16_t> room;
     std::size_t room_size = 0;      // room.size(), kept at hand
     std::size_t length = 0;
 
+    Cells() = default;
+    Cells(const Cells& other) { append(other.data(), other.length); }
+    Cells(Cells&& other) noexcept { swap(other); }
+    Cells& operator=(const Cells& other) {
+        if (this != &other) {
+            length = 0;
+            append(other.data(), other.length);
+        }
+        return *this;
+    }
+    Cells& operator=(Cells&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    void swap(Cells& other) noexcept {
+        room.swap(other.room);
+        std::swap(room_size, other.room_size);
+        std::swap(length, other.length);
+    }
+
     std::size_t size() const { return length; }
+    bool empty() const { return length == 0; }
+    const char16_t* data() const { return room.data(); }
+    char16_t* data() { return room.data(); }
+    const char16_t* begin() const { return room.data(); }
+    const char16_t* end() const { return room.data() + length; }
     char16_t operator[](std::size_t i) const { return room[i]; }
     char16_t& operator[](std::size_t i) { return room[i]; }
+    char16_t front() const { return room[0]; }
+    char16_t back() const { return room[length - 1]; }
     std::u16string_view view() const { return std::u16string_view(room.data(), length); }
+    operator std::u16string_view() const { return view(); }
+
     void clear() { length = 0; }
     // Room for n more cells at the end, which the caller fills.
     char16_t* extend(std::size_t n) {
@@ -162,7 +150,17 @@ struct LineBuffer {
         length += n;
         return at;
     }
-    void push_back(char16_t c) { *extend(1) = c; }
+    void push_back(char16_t c) {
+        if (length == room_size) grow(length + 1);
+        room[length++] = c;
+    }
+    void pop_back() { --length; }
+    // Keeps the first n cells (n at most the size).
+    void truncate(std::size_t n) { length = n; }
+    void erase_front(std::size_t n) {
+        std::memmove(room.data(), room.data() + n, (length - n) * sizeof(char16_t));
+        length -= n;
+    }
     // Out of line, so that the common case stays a few instructions.
     [[gnu::noinline]] void grow(std::size_t needed) {
         room.resize(std::max(2 * room_size, needed + 256));
@@ -173,6 +171,56 @@ struct LineBuffer {
         char16_t* at = extend(n);
         for (std::size_t i = 0; i < n; ++i) at[i] = c;
     }
+
+    friend bool operator==(const Cells& a, std::u16string_view b) { return a.view() == b; }
+};
+
+using LineBuffer = Cells;
+
+struct PeekedToken {
+    int kind = TOK_END;
+    Cells text;
+    int keyword_class = KW_NONE;
+};
+
+// What the readers of the last token written out look at: its first two
+// characters, its last one and its length (0 for a character past the end).
+// Keeping these costs a few stores, where a copy of the text would cost a
+// copy on every token.
+struct TokenEnds {
+    char16_t first = 0;
+    char16_t second = 0;
+    char16_t last = 0;
+    std::size_t size = 0;
+};
+
+inline TokenEnds ends_of(const Cells& text) {
+    TokenEnds e;
+    e.size = text.size();
+    if (e.size == 0) return e;
+    e.first = text[0];
+    e.second = e.size > 1 ? text[1] : 0;
+    e.last = text[e.size - 1];
+    return e;
+}
+
+// Whether the token was the one character c.
+inline bool is_single(const TokenEnds& e, char16_t c) { return e.size == 1 && e.first == c; }
+
+// The lexer's output, read by every other part.
+struct TokenState {
+    Cells text;                     // the current token
+    int kind = TOK_PUNCT;
+    int keyword_class = KW_NONE;    // of the last word read (0 for a plain word)
+    TokenEnds prev_ends;            // of the last token written out
+    int prev_kind = TOK_PUNCT;
+    int prev_keyword_class = KW_NONE;
+    bool written = true;            // the current token has been written
+    int newline_count = 0;          // newlines passed during the current scan
+    int noise_count = 0;            // of the current comment line
+    int statement_indent = 0;       // handed to the current read_token
+    bool directive_goes_on = false; // the directive line handed on continues the one before
+    PeekedToken peeked[2];
 };
 
 // The output line being built.
@@ -258,7 +306,7 @@ void put_char(int c);
 void put_string(const Text& s);
 void put_blanks(int count);         // as many put_char(' '); none for a count below 1
 // put_string for a text known to hold no newline (a comment or directive line).
-void put_line_piece(const Text& s);
+void put_line_piece(std::u16string_view s);
 void put_token(int blanks, bool new_line);
 void flush_line();
 void emit_out(int c);

@@ -64,7 +64,7 @@ Text to_text(std::string_view bytes) {
     return t;
 }
 
-std::string to_bytes(const Text& text) {
+std::string to_bytes(std::u16string_view text) {
     std::string s;
     s.reserve(text.size());
     for (char16_t c : text) s.push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
