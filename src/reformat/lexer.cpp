@@ -447,7 +447,12 @@ Start start_of(int c) {
 ByteSet block_comment_stops{};
 ByteSet noise_bytes{};
 
+std::optional<ClassSnapshot> byte_sets_made_for;
+
 void make_byte_sets() {
+    ClassSnapshot classes = class_snapshot();
+    if (byte_sets_made_for == classes) return;
+    byte_sets_made_for = classes;
     for (int c = 0; c < 256; ++c) {
         auto i = static_cast<std::size_t>(c);
         bool line = c != '\n';

@@ -231,7 +231,12 @@ bool doubles_into_operator(int c) {
     }
 }
 
+std::optional<ClassSnapshot> join_classes_made_for;
+
 void make_join_classes() {
+    ClassSnapshot classes = class_snapshot();
+    if (join_classes_made_for == classes) return;
+    join_classes_made_for = classes;
     for (int c = 0; c < 256; ++c) {
         unsigned bits = 0;
         if (is_name_byte(c)) bits |= kJoinName;

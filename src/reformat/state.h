@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -278,6 +279,13 @@ extern ReformatState rf;
 
 // The output column: characters in the line buffer.
 inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
+
+// The classes of every byte, as far as the reformatter's tables of bytes
+// hang on them. The classes change when the first file of a run starts and
+// then stay: each table is made again only when they differ from the ones
+// it was made from, not for every file.
+using ClassSnapshot = std::array<unsigned char, 256>;
+ClassSnapshot class_snapshot();
 
 // ---- Format style ----
 // Decodes the format text, clamps the line width, changes the character
