@@ -1009,17 +1009,33 @@ int scan_slash() {
 }
 
 // One step of the scan: a token kind, or 0 to go on scanning.
+// A run of blanks is passed over at once; the blanks still owed for a tab
+// are blanks of the run.
+void skip_blanks() {
+    reader.column += reader.tab_blanks;
+    reader.tab_blanks = 0;
+    take_plain_run(blank_bytes, false);
+    advance();
+}
+
 int scan_step() {
     int c = reader.current;
+    // Blanks and line ends stand between most tokens. They are told by plain
+    // tests before the dispatch on the table, whose jump the processor
+    // would often guess wrong after a token.
+    while (c == ' ' || c == '\n') {
+        if (c == ' ') {
+            skip_blanks();
+        } else {
+            count_newline();
+            advance();
+        }
+        c = reader.current;
+    }
     if (c == kEnd) return set_kind(TOK_END);
     switch (start_classes[static_cast<std::size_t>(c)]) {
         case Start::Blank:
-            // A run of blanks is passed over at once; the blanks still owed
-            // for a tab are blanks of the run.
-            reader.column += reader.tab_blanks;
-            reader.tab_blanks = 0;
-            take_plain_run(blank_bytes, false);
-            advance();
+            skip_blanks();
             return 0;
         case Start::Digit:
             return scan_number();
