@@ -285,14 +285,32 @@ bool would_join(const TokenEnds& prev, const Cells& text) {
     return (ca & kJoinDoubles) != 0;
 }
 
-// Most counts of blanks are none or one: a store costs less than the
-// general fill.
+// Blanks to copy from: a copy of a short run costs a load and a store or
+// two, where a fill stores a cell at a time.
+constexpr std::size_t kBlankRun = 64;
+constexpr std::array<char16_t, kBlankRun> kBlankCells = [] {
+    std::array<char16_t, kBlankRun> cells{};
+    cells.fill(u' ');
+    return cells;
+}();
+
+[[gnu::noinline]] void put_blank_run(char16_t* at, std::size_t n) {
+    while (n > kBlankRun) {
+        copy_cells(at, kBlankCells.data(), kBlankRun);
+        at += kBlankRun;
+        n -= kBlankRun;
+    }
+    copy_cells(at, kBlankCells.data(), n);
+}
+
+// Most counts of blanks are none or one: a store costs less than a copy,
+// and longer runs are copied out of line.
 void put_blank_cells(char16_t* at, std::size_t n) {
     if (n == 1) {
         at[0] = u' ';
-        return;
+    } else if (n > 1) {
+        put_blank_run(at, n);
     }
-    for (std::size_t i = 0; i < n; ++i) at[i] = u' ';
 }
 
 // Whether n more characters can join the line without bringing it to the

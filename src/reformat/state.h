@@ -76,8 +76,12 @@ struct FormatStyle {
 };
 
 // Most runs of cells put into the line are a short token: they are copied
-// by a store each, longer ones by the general copy.
+// by a store each, or by two copies of a fixed size that may overlap (which
+// the compiler makes a load and a store each); only long ones by the
+// general copy, whose call costs more than a short copy itself.
 inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
+    constexpr std::size_t kQuarter = 8 / sizeof(char16_t);
+    constexpr std::size_t kHalf = 16 / sizeof(char16_t);
     switch (n) {
         case 4:
             to[3] = from[3];
@@ -94,7 +98,16 @@ inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
         case 0:
             return;
         default:
-            std::memcpy(to, from, n * sizeof(char16_t));
+            break;
+    }
+    if (n <= 2 * kQuarter) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - kQuarter, from + n - kQuarter, 8);
+    } else if (n <= 2 * kHalf) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - kHalf, from + n - kHalf, 16);
+    } else {
+        std::memcpy(to, from, n * sizeof(char16_t));
     }
 }
 
