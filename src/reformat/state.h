@@ -76,36 +76,22 @@ struct FormatStyle {
 };
 
 // Most runs of cells put into the line are a short token: they are copied
-// by a store each, or by two copies of a fixed size that may overlap (which
-// the compiler makes a load and a store each); only long ones by the
-// general copy, whose call costs more than a short copy itself.
+// by two copies of a fixed size that may overlap (which the compiler makes
+// a load and a store each), chosen by tests of the length, whose outcome the
+// processor guesses better than a jump through a table; only long ones by
+// the general copy, whose call costs more than a short copy itself.
 inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
-    constexpr std::size_t kQuarter = 8 / sizeof(char16_t);
-    constexpr std::size_t kHalf = 16 / sizeof(char16_t);
-    switch (n) {
-        case 4:
-            to[3] = from[3];
-            [[fallthrough]];
-        case 3:
-            to[2] = from[2];
-            [[fallthrough]];
-        case 2:
-            to[1] = from[1];
-            [[fallthrough]];
-        case 1:
-            to[0] = from[0];
-            [[fallthrough]];
-        case 0:
-            return;
-        default:
-            break;
-    }
-    if (n <= 2 * kQuarter) {
+    if (n <= 1) {
+        if (n == 1) to[0] = from[0];
+    } else if (n <= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 2, from + n - 2, 4);
+    } else if (n <= 8) {
         std::memcpy(to, from, 8);
-        std::memcpy(to + n - kQuarter, from + n - kQuarter, 8);
-    } else if (n <= 2 * kHalf) {
+        std::memcpy(to + n - 4, from + n - 4, 8);
+    } else if (n <= 16) {
         std::memcpy(to, from, 16);
-        std::memcpy(to + n - kHalf, from + n - kHalf, 16);
+        std::memcpy(to + n - 8, from + n - 8, 16);
     } else {
         std::memcpy(to, from, n * sizeof(char16_t));
     }
