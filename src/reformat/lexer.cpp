@@ -477,27 +477,29 @@ void make_byte_sets() {
 // number collected; the character after them is the current one.
 std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     Cells& t = token();
-    int c = reader.current;
-    if (reader.tab_blanks > 0 || c < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
+    const int first = reader.current;
+    if (reader.tab_blanks > 0 || first < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
+    if (!neutral[static_cast<std::size_t>(first)]) return 0;
     const char16_t* cells = reader.cells.data();
     const std::size_t pos = reader.pos;
     const std::size_t most = std::min(room - t.size(), reader.stop - pos);
-    std::size_t k = 0;
-    while (k < most && neutral[static_cast<std::size_t>(c)] && cells[pos + k] >= 30) {
-        c = cells[pos + k];
-        ++k;
-    }
+    // The characters collected after the current one must each be neutral
+    // and come from the reader unchanged; the one after them, which becomes
+    // the current one, need only come unchanged.
+    const std::size_t last = pos + most - 1;
+    std::size_t j = pos;
+    while (j < last && cells[j] >= 30 && neutral[cells[j]]) ++j;
+    const std::size_t k = cells[j] >= 30 ? j - pos + 1 : j - pos;
     if (k == 0) return 0;
-    std::size_t at = t.size();
-    t.push_back(static_cast<char16_t>(reader.current));
-    t.append(cells + pos, k - 1);
-    char16_t* out = t.data() + at;
+    char16_t* out = t.extend(k);
+    out[0] = static_cast<char16_t>(first);
+    copy_cells(out + 1, cells + pos, k - 1);
     if (hard) {
         for (std::size_t i = 0; i < k; ++i) {
             if (out[i] == ' ') out[i] = kHardSpace;
         }
     }
-    reader.current = c;
+    reader.current = cells[pos + k - 1];
     reader.pos = pos + k;
     reader.column += static_cast<int>(k);
     return k;

@@ -320,8 +320,25 @@ bool run_fits(std::size_t n) {
     return o.no_forced_break || o.buffer.size() + n < o.forced_break_length;
 }
 
+// The characters that leave the line short of the forced break's length go
+// in at once; the one that reaches it goes through put_char, which breaks
+// the line, and the rest are taken the same way on the line that is left.
 [[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) put_char(text[i]);
+    OutputLine& o = rf.out;
+    while (n > 0) {
+        std::size_t quiet = n;
+        if (!o.no_forced_break) {
+            std::size_t size = o.buffer.size();
+            quiet = size + 1 < o.forced_break_length ? std::min(n, o.forced_break_length - 1 - size) : 0;
+        }
+        if (quiet > 0) std::memcpy(o.buffer.extend(quiet), text, quiet * sizeof(char16_t));
+        text += quiet;
+        n -= quiet;
+        if (n == 0) return;
+        put_char(*text);
+        ++text;
+        --n;
+    }
 }
 
 // Characters without a newline, put as put_char would put them one by one.
