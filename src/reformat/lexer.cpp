@@ -27,6 +27,7 @@ constexpr int kOperatorSlots = 100;
 struct SavedState {
     int kind;
     int keyword_class;
+    bool over_lines;
     Cells text;
     int current;
     int column;
@@ -593,6 +594,7 @@ bool cut_splits_character(std::size_t limit) {
 // too long for two output lines.
 int scan_string() {
     const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
+    rf.tok.over_lines = false;
     append_plain('"');
     advance_in_literal();
     int octal_digits = 0;
@@ -629,6 +631,7 @@ int scan_string() {
         if (c == '\\' && reader.current != kEnd) {
             int e = reader.current;
             append(e);
+            if (e == '\n') rf.tok.over_lines = true;
             advance_in_literal();
             octal_digits = (e >= '0' && e <= '7') ? 1 : 0;
             hex_escape = e == 'x';
@@ -645,6 +648,7 @@ int scan_string() {
 }
 
 int scan_char_constant() {
+    rf.tok.over_lines = false;
     append_plain('\'');
     advance_in_literal();
     for (;;) {
@@ -657,6 +661,7 @@ int scan_char_constant() {
         }
         advance_in_literal();
         if (c == '\\' && reader.current != kEnd) {
+            if (reader.current == '\n') rf.tok.over_lines = true;
             append(reader.current);
             advance_in_literal();
         }
@@ -1149,6 +1154,7 @@ void begin_lookahead(int count) {
     const TokenState& t = rf.tok;
     s.kind = t.kind;
     s.keyword_class = t.keyword_class;
+    s.over_lines = t.over_lines;
     s.text = t.text;
     s.current = reader.current;
     s.column = reader.column;
@@ -1167,6 +1173,7 @@ void end_lookahead() {
     TokenState& t = rf.tok;
     t.kind = s.kind;
     t.keyword_class = s.keyword_class;
+    t.over_lines = s.over_lines;
     t.text.swap(s.text);
     t.statement_indent = s.statement_indent;
     t.newline_count = s.newline_count;

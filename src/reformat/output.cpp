@@ -352,9 +352,10 @@ inline void put_run(const char16_t* text, std::size_t n) {
 
 bool holds_newline(std::u16string_view text) { return text.find(u'\n') != std::u16string_view::npos; }
 
-// Only a literal can hold a newline, one escaped with a backslash.
+// Only a literal can hold a newline, one escaped with a backslash: the
+// lexer notes it as it reads one.
 bool token_holds_newline(const TokenState& t) {
-    return (t.kind == TOK_STRING || t.kind == TOK_CHAR) && holds_newline(t.text);
+    return (t.kind == TOK_STRING || t.kind == TOK_CHAR) && t.over_lines;
 }
 
 // A literal continued over a line end with a backslash keeps its lines as

@@ -216,6 +216,7 @@ struct TokenState {
     int prev_kind = TOK_PUNCT;
     int prev_keyword_class = KW_NONE;
     bool written = true;            // the current token has been written
+    bool over_lines = false;        // the current token is a literal continued over a line end
     int newline_count = 0;          // newlines passed during the current scan
     int noise_count = 0;            // of the current comment line
     int statement_indent = 0;       // handed to the current read_token
