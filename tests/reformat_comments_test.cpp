@@ -59,6 +59,8 @@ TEST_F(Comments, DirectivesAndOwnLineComments) {
         {"a block comment goes on over the line end", "#define X 1 /* a\n b */\nint",
          "\n#define X 1 /* a\n b */\nint\n"},
         {"a tab in quotes stays", "#define S \"a\tb\"\n", "\n#define S \"a\tb\"\n"},
+        {"a tab that begins a line inside quotes stays", "#define S \"a\\\n\tb\"\nint",
+         "\n#define S \"a\\\n\tb\"\nint\n"},
         {"a tab elsewhere is expanded", "#define X 1\t/* c */\n", "\n#define X 1     /* c */\n"},
         {"end of input inside a directive", "#if A", "\n#if A\n"},
         {"decorative after code", "x = 1;\n" + kRule + "\ny",

@@ -895,7 +895,9 @@ bool collect_directive_run(DirectiveScan& s) {
         if (c == '\n') {
             bool goes_on = s.in_comment || ends_in_backslash();
             hand_preprocessor_line();
-            advance();
+            // A literal that goes on over the line end takes the next line's
+            // first character as its own: a tab there stays a tab.
+            reader.current = read_char(goes_on && s.quote > 0);
             rf.tok.directive_goes_on = goes_on;
             if (!goes_on) return 0;
             s.before = 0;
