@@ -245,6 +245,11 @@ TEST_F(Comments, OverlongLines) {
          "\n/*" + std::string(68, 'a') + "\n" + std::string(28, 'a') + "*/\n"},
         {"the closing mark stays whole", "/*" + std::string(67, 'a') + "*/",
          "\n/*" + std::string(67, 'a') + "*/\n"},
+        // The euro sign is three bytes: the cut waits for its last one.
+        {"a character stays whole", "/*" + std::string(67, 'a') + "\xE2\x82\xAC" + std::string(26, 'a') + "*/",
+         "\n/*" + std::string(67, 'a') + "\xE2\x82\xAC\n" + std::string(26, 'a') + "*/\n"},
+        {"a character that begins at the cut", "/*" + std::string(68, 'a') + "\xE2\x82\xAC*/",
+         "\n/*" + std::string(68, 'a') + "\n\xE2\x82\xAC*/\n"},
         {"line comment", "// " + std::string(70, 'a'), "\n// " + std::string(70, 'a') + "\n"},
     };
     for (const LineCase& c : cases) {
