@@ -207,6 +207,7 @@ enum : unsigned char {
     kJoinAssignable = 4,
     kJoinDoubles = 8,
     kJoinOperator = 16,     // may join the character after it into an operator
+    kJoinMayFollow = 32,    // may join the character before it into one token
 };
 std::array<unsigned char, 256> join_classes{};
 
@@ -246,6 +247,11 @@ void make_join_classes() {
         if ((bits & (kJoinAssignable | kJoinDoubles)) != 0 || c == '.' || c == '/' || c == '-') {
             bits |= kJoinOperator;
         }
+        // The characters that the rules of would_join ask for after the seam.
+        if ((bits & (kJoinName | kJoinDigit | kJoinDoubles)) != 0 || c == '.' || c == '+' || c == '-' ||
+            c == '=' || c == '*' || c == '/' || c == '>') {
+            bits |= kJoinMayFollow;
+        }
         join_classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits);
     }
 }
@@ -262,10 +268,13 @@ bool starts_number(const TokenEnds& prev) {
 // never one.
 bool would_join(const TokenEnds& prev, const Cells& text) {
     if (prev.size == 0 || text.empty()) return false;
-    char16_t a = prev.last;
     char16_t b = text.front();
-    unsigned ca = join_class(a);
     unsigned cb = join_class(b);
+    // Most tokens put with no blank before them begin with a character that
+    // joins nothing before it: a bracket, a ';' or a ','.
+    if ((cb & kJoinMayFollow) == 0) return false;
+    char16_t a = prev.last;
+    unsigned ca = join_class(a);
     if ((ca & cb & kJoinName) != 0) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
