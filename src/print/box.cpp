@@ -29,6 +29,10 @@ using box::ring;
 using options::settings;
 using scan::LexState;
 
+// Text that starts this close left of the innermost box's brace is pushed
+// clear of the box's left edge.
+constexpr int kMostPushBlanks = 6;
+
 // The look-ahead counts the indentation of the next line only this far.
 constexpr int kLookaheadWidth = 200;
 
@@ -161,7 +165,7 @@ bool counts_as_text(int c) {
     // clear of the box's left edge.
     if (place.at_line_start && c != ' ' && c != '\n' && place.lex == LexState::Code) {
         int edge = depth_column(place.depth);
-        while (place.column <= edge && place.column > edge - 6) {
+        while (place.column <= edge && place.column > edge - kMostPushBlanks) {
             put_ring(' ');
             place.column += 1;
         }
@@ -354,14 +358,8 @@ int close_brace() {
 }
 
 // The bytes that some placing rule looks at inside a line; the others are
-// placed a run at a time. At the start of a line only blanks are.
+// placed a run at a time.
 const scan::RunStops kPlacingStops = scan::run_stops(std::string_view("\t\n\"'#*/\\{}"));
-const scan::RunStops kLineStartStops = [] {
-    scan::RunStops stops;
-    stops.fill(true);
-    stops[' '] = false;
-    return stops;
-}();
 
 // A '*' matters only right after a '/', where it may open a comment.
 const scan::RunStops kPlacingStopsAfterText = [] {
@@ -370,21 +368,23 @@ const scan::RunStops kPlacingStopsAfterText = [] {
     return stops;
 }();
 
-// At the start of a line only blanks go a run at a time: the text after
-// them is looked at first.
-const scan::RunStops& placing_stops() {
-    if (place.at_line_start) return kLineStartStops;
-    return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText;
-}
+const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText; }
 
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
 // it may change that line's record, and the ring must have room.
-std::size_t run_limit() {
+long long room_for_run() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
     long long room = static_cast<long long>(box::kRingSlots) - ring.in_use();
-    long long limit = std::min(before_line, room);
+    return std::min(before_line, room);
+}
+
+// The room for a run of any characters: the first text of a line may be
+// pushed clear of a box's edge by blanks that the run does not hold.
+std::size_t run_limit() {
+    long long limit = room_for_run();
+    if (place.at_line_start) limit -= kMostPushBlanks;
     return limit > 0 ? static_cast<std::size_t>(limit) : 0;
 }
 
@@ -398,17 +398,16 @@ void put_ring_text(std::string_view text) {
     ring.write += static_cast<long long>(text.size());
 }
 
-// Characters that no placing rule looks at, with no brace waiting (and
-// only blanks at the start of a line): placed as place_char would place
-// them one by one.
-void place_run(std::string_view text) {
+// Characters that no placing rule looks at, with no brace waiting, inside
+// a line: placed as place_char would place them one by one.
+void place_text_run(std::string_view text) {
     box::LineRecord& rec = ring.writing();
     int right = rec.right_most;
     bool text_placed = false;
     const int n = static_cast<int>(text.size());
     if (place.column + n < settings.line_width) {
         // No wrap inside the run: its last non-blank stands right-most.
-        std::size_t last = text.find_last_not_of(' ');
+        std::size_t last = text.back() != ' ' ? text.size() - 1 : text.find_last_not_of(' ');
         if (last != std::string_view::npos) {
             text_placed = true;
             right = std::max(right, place.column + 1 + static_cast<int>(last));
@@ -436,6 +435,21 @@ void place_run(std::string_view text) {
     box::print_while_full();
 }
 
+// A run at the start of a line: its blanks, then its first text, which
+// place_char lays out as the line's start, then the rest.
+void place_run(std::string_view text) {
+    if (place.at_line_start) {
+        std::size_t blanks = text.find_first_not_of(' ');
+        if (blanks == std::string_view::npos) blanks = text.size();
+        if (blanks > 0) place_text_run(text.substr(0, blanks));
+        if (blanks == text.size()) return;
+        place.previous = place_char(static_cast<unsigned char>(text[blanks]));
+        text.remove_prefix(blanks + 1);
+        if (text.empty()) return;
+    }
+    place_text_run(text);
+}
+
 // The blanks of a tab at once, when no brace waits to take the place of
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
@@ -455,7 +469,7 @@ bool place_tab_as_run() {
         }
         blanks += 1;
     } while (beyond_stop != 0);
-    if (static_cast<std::size_t>(blanks) > run_limit()) return false;
+    if (blanks > room_for_run()) return false;
     static const std::string kBlanks(box::kRingSize, ' ');
     if (blanks > static_cast<int>(kBlanks.size())) return false;
     place.column += 1;
@@ -558,6 +572,7 @@ void reset_printout() {
     ring.read_line = 0;
     ring.lines_full = false;
     ring.taken = 0;
+    ring.plain_end = 0;
     place = PlacingState{};
     start_record();
     box::reset_drawing();

@@ -429,10 +429,10 @@ const scan::RunStops kRunStops = [] {
     return stops;
 }();
 
-// The length of the run of plain characters and blanks at the read
-// position, at most `limit`, in at most two pieces where the slots wrap.
-std::size_t run_length(std::size_t limit) {
-    std::size_t slot = LookaheadRing::slot(ring.read);
+// The length of the run of plain characters and blanks at a position, at
+// most `limit`, in at most two pieces where the slots wrap.
+std::size_t run_length(long long from, std::size_t limit) {
+    std::size_t slot = LookaheadRing::slot(from);
     std::size_t first = std::min(limit, kRingSlots - slot);
     const char* bytes = reinterpret_cast<const char*>(ring.bytes.data());
     std::size_t n = scan::count_until_stop(bytes + slot, first, kRunStops);
@@ -494,12 +494,22 @@ void print_taken() {
 // keeps the slots in use well below the ring's number of slots.
 constexpr long long kMostTaken = 1024;
 
-// Takes up to `limit` plain characters and blanks, at least one.
-void take_plain_run(long long limit) {
-    auto n = static_cast<long long>(run_length(static_cast<std::size_t>(limit)));
+void take_known_plain(long long n) {
     ring.read += n;
     ring.taken += n;
     if (ring.taken >= kMostTaken) print_taken();
+}
+
+// Takes up to `limit` plain characters and blanks, at least one. The run
+// is looked for up to the write position, so that the characters that
+// follow are taken later without a look.
+void take_plain_run(long long limit) {
+    if (ring.plain_end < ring.read) ring.plain_end = ring.read;
+    if (ring.plain_end - ring.read < limit) {
+        auto rest = static_cast<std::size_t>(ring.write - ring.plain_end);
+        ring.plain_end += static_cast<long long>(run_length(ring.plain_end, rest));
+    }
+    take_known_plain(std::min(limit, ring.plain_end - ring.read));
 }
 
 }  // namespace
@@ -542,6 +552,11 @@ namespace {
 
 void print_while_full() {
     while (ring.held() >= kRingSize) {
+        long long over = ring.held() - kRingSize + 1;
+        if (!draw.escape && ring.plain_end - ring.read >= over) {
+            take_known_plain(over);
+            return;
+        }
         if (!draw.escape && in_run(ring.at(ring.read))) {
             take_plain_run(ring.held() - kRingSize + 1);
         } else {

@@ -54,6 +54,11 @@ struct LookaheadRing {
     // Plain characters just before the read position that the drawing half
     // has taken but not yet printed: their slots are still in use.
     long long taken = 0;
+    // The characters from the read position up to here are known to be
+    // plain to the drawing half, which then takes them without looking at
+    // them again. A character rewritten behind the write position ends the
+    // known stretch there.
+    long long plain_end = 0;
 
     static std::size_t slot(long long position) { return static_cast<std::size_t>(position) & (kRingSlots - 1); }
     int at(long long position) const {
@@ -63,6 +68,7 @@ struct LookaheadRing {
         return c;
     }
     void put_at(long long position, int c) {
+        if (position < plain_end) plain_end = position;
         std::size_t k = slot(position);
         text_brace[k] = c == kTextOpenBrace || c == kTextCloseBrace;
         bytes[k] = static_cast<unsigned char>(c == kTextOpenBrace ? '{' : c == kTextCloseBrace ? '}' : c);
