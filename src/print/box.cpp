@@ -2,6 +2,7 @@
 // lays the braces out, so that every brace that opens a box starts a line
 // and every brace that closes one stands at the start of a line of its own.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -90,7 +91,7 @@ void start_record() {
     box::LineRecord& rec = ring.writing();
     rec.right_most += 2 * place.depth;
     rec.depth_at_end = place.depth;
-    ring.write_line = (ring.write_line + 1) % box::kLineRingSize;
+    ring.write_line = ring.write_line + 1 == box::kLineRingSize ? 0 : ring.write_line + 1;
     // The drawing half still prints the record about to be reused.
     ring.lines_full = true;
     while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
@@ -124,7 +125,7 @@ void put_ring(int c) {
         ring.writing().depth_at_end = place.depth;
         if (c == '{' || c == '}') count_brace(c);
     }
-    if (ring.held() >= box::kRingSize) box::print_next();
+    box::print_while_full();
 }
 
 // Moves a dropped brace right, to two columns left of the text that
@@ -406,8 +407,11 @@ void place_text_run(std::string_view text) {
     bool text_placed = false;
     const int n = static_cast<int>(text.size());
     if (place.column + n < settings.line_width) {
-        // No wrap inside the run: its last non-blank stands right-most.
-        std::size_t last = text.back() != ' ' ? text.size() - 1 : text.find_last_not_of(' ');
+        // No wrap inside the run: its last non-blank stands right-most. At
+        // the start of a line a run holds only blanks.
+        std::size_t last = text.back() != ' ' ? text.size() - 1
+                           : text.front() == ' ' && place.at_line_start ? std::string_view::npos
+                                                                        : text.find_last_not_of(' ');
         if (last != std::string_view::npos) {
             text_placed = true;
             right = std::max(right, place.column + 1 + static_cast<int>(last));
@@ -435,12 +439,26 @@ void place_text_run(std::string_view text) {
     box::print_while_full();
 }
 
+// The blanks that a text starts with, counted a word at a time: the
+// indentation of a line is often long.
+std::size_t leading_blanks(std::string_view text) {
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    std::size_t n = 0;
+    while (n + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + n, 8);
+        if (word != kEightBlanks) break;
+        n += 8;
+    }
+    while (n < text.size() && text[n] == ' ') ++n;
+    return n;
+}
+
 // A run at the start of a line: its blanks, then its first text, which
 // place_char lays out as the line's start, then the rest.
 void place_run(std::string_view text) {
     if (place.at_line_start) {
-        std::size_t blanks = text.find_first_not_of(' ');
-        if (blanks == std::string_view::npos) blanks = text.size();
+        std::size_t blanks = leading_blanks(text);
         if (blanks > 0) place_text_run(text.substr(0, blanks));
         if (blanks == text.size()) return;
         place.previous = place_char(static_cast<unsigned char>(text[blanks]));
@@ -454,21 +472,13 @@ void place_run(std::string_view text) {
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
     if (place.pending_brace) return false;
-    // The columns the blanks go to, as place_char would count them; the
-    // column's place between tab stops is counted along with it.
-    int column = place.column + 1;
+    // The blanks reach the next tab stop, counted from the column after the
+    // tab's own, or the line width, where the count of columns starts again.
+    const int column = place.column + 1;
     const int size = tab_size();
-    int beyond_stop = column % size;
-    int blanks = 0;
-    do {
-        column += 1;
-        beyond_stop = beyond_stop + 1 == size ? 0 : beyond_stop + 1;
-        if (column >= settings.line_width) {
-            column = 0;
-            beyond_stop = 0;
-        }
-        blanks += 1;
-    } while (beyond_stop != 0);
+    const int to_stop = size - column % size;
+    const int to_width = std::max(1, settings.line_width - column);
+    const int blanks = std::min(to_stop, to_width);
     if (blanks > room_for_run()) return false;
     static const std::string kBlanks(box::kRingSize, ' ');
     if (blanks > static_cast<int>(kBlanks.size())) return false;
@@ -572,6 +582,8 @@ void reset_printout() {
     ring.read_line = 0;
     ring.lines_full = false;
     ring.taken = 0;
+    ring.first_ruled = 0;
+    ring.end_ruled = 0;
     ring.plain_end = 0;
     place = PlacingState{};
     start_record();

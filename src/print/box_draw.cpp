@@ -136,7 +136,7 @@ void take_line_number() {
 }
 
 void advance_read_line() {
-    ring.read_line = (ring.read_line + 1) % kLineRingSize;
+    ring.read_line = ring.read_line + 1 == kLineRingSize ? 0 : ring.read_line + 1;
     take_line_number();
 }
 
@@ -191,8 +191,9 @@ int size_box(int depth, int left) {
     int right = left + 2;
     bool overflow = false;
     int n = records_ahead();
-    for (int i = 0; i < n; ++i) {
-        const LineRecord& rec = ring.lines[static_cast<std::size_t>((ring.read_line + i) % kLineRingSize)];
+    int k = ring.read_line;
+    for (int i = 0; i < n; ++i, k = k + 1 == kLineRingSize ? 0 : k + 1) {
+        const LineRecord& rec = ring.lines[static_cast<std::size_t>(k)];
         if (rec.depth_at_end < depth) break;
         int r = rec.right_most - 2 * depth + 1;
         if (r > right) {
@@ -393,22 +394,7 @@ void after_printing(int c) {
     cut_full_line();
 }
 
-// The characters that no drawing rule looks at: most of the text.
-constexpr std::array<bool, 256> kPlainChars = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0; c < 256; ++c) plain[static_cast<std::size_t>(c)] = true;
-    for (unsigned char c : std::string_view("\n \"'/\\{}")) plain[c] = false;
-    return plain;
-}();
-
-// Plain characters and blanks: what a run is made of.
-constexpr std::array<bool, 256> kRunChars = [] {
-    std::array<bool, 256> run = kPlainChars;
-    run[' '] = true;
-    return run;
-}();
-
-bool in_run(int c) { return static_cast<unsigned>(c) < 256 && kRunChars[static_cast<std::size_t>(c)]; }
+bool in_run(int c) { return is_drawn_plain(c); }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
 // as print_space prints them; the text starts at the output column.
@@ -420,24 +406,6 @@ void show_edges_in_blanks(char* text, int n) {
         char& c = text[column - first];
         if (c == ' ') c = static_cast<char>(edge_char(edge_at(column)));
     }
-}
-
-// The bytes that end a run: the stops of the ring's byte scan.
-const scan::RunStops kRunStops = [] {
-    scan::RunStops stops{};
-    for (int c = 0; c < 256; ++c) stops[static_cast<std::size_t>(c)] = !kRunChars[static_cast<std::size_t>(c)];
-    return stops;
-}();
-
-// The length of the run of plain characters and blanks at a position, at
-// most `limit`, in at most two pieces where the slots wrap.
-std::size_t run_length(long long from, std::size_t limit) {
-    std::size_t slot = LookaheadRing::slot(from);
-    std::size_t first = std::min(limit, kRingSlots - slot);
-    const char* bytes = reinterpret_cast<const char*>(ring.bytes.data());
-    std::size_t n = scan::count_until_stop(bytes + slot, first, kRunStops);
-    if (n == first && first < limit) n += scan::count_until_stop(bytes, limit - first, kRunStops);
-    return n;
 }
 
 // The last character of a text that is not a blank, or -1.
@@ -500,17 +468,8 @@ void take_known_plain(long long n) {
     if (ring.taken >= kMostTaken) print_taken();
 }
 
-// Takes up to `limit` plain characters and blanks, at least one. The run
-// is looked for up to the write position, so that the characters that
-// follow are taken later without a look.
-void take_plain_run(long long limit) {
-    if (ring.plain_end < ring.read) ring.plain_end = ring.read;
-    if (ring.plain_end - ring.read < limit) {
-        auto rest = static_cast<std::size_t>(ring.write - ring.plain_end);
-        ring.plain_end += static_cast<long long>(run_length(ring.plain_end, rest));
-    }
-    take_known_plain(std::min(limit, ring.plain_end - ring.read));
-}
+// Takes up to `limit` plain characters and blanks, at least one.
+void take_plain_run(long long limit) { take_known_plain(std::min(limit, ring.plain_ahead())); }
 
 }  // namespace
 
@@ -552,13 +511,9 @@ namespace {
 
 void print_while_full() {
     while (ring.held() >= kRingSize) {
-        long long over = ring.held() - kRingSize + 1;
-        if (!draw.escape && ring.plain_end - ring.read >= over) {
-            take_known_plain(over);
-            return;
-        }
-        if (!draw.escape && in_run(ring.at(ring.read))) {
-            take_plain_run(ring.held() - kRingSize + 1);
+        long long plain = draw.escape ? 0 : ring.plain_ahead();
+        if (plain > 0) {
+            take_known_plain(std::min(plain, ring.held() - kRingSize + 1));
         } else {
             print_next();
         }

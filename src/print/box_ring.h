@@ -33,6 +33,16 @@ struct LineRecord {
     int line_number = 1;
 };
 
+// Whether the drawing half prints a character with no rule of its own: all
+// but line ends, quotes, slashes, backslashes and braces (as text or not).
+constexpr std::array<bool, 256> kDrawnPlain = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\n', '"', '\'', '/', '\\', '{', '}'}) plain[c] = false;
+    return plain;
+}();
+constexpr bool is_drawn_plain(int c) { return static_cast<unsigned>(c) < 256 && kDrawnPlain[static_cast<std::size_t>(c)]; }
+
 // Ring positions count every character ever put, so the distance between
 // the two halves is a plain difference.
 //
@@ -54,10 +64,15 @@ struct LookaheadRing {
     // Plain characters just before the read position that the drawing half
     // has taken but not yet printed: their slots are still in use.
     long long taken = 0;
-    // The characters from the read position up to here are known to be
-    // plain to the drawing half, which then takes them without looking at
-    // them again. A character rewritten behind the write position ends the
-    // known stretch there.
+    // The positions from the read position on of the characters that are
+    // not plain to the drawing half, in order, so that it takes the text
+    // between them without looking at it. A character rewritten as a plain
+    // one keeps its position here.
+    std::array<long long, kRingSlots> ruled{};
+    std::size_t first_ruled = 0;    // counts, masked to index `ruled`
+    std::size_t end_ruled = 0;
+    // The characters from the read position up to here were found plain;
+    // a ruled character rewritten among them ends the stretch there.
     long long plain_end = 0;
 
     static std::size_t slot(long long position) { return static_cast<std::size_t>(position) & (kRingSlots - 1); }
@@ -68,10 +83,46 @@ struct LookaheadRing {
         return c;
     }
     void put_at(long long position, int c) {
-        if (position < plain_end) plain_end = position;
         std::size_t k = slot(position);
         text_brace[k] = c == kTextOpenBrace || c == kTextCloseBrace;
         bytes[k] = static_cast<unsigned char>(c == kTextOpenBrace ? '{' : c == kTextCloseBrace ? '}' : c);
+        if (!is_drawn_plain(c)) note_ruled(position);
+    }
+    void note_ruled(long long position) {
+        if (position < plain_end) plain_end = position;
+        if (ruled_count() > 0 && ruled_at(end_ruled - 1) >= position) {
+            insert_ruled(position);
+            return;
+        }
+        if (ruled_count() == kRingSlots) drop_ruled_behind();
+        ruled_at(end_ruled++) = position;
+    }
+    std::size_t ruled_count() const { return end_ruled - first_ruled; }
+    long long& ruled_at(std::size_t count) { return ruled[count & (kRingSlots - 1)]; }
+    // The positions behind the read position are done with.
+    void drop_ruled_behind() {
+        while (ruled_count() > 0 && ruled_at(first_ruled) < read) ++first_ruled;
+    }
+    // Most ruled characters are put at the write position, after all the
+    // others; a rewritten one goes into its place among them. No more
+    // positions are held than there are slots.
+    void insert_ruled(long long position) {
+        drop_ruled_behind();
+        std::size_t k = end_ruled;
+        while (k != first_ruled && ruled_at(k - 1) > position) --k;
+        if (k != first_ruled && ruled_at(k - 1) == position) return;
+        for (std::size_t j = end_ruled; j != k; --j) ruled_at(j) = ruled_at(j - 1);
+        ruled_at(k) = position;
+        ++end_ruled;
+    }
+    // How many characters from the read position on are plain to the
+    // drawing half, as far as the write position.
+    long long plain_ahead() {
+        if (plain_end > read) return plain_end - read;
+        drop_ruled_behind();
+        while (ruled_count() > 0 && ruled_at(first_ruled) == read && is_drawn_plain(at(read))) ++first_ruled;
+        plain_end = ruled_count() > 0 ? ruled_at(first_ruled) : write;
+        return plain_end - read;
     }
     LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }
     LineRecord& reading() { return lines[static_cast<std::size_t>(read_line)]; }
