@@ -94,6 +94,7 @@ void start_record() {
     ring.write_line = ring.write_line + 1 == box::kLineRingSize ? 0 : ring.write_line + 1;
     // The drawing half still prints the record about to be reused.
     ring.lines_full = true;
+    box::take_due();
     while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
     ring.lines_full = false;
     start_record();
@@ -139,6 +140,7 @@ void align_pending_brace() {
     long long to = from + (t - place.pending_column);
     // The brace stays where it is when the move would leave the unprinted
     // text of its line.
+    box::take_due();
     if (from < ring.read || to >= ring.write - 1) return;
     depth_column(place.depth) = t;
     ring.put_at(from, ' ');
@@ -346,6 +348,7 @@ int close_brace() {
     if (place.at_line_start && !rec.brace) {
         // The brace takes the first column of its line of blanks.
         put_ring(' ');
+        box::take_due();
         long long start = rec.start >= ring.read ? rec.start : ring.write - 1;
         ring.put_at(start, '}');
         rec.brace = true;
@@ -585,6 +588,7 @@ void reset_printout() {
     ring.first_ruled = 0;
     ring.end_ruled = 0;
     ring.plain_end = 0;
+    ring.due_read = 0;
     place = PlacingState{};
     start_record();
     box::reset_drawing();

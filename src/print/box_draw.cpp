@@ -349,6 +349,9 @@ void print_unescaped(int c) {
         case '/': print_slash(); break;
         case '\\':
             draw.escape = true;
+            // The character after it is printed as soon as it is due,
+            // plain or not.
+            ring.plain_end = ring.read;
             emit(c);
             break;
         case '{':
@@ -509,7 +512,11 @@ namespace {
 
 }  // namespace
 
-void print_while_full() {
+void take_due() {
+    if (ring.due_read > ring.read) take_known_plain(ring.due_read - ring.read);
+}
+
+void print_due() {
     while (ring.held() >= kRingSize) {
         long long plain = draw.escape ? 0 : ring.plain_ahead();
         if (plain > 0) {
@@ -535,6 +542,7 @@ void print_next() {
 }
 
 void print_rest() {
+    take_due();
     while (ring.held() > 0) {
         if (!draw.escape && in_run(ring.at(ring.read))) {
             take_plain_run(ring.held());

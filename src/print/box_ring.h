@@ -74,6 +74,11 @@ struct LookaheadRing {
     // The characters from the read position up to here were found plain;
     // a ruled character rewritten among them ends the stretch there.
     long long plain_end = 0;
+    // Where the read position would stand had the drawing half taken its
+    // plain characters as soon as each was due: it takes them later, in one
+    // piece, when it must print a ruled one or when the placing half looks
+    // at the read position.
+    long long due_read = 0;
 
     static std::size_t slot(long long position) { return static_cast<std::size_t>(position) & (kRingSlots - 1); }
     int at(long long position) const {
@@ -160,8 +165,20 @@ void reset_drawing();
 // some rule looks at comes, so that a line's text goes out in one piece.
 void print_next();
 // Prints until the ring holds fewer than kRingSize characters, as a
-// print_next after each character put would have.
-void print_while_full();
+// print_next after each character put would have; called after each put.
+void print_due();
+// Takes the plain characters that are due and not yet taken; before the
+// placing half looks at the read position.
+void take_due();
+inline void print_while_full() {
+    long long due = ring.write - (kRingSize - 1);
+    if (due <= ring.read) return;
+    if (due <= ring.plain_end) {
+        ring.due_read = due;
+        return;
+    }
+    print_due();
+}
 // Prints the rest of the ring at the end of a file.
 void print_rest();
 
