@@ -534,10 +534,11 @@ int place_escaped(int c) {
 // brace took its place, the character is handled when it is read again.
 int place_source_char(int c) {
     if (place.escape) return place_escaped(c);
+    // Most characters that come one at a time are line ends.
+    if (c == '\n') return place_newline();
     int placed = c;
     switch (c) {
         case '\t': return place_tab();
-        case '\n': return place_newline();
         case '"':
         case '\'':
             placed = place_char(c);

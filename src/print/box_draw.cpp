@@ -92,12 +92,15 @@ void set_edge(int column, Edge e) {
 // The first column from `from` on that holds an edge, or kColumns.
 int next_edge(int from) {
     if (from < 0) from = 0;
-    for (int w = from / 64; w < static_cast<int>(draw.edge_bits.size()); ++w) {
-        std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)];
-        if (w == from / 64) word &= ~std::uint64_t{0} << (from % 64);
-        if (word != 0) return w * 64 + std::countr_zero(word);
+    constexpr int kWords = static_cast<int>(std::tuple_size_v<decltype(draw.edge_bits)>);
+    int w = from / 64;
+    if (w >= kWords) return kColumns;
+    std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)] & (~std::uint64_t{0} << (from % 64));
+    while (word == 0) {
+        if (++w == kWords) return kColumns;
+        word = draw.edge_bits[static_cast<std::size_t>(w)];
     }
-    return kColumns;
+    return w * 64 + std::countr_zero(word);
 }
 
 void emit(int c) { run::emit_char(c); }
@@ -329,17 +332,23 @@ void print_slash() {
     emit('/');
 }
 
+void print_line_end() {
+    if (draw.lex != LexState::BlockComment) {
+        if (run::comment_font()) run::comment_font_off();
+        draw.lex = LexState::Code;
+    }
+    end_printed_line();
+}
+
 void print_unescaped(int c) {
+    // Most ruled characters are line ends: they are told apart first.
+    if (c == '\n') {
+        print_line_end();
+        return;
+    }
     switch (c) {
         case kTextOpenBrace: emit('{'); break;
         case kTextCloseBrace: emit('}'); break;
-        case '\n':
-            if (draw.lex != LexState::BlockComment) {
-                if (run::comment_font()) run::comment_font_off();
-                draw.lex = LexState::Code;
-            }
-            end_printed_line();
-            break;
         case ' ': print_space(); break;
         case '"':
         case '\'':
@@ -407,7 +416,7 @@ void show_edges_in_blanks(char* text, int n) {
     if (quick()) last = std::min(last, draw.inner_left);
     for (int column = next_edge(first); column <= last; column = next_edge(column + 1)) {
         char& c = text[column - first];
-        if (c == ' ') c = static_cast<char>(edge_char(edge_at(column)));
+        if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
     }
 }
 

@@ -138,21 +138,32 @@ struct LookaheadRing {
 
 extern LookaheadRing ring;
 
-// Copies the bytes of a run; most runs are a few words long, and go in
-// word-sized moves rather than through the copy of long blocks.
+// Copies the bytes of a run; most runs are a few words long, and go in two
+// moves of a size that covers them, overlapping in the middle, rather than
+// through a loop or the copy of long blocks.
 inline void copy_bytes(void* to, const void* from, std::size_t n) {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
-    if (n < 8) {
-        for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(d, s, 8);
+            std::memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(d, s, 4);
+            std::memcpy(d + n - 4, s + n - 4, 4);
+        } else if (n > 0) {
+            d[0] = s[0];
+            d[n / 2] = s[n / 2];
+            d[n - 1] = s[n - 1];
+        }
         return;
     }
-    if (n > 64) {
-        std::memcpy(d, s, n);
+    if (n <= 32) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
         return;
     }
-    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
+    std::memcpy(d, s, n);
 }
 
 // The drawing half.

@@ -319,6 +319,10 @@ namespace {
     write_byte(c);
 }
 
+// emit_char('\n') with the screen's buffer at hand: the held blanks and
+// the line end go in together, unless a page ends with the line.
+void emit_line_break();
+
 }  // namespace
 
 void emit_char(int c) {
@@ -642,8 +646,36 @@ void emit_line_text(std::string_view s) {
     emit_text(s);
 }
 
+namespace {
+
+void emit_line_break() {
+    if (settings.output_target != OutputTarget::Screen || channel.page_line + 1 >= settings.page_length) {
+        emit_char('\n');
+        return;
+    }
+    check_escape();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + 1);
+    if (out == nullptr) {
+        channel.out_column += 1;
+        emit_special_char('\n');
+        return;
+    }
+    out = write_blanks_at(out, channel.pending_blanks);
+    *out++ = '\n';
+    platform::screen_written(out);
+    channel.out_column = 0;
+    channel.page_line += 1;
+}
+
+}  // namespace
+
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
+    // Most texts are a printout's line end.
+    if (s.size() == 1 && s[0] == '\n') {
+        emit_line_break();
+        return;
+    }
     int stop = settings.output_tab_size;
     if (stop >= 999 && compressing_blanks()) {
         emit_text_without_tabs(s);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -31,9 +32,13 @@ inline std::size_t count_until_stop(const char* text, std::size_t size, const Ru
     // Many runs end before they begin: a stop follows a stop.
     if (size == 0 || stop(bytes[0])) return 0;
     std::size_t n = 1;
-    // Four bytes a test: most runs are longer than a word.
-    while (n + 4 <= size && !(stop(bytes[n]) | stop(bytes[n + 1]) | stop(bytes[n + 2]) | stop(bytes[n + 3]))) {
-        n += 4;
+    // Eight bytes a test, and the first stop among them found from the
+    // tests' bits: a run ends without a loop over its last bytes.
+    while (n + 8 <= size) {
+        unsigned found = 0;
+        for (unsigned i = 0; i < 8; ++i) found |= static_cast<unsigned>(stop(bytes[n + i])) << i;
+        if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(found));
+        n += 8;
     }
     while (n < size && !stop(bytes[n])) ++n;
     return n;
