@@ -514,7 +514,10 @@ int place_newline() {
     place.at_line_start = true;
     if (place.lex != LexState::BlockComment) place.lex = LexState::Code;
     place.preprocessor = false;
-    return place_char('\n');
+    // No brace waiting takes a line end's place, and the line's end sets the
+    // column afresh.
+    put_ring('\n');
+    return '\n';
 }
 
 int place_escaped(int c) {

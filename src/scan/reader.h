@@ -60,23 +60,26 @@ void take_unread(std::size_t n);
 template <typename Stops, typename Limit, typename TakeRun, typename TakeChar>
 void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
     for (;;) {
-        std::size_t room = limit();
         std::string_view bytes = unread_input();
         if (!bytes.empty()) {
-            std::size_t size = bytes.size() < room ? bytes.size() : room;
-            std::size_t n = count_until_stop(bytes.data(), size, stops());
-            if (n > 0) {
-                take_unread(n);
-                take_run(bytes.substr(0, n));
-                continue;
-            }
             auto c = static_cast<unsigned char>(bytes[0]);
+            if (!stops()[c]) {
+                std::size_t room = limit();
+                if (room > 0) {
+                    std::size_t size = bytes.size() < room ? bytes.size() : room;
+                    std::size_t n = count_until_stop(bytes.data(), size, stops());
+                    take_unread(n);
+                    take_run(bytes.substr(0, n));
+                    continue;
+                }
+            }
             if (c != '\r') {
                 take_unread(1);
                 take_char(static_cast<int>(c));
                 continue;
             }
         }
+        std::size_t room = limit();
         if (room > 0) {
             std::string_view text = read_run(stops(), room);
             if (!text.empty()) {
