@@ -38,10 +38,33 @@ constexpr int kMostPushBlanks = 6;
 constexpr int kLookaheadWidth = 200;
 
 struct Lookahead {
-    std::vector<int> text{' '};    // place 0 holds a blank
+    // The characters looked at, kept only when they were read and must be
+    // put back; a look at the bytes where they stand only counts them.
+    std::vector<int> text;
+    bool keep = false;
+    int size = 1;                  // the characters looked at, and a blank before them
+    int last = ' ';
     bool nonblank = false;
     bool newline = false;
     int width = 0;                 // indentation of the next line
+    void start(bool keep_text) {
+        text.clear();
+        keep = keep_text;
+        size = 1;
+        last = ' ';
+        nonblank = false;
+        newline = false;
+        width = 0;
+    }
+    void add(int c) {
+        if (keep) text.push_back(c);
+        size += 1;
+        last = c;
+    }
+    void mark_close_brace() {
+        last = kTextCloseBrace;
+        if (keep) text.back() = kTextCloseBrace;
+    }
 };
 
 struct PlacingState {
@@ -65,6 +88,10 @@ struct PlacingState {
     // One look-ahead buffer serves every brace: a table of initializers has
     // thousands of them.
     Lookahead lookahead;
+    // The closing brace of a block that fits on its line, where it stands
+    // among the bytes read from the file and not yet handed out: it is
+    // placed as text when it comes.
+    const char* text_close_brace = nullptr;
 };
 
 PlacingState place;
@@ -218,12 +245,12 @@ template <typename Next>
 bool read_block_start(Lookahead& la, int limit, Next next) {
     int quote = 0;
     bool escaped = false;
-    while (static_cast<int>(la.text.size()) < limit) {
+    while (la.size < limit) {
         int c = next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
-        int before = la.text.back();
-        la.text.push_back(c);
+        int before = la.last;
+        la.add(c);
         if (!scan::is_space(c)) la.nonblank = true;
         if (c == '\n') {
             la.newline = true;
@@ -242,7 +269,7 @@ bool read_block_start(Lookahead& la, int limit, Next next) {
             // closes nothing, whether the comment is a block or a line one.
             return true;
         } else if (c == '}') {
-            la.text.back() = kTextCloseBrace;
+            la.mark_close_brace();
             return true;
         }
     }
@@ -251,19 +278,19 @@ bool read_block_start(Lookahead& la, int limit, Next next) {
 
 template <typename Next>
 bool read_next_indentation(Lookahead& la, int limit, Next next) {
-    while (!la.newline && static_cast<int>(la.text.size()) < limit) {
+    while (!la.newline && la.size < limit) {
         int c = next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
-        la.text.push_back(c);
+        la.add(c);
         la.newline = c == '\n';
     }
     if (!la.newline) return true;
-    while (static_cast<int>(la.text.size()) + la.width < kLookaheadWidth) {
+    while (la.size + la.width < kLookaheadWidth) {
         int c = next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
-        la.text.push_back(c);
+        la.add(c);
         if (c == ' ') {
             la.width += 1;
         } else if (c == '\t') {
@@ -278,13 +305,10 @@ bool read_next_indentation(Lookahead& la, int limit, Next next) {
 // The look after a '{': the rest of the block's start, and, when the block
 // does not fit, the indentation of the next line. False when `next` stopped.
 template <typename Next>
-bool look_after_brace(Lookahead& la, int limit, Next next) {
-    la.text.assign(1, ' ');
-    la.nonblank = false;
-    la.newline = false;
-    la.width = 0;
+bool look_after_brace(Lookahead& la, int limit, bool keep_text, Next next) {
+    la.start(keep_text);
     if (!read_block_start(la, limit, next)) return false;
-    bool fits = la.text.back() == kTextCloseBrace;
+    bool fits = la.last == kTextCloseBrace;
     if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, next);
     return true;
 }
@@ -301,9 +325,10 @@ void indent_rest(int width) {
 // brace is then turned into text.
 //
 // Most looks need only bytes already read from the file: they are looked
-// at where they stand, and taken and put back only when the closing brace
-// among them becomes text. Otherwise the characters are read and put back.
+// at where they stand and left there, the closing brace among them marked
+// to become text. Otherwise the characters are read and put back.
 bool brace_lookahead() {
+    place.text_close_brace = nullptr;
     int limit = settings.line_width - place.column;
     Lookahead& la = place.lookahead;
     std::string_view bytes = scan::unread_input();
@@ -312,11 +337,11 @@ bool brace_lookahead() {
         if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
         return static_cast<unsigned char>(bytes[seen++]);
     };
-    bool peeked = !bytes.empty() && look_after_brace(la, limit, peek);
-    if (!peeked) look_after_brace(la, limit, scan::read_char);
-    bool fits = la.text.back() == kTextCloseBrace;
-    if (peeked && fits) scan::take_unread(seen);
-    if (!peeked || fits) scan::push_back_chars(la.text.data() + 1, la.text.size() - 1);
+    bool peeked = !bytes.empty() && look_after_brace(la, limit, false, peek);
+    if (!peeked) look_after_brace(la, limit, true, scan::read_char);
+    bool fits = la.last == kTextCloseBrace;
+    if (peeked && fits) place.text_close_brace = bytes.data() + seen - 1;
+    if (!peeked) scan::push_back_chars(la.text.data(), la.text.size());
     if (la.width > 0) indent_rest(la.width);
     return fits;
 }
@@ -535,7 +560,16 @@ int place_escaped(int c) {
 
 // The lexical rules follow the character actually placed: when a waiting
 // brace took its place, the character is handled when it is read again.
+// Whether a '}' just read is the one a look marked: the bytes left to be
+// handed out start right after it. Until it is read nothing is put back.
+bool is_text_close_brace() {
+    if (place.text_close_brace == nullptr || scan::unread_input().data() != place.text_close_brace + 1) return false;
+    place.text_close_brace = nullptr;
+    return true;
+}
+
 int place_source_char(int c) {
+    if (c == '}' && is_text_close_brace()) c = kTextCloseBrace;
     if (place.escape) return place_escaped(c);
     // Most characters that come one at a time are line ends.
     if (c == '\n') return place_newline();
