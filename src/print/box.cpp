@@ -2,6 +2,7 @@
 // lays the braces out, so that every brace that opens a box starts a line
 // and every brace that closes one stands at the start of a line of its own.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -240,13 +241,61 @@ int place_char(int c) {
 // hold a CR, before the look is done.
 constexpr int kLookStopped = -2;
 
-// Both parts of the look read through `next`; false when it stopped.
-template <typename Next>
-bool read_block_start(Lookahead& la, int limit, Next next) {
+// The bytes that some rule of the look cares about, in program text and
+// inside each kind of quote; a CR stops a peek.
+const scan::RunStops kLookCodeStops = scan::run_stops(std::string_view("\n\\\"'{}*/"));
+const scan::RunStops kLookStringStops = scan::run_stops(std::string_view("\n\\\""));
+const scan::RunStops kLookCharStops = scan::run_stops(std::string_view("\n\\'"));
+const scan::RunStops kLookLineStops = scan::run_stops(std::string_view("\n"));
+
+// A look at the bytes already read, where they stand: the bytes that no
+// rule of the look cares about are counted a run at a time.
+struct PeekSource {
+    std::string_view bytes;
+    std::size_t seen = 0;
+    int next() {
+        if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
+        return static_cast<unsigned char>(bytes[seen++]);
+    }
+    // Gives the bytes looked at.
+    std::string_view skip(Lookahead& la, const scan::RunStops& stops, int most) {
+        std::size_t room = std::min(bytes.size() - seen, static_cast<std::size_t>(most));
+        std::size_t n = scan::count_until_stop(bytes.data() + seen, room, stops);
+        if (n == 0) return {};
+        std::string_view run = bytes.substr(seen, n);
+        la.size += static_cast<int>(n);
+        la.last = static_cast<unsigned char>(run.back());
+        seen += n;
+        return run;
+    }
+};
+
+// A look that reads the characters, to put them back afterwards.
+struct ReadSource {
+    int next() { return scan::read_char(); }
+    std::string_view skip(Lookahead&, const scan::RunStops&, int) { return {}; }
+};
+
+bool holds_nonblank(std::string_view text) {
+    for (char c : text) {
+        if (!scan::is_space(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+// Both parts of the look read from `src`; false when it stopped.
+template <typename Source>
+bool read_block_start(Lookahead& la, int limit, Source& src) {
     int quote = 0;
     bool escaped = false;
     while (la.size < limit) {
-        int c = next();
+        if (!escaped) {
+            const scan::RunStops& stops = quote == 0 ? kLookCodeStops : quote == '"' ? kLookStringStops : kLookCharStops;
+            std::string_view run = src.skip(la, stops, limit - la.size);
+            if (!la.nonblank && holds_nonblank(run)) la.nonblank = true;
+            if (la.size >= limit) break;
+        }
+        int c = src.next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
         int before = la.last;
@@ -276,10 +325,12 @@ bool read_block_start(Lookahead& la, int limit, Next next) {
     return true;
 }
 
-template <typename Next>
-bool read_next_indentation(Lookahead& la, int limit, Next next) {
+template <typename Source>
+bool read_next_indentation(Lookahead& la, int limit, Source& src) {
     while (!la.newline && la.size < limit) {
-        int c = next();
+        src.skip(la, kLookLineStops, limit - la.size);
+        if (la.size >= limit) break;
+        int c = src.next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
         la.add(c);
@@ -287,7 +338,7 @@ bool read_next_indentation(Lookahead& la, int limit, Next next) {
     }
     if (!la.newline) return true;
     while (la.size + la.width < kLookaheadWidth) {
-        int c = next();
+        int c = src.next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
         la.add(c);
@@ -303,13 +354,13 @@ bool read_next_indentation(Lookahead& la, int limit, Next next) {
 }
 
 // The look after a '{': the rest of the block's start, and, when the block
-// does not fit, the indentation of the next line. False when `next` stopped.
-template <typename Next>
-bool look_after_brace(Lookahead& la, int limit, bool keep_text, Next next) {
+// does not fit, the indentation of the next line. False when `src` stopped.
+template <typename Source>
+bool look_after_brace(Lookahead& la, int limit, bool keep_text, Source& src) {
     la.start(keep_text);
-    if (!read_block_start(la, limit, next)) return false;
+    if (!read_block_start(la, limit, src)) return false;
     bool fits = la.last == kTextCloseBrace;
-    if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, next);
+    if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, src);
     return true;
 }
 
@@ -331,16 +382,14 @@ bool brace_lookahead() {
     place.text_close_brace = nullptr;
     int limit = settings.line_width - place.column;
     Lookahead& la = place.lookahead;
-    std::string_view bytes = scan::unread_input();
-    std::size_t seen = 0;
-    auto peek = [bytes, &seen]() -> int {
-        if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
-        return static_cast<unsigned char>(bytes[seen++]);
-    };
-    bool peeked = !bytes.empty() && look_after_brace(la, limit, false, peek);
-    if (!peeked) look_after_brace(la, limit, true, scan::read_char);
+    PeekSource peek{scan::unread_input()};
+    bool peeked = !peek.bytes.empty() && look_after_brace(la, limit, false, peek);
+    if (!peeked) {
+        ReadSource read;
+        look_after_brace(la, limit, true, read);
+    }
     bool fits = la.last == kTextCloseBrace;
-    if (peeked && fits) place.text_close_brace = bytes.data() + seen - 1;
+    if (peeked && fits) place.text_close_brace = peek.bytes.data() + peek.seen - 1;
     if (!peeked) scan::push_back_chars(la.text.data(), la.text.size());
     if (la.width > 0) indent_rest(la.width);
     return fits;
@@ -475,7 +524,12 @@ std::size_t leading_blanks(std::string_view text) {
     while (n + 8 <= text.size()) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + n, 8);
-        if (word != kEightBlanks) break;
+        std::uint64_t other = word ^ kEightBlanks;
+        if (other != 0) {
+            // The first byte that is not a blank is the lowest one that differs.
+            if constexpr (std::endian::native == std::endian::little) return n + std::countr_zero(other) / 8;
+            break;
+        }
         n += 8;
     }
     while (n < text.size() && text[n] == ' ') ++n;
