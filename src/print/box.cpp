@@ -99,10 +99,12 @@ PlacingState place;
 
 int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
 
+[[gnu::noinline]] void add_depth_columns(int depth) {
+    place.depth_column.resize(static_cast<std::size_t>(depth) + 1, -1);
+}
+
 int& depth_column(int depth) {
-    if (static_cast<int>(place.depth_column.size()) <= depth) {
-        place.depth_column.resize(static_cast<std::size_t>(depth) + 1, -1);
-    }
+    if (static_cast<int>(place.depth_column.size()) <= depth) add_depth_columns(depth);
     return place.depth_column[static_cast<std::size_t>(depth)];
 }
 

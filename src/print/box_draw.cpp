@@ -209,9 +209,9 @@ int size_box(int depth, int left) {
     }
     // A box that some line overflows anyway is made wide rather than left narrow.
     if (overflow && right - draw.out_column < 50) right = settings.line_width - 1;
-    for (int j = draw.out_column; j <= right; ++j) {
-        if (edge_at(j) != Edge::None) right = j - 1;
-    }
+    // The box ends short of the first edge that stands in its way.
+    int edge = next_edge(draw.out_column);
+    if (edge <= right) right = edge - 1;
     return right;
 }
 
