@@ -59,6 +59,8 @@ TEST_F(Comments, DirectivesAndOwnLineComments) {
         {"a block comment goes on over the line end", "#define X 1 /* a\n b */\nint",
          "\n#define X 1 /* a\n b */\nint\n"},
         {"a tab in quotes stays", "#define S \"a\tb\"\n", "\n#define S \"a\tb\"\n"},
+        {"a tab that begins a line inside quotes stays", "#define S \"a\\\n\tb\"\nint",
+         "\n#define S \"a\\\n\tb\"\nint\n"},
         {"a tab elsewhere is expanded", "#define X 1\t/* c */\n", "\n#define X 1     /* c */\n"},
         {"end of input inside a directive", "#if A", "\n#if A\n"},
         {"decorative after code", "x = 1;\n" + kRule + "\ny",
@@ -243,6 +245,11 @@ TEST_F(Comments, OverlongLines) {
          "\n/*" + std::string(68, 'a') + "\n" + std::string(28, 'a') + "*/\n"},
         {"the closing mark stays whole", "/*" + std::string(67, 'a') + "*/",
          "\n/*" + std::string(67, 'a') + "*/\n"},
+        // The euro sign is three bytes: the cut waits for its last one.
+        {"a character stays whole", "/*" + std::string(67, 'a') + "\xE2\x82\xAC" + std::string(26, 'a') + "*/",
+         "\n/*" + std::string(67, 'a') + "\xE2\x82\xAC\n" + std::string(26, 'a') + "*/\n"},
+        {"a character that begins at the cut", "/*" + std::string(68, 'a') + "\xE2\x82\xAC*/",
+         "\n/*" + std::string(68, 'a') + "\n\xE2\x82\xAC*/\n"},
         {"line comment", "// " + std::string(70, 'a'), "\n// " + std::string(70, 'a') + "\n"},
     };
     for (const LineCase& c : cases) {

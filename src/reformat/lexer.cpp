@@ -572,10 +572,11 @@ bool escape_goes_on(int octal_digits, bool hex_escape) {
     return octal_digits > 0 && octal_digits < 3 && c >= '0' && c <= '7';
 }
 
-// A cut of a string must not fall inside a UTF-8 character: the compiler
-// converts each piece of a wide literal on its own and rejects a half
-// character. A piece grows by at most the three bytes that can follow a
-// character's first byte.
+// A cut of a string or a comment line must not fall inside a UTF-8
+// character: the compiler converts each piece of a wide literal on its own
+// and rejects a half character, and half a character on each of two comment
+// lines reads as neither. A piece grows by at most the three bytes that can
+// follow a character's first byte.
 bool cut_splits_character(std::size_t limit) {
     int c = reader.current;
     return c >= 0x80 && c <= 0xBF && token().size() < limit + 3;
@@ -754,7 +755,7 @@ void hand_comment_line() { hand_line(write_comment_line); }
         if (collect_comment_run(limit, true)) {
             // The run held no "*": only the length can end the line here.
             before = token().back();
-            if (token().size() >= limit) {
+            if (token().size() >= limit && !cut_splits_character(limit)) {
                 append_plain('\n');
                 hand_comment_line();
                 before = 0;
@@ -769,7 +770,7 @@ void hand_comment_line() { hand_line(write_comment_line); }
         }
         before = c;
         bool closing_next = c == '*' && reader.current == '/';
-        if (token().size() >= limit && !closing_next) {
+        if (token().size() >= limit && !closing_next && !cut_splits_character(limit)) {
             append_plain('\n');
             hand_comment_line();
             before = 0;
@@ -895,7 +896,9 @@ bool collect_directive_run(DirectiveScan& s) {
         if (c == '\n') {
             bool goes_on = s.in_comment || ends_in_backslash();
             hand_preprocessor_line();
-            advance();
+            // A literal that goes on over the line end takes the next line's
+            // first character as its own: a tab there stays a tab.
+            reader.current = read_char(goes_on && s.quote > 0);
             rf.tok.directive_goes_on = goes_on;
             if (!goes_on) return 0;
             s.before = 0;
