@@ -433,6 +433,23 @@ bool edge_within(int n) {
     return next_edge(draw.out_column) <= last;
 }
 
+// A piece that lies in the ring in one stretch goes straight into the
+// output's buffer, where the edges that stand in its blanks are put.
+bool print_piece_in_place(const char* text, int n) {
+    if (draw.lex == LexState::Code && feeding_scanner()) return false;
+    char* out = run::line_text_room(static_cast<std::size_t>(n));
+    if (out == nullptr) return false;
+    copy_bytes(out, text, static_cast<std::size_t>(n));
+    if (edge_within(n)) show_edges_in_blanks(out, n);
+    if (draw.lex == LexState::Code) {
+        int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
+        if (significant >= 0) last_significant = significant;
+    }
+    draw.previous = static_cast<unsigned char>(text[n - 1]);
+    run::line_text_written(static_cast<std::size_t>(n));
+    return true;
+}
+
 // `n` plain characters and blanks of the ring from `from` on, as
 // print_unescaped and after_printing would print them one by one, up to
 // the end of the output line. The text is printed from the ring itself
@@ -441,6 +458,12 @@ int print_plain_piece(long long from, int n) {
     int room = settings.line_width - draw.out_column;
     n = std::min(n, room < 1 ? 1 : room);
     std::size_t slot = LookaheadRing::slot(from);
+    if (slot + static_cast<std::size_t>(n) <= kRingSlots &&
+        print_piece_in_place(reinterpret_cast<const char*>(ring.bytes.data()) + slot, n)) {
+        draw.out_column += n;
+        cut_full_line();
+        return n;
+    }
     char* start = reinterpret_cast<char*>(ring.bytes.data()) + slot;
     std::string_view text(start, static_cast<std::size_t>(n));
     char copy[kRingSlots];

@@ -35,6 +35,10 @@ struct OutputChannel {
     bool comment_font = false;
     bool show_progress_on = false;
     int progress_count = 0;
+    // The piece of a line being made in the screen's buffer: where the held
+    // blanks before it start, and where its own text starts.
+    char* line_room = nullptr;
+    char* line_text = nullptr;
     platform::InputFile input;
     std::string source_path;      // the file of the current slot, also while kav.tmp is read
 };
@@ -626,6 +630,25 @@ void emit_text_without_tabs(std::string_view s) {
 
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
+char* line_text_room(std::size_t n) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return nullptr;
+    char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+    if (base == nullptr) return nullptr;
+    channel.line_room = base;
+    channel.line_text = write_blanks_at(base, channel.pending_blanks);
+    return channel.line_text;
+}
+
+void line_text_written(std::size_t n) {
+    char* const end = channel.line_text + n;
+    char* kept = end;
+    while (kept != channel.line_room && kept[-1] == ' ') --kept;
+    channel.pending_blanks = static_cast<int>(end - kept);
+    platform::screen_written(kept);
+    check_escape_for(static_cast<int>(n));
+    channel.out_column += static_cast<int>(n);
+}
+
 void emit_line_text(std::string_view s) {
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
