@@ -409,14 +409,23 @@ void after_printing(int c) {
 bool in_run(int c) { return is_drawn_plain(c); }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
-// as print_space prints them; the text starts at the output column.
+// as print_space prints them; the text starts at the output column. The
+// edges are taken from the edge bits a word at a time.
 void show_edges_in_blanks(char* text, int n) {
-    int first = draw.out_column;
+    const int first = draw.out_column;
     int last = first + n - 1;
     if (quick()) last = std::min(last, draw.inner_left);
-    for (int column = next_edge(first); column <= last; column = next_edge(column + 1)) {
-        char& c = text[column - first];
-        if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
+    const int low = std::max(first, 0);
+    const int high = std::min(last, kColumns - 1);
+    for (int w = low / 64; low <= high && w <= high / 64; ++w) {
+        std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)];
+        if (w == low / 64) word &= ~std::uint64_t{0} << (low % 64);
+        if (w == high / 64 && high % 64 != 63) word &= (std::uint64_t{1} << (high % 64 + 1)) - 1;
+        for (; word != 0; word &= word - 1) {
+            int column = w * 64 + std::countr_zero(word);
+            char& c = text[column - first];
+            if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
+        }
     }
 }
 
@@ -440,7 +449,7 @@ bool print_piece_in_place(const char* text, int n) {
     char* out = run::line_text_room(static_cast<std::size_t>(n));
     if (out == nullptr) return false;
     copy_bytes(out, text, static_cast<std::size_t>(n));
-    if (edge_within(n)) show_edges_in_blanks(out, n);
+    show_edges_in_blanks(out, n);
     if (draw.lex == LexState::Code) {
         int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
         if (significant >= 0) last_significant = significant;
