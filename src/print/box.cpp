@@ -123,10 +123,12 @@ void start_record() {
     rec.depth_at_end = place.depth;
     ring.write_line = ring.write_line + 1 == box::kLineRingSize ? 0 : ring.write_line + 1;
     // The drawing half still prints the record about to be reused.
-    ring.lines_full = true;
-    box::take_due();
-    while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
-    ring.lines_full = false;
+    if (ring.write_line == ring.read_line) {
+        ring.lines_full = true;
+        box::take_due();
+        while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
+        ring.lines_full = false;
+    }
     start_record();
     place.column = -1;
     // A dropped brace is aligned only with the text of its own line.
@@ -567,7 +569,7 @@ bool place_tab_as_run() {
     static const std::string kBlanks(box::kRingSize, ' ');
     if (blanks > static_cast<int>(kBlanks.size())) return false;
     place.column += 1;
-    place_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
+    place_text_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
     place.column -= 1;
     return true;
 }
