@@ -175,12 +175,14 @@ void reset_drawing();
 // taken from the ring, and printed together when the next character that
 // some rule looks at comes, so that a line's text goes out in one piece.
 void print_next();
-// Prints until the ring holds fewer than kRingSize characters, as a
-// print_next after each character put would have; called after each put.
+// print_while_full when a character that falls due is not known to be plain.
 void print_due();
 // Takes the plain characters that are due and not yet taken; before the
 // placing half looks at the read position.
 void take_due();
+// Prints until the ring holds fewer than kRingSize characters, as a
+// print_next after each character put would have; called after each put.
+// Plain characters that fall due are only noted, and taken later.
 inline void print_while_full() {
     long long due = ring.write - (kRingSize - 1);
     if (due <= ring.read) return;
