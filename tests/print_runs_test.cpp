@@ -40,10 +40,13 @@ TEST(PrintRuns, BoxLineLongerThanTheLookAhead) {
 }
 
 TEST(PrintRuns, BoxBraceLookAheadTextIsReadAgain) {
-    // The text after a '{' that fits on its line comes back from the
-    // push-back store, and is placed like any other text.
+    // The text after a '{' that fits on its line is read again after the
+    // look, and is placed like any other text; its closing brace is text,
+    // also when a quoted brace stands before it.
     EXPECT_EQ(printout({"/PRINT", "/A"}, "x = { 1, 2 }; y = 3;\nz;\n"),
               lines({" ", "x = { 1, 2 }; y = 3;", "z;", "", ""}));
+    EXPECT_EQ(printout({"/PRINT", "/A"}, "a = { \"}\" }; b = { '{' };\n"),
+              lines({" ", "a = { \"}\" }; b = { '{' };", "", ""}));
 }
 
 TEST(PrintRuns, SideBarLeavesOutControlCharacters) {

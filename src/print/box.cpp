@@ -2,6 +2,8 @@
 // lays the braces out, so that every brace that opens a box starts a line
 // and every brace that closes one stands at the start of a line of its own.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -29,14 +31,41 @@ using box::ring;
 using options::settings;
 using scan::LexState;
 
+// Text that starts this close left of the innermost box's brace is pushed
+// clear of the box's left edge.
+constexpr int kMostPushBlanks = 6;
+
 // The look-ahead counts the indentation of the next line only this far.
 constexpr int kLookaheadWidth = 200;
 
 struct Lookahead {
-    std::vector<int> text{' '};    // place 0 holds a blank
+    // The characters looked at, kept only when they were read and must be
+    // put back; a look at the bytes where they stand only counts them.
+    std::vector<int> text;
+    bool keep = false;
+    int size = 1;                  // the characters looked at, and a blank before them
+    int last = ' ';
     bool nonblank = false;
     bool newline = false;
     int width = 0;                 // indentation of the next line
+    void start(bool keep_text) {
+        text.clear();
+        keep = keep_text;
+        size = 1;
+        last = ' ';
+        nonblank = false;
+        newline = false;
+        width = 0;
+    }
+    void add(int c) {
+        if (keep) text.push_back(c);
+        size += 1;
+        last = c;
+    }
+    void mark_close_brace() {
+        last = kTextCloseBrace;
+        if (keep) text.back() = kTextCloseBrace;
+    }
 };
 
 struct PlacingState {
@@ -60,16 +89,22 @@ struct PlacingState {
     // One look-ahead buffer serves every brace: a table of initializers has
     // thousands of them.
     Lookahead lookahead;
+    // The closing brace of a block that fits on its line, where it stands
+    // among the bytes read from the file and not yet handed out: it is
+    // placed as text when it comes.
+    const char* text_close_brace = nullptr;
 };
 
 PlacingState place;
 
 int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
 
+[[gnu::noinline]] void add_depth_columns(int depth) {
+    place.depth_column.resize(static_cast<std::size_t>(depth) + 1, -1);
+}
+
 int& depth_column(int depth) {
-    if (static_cast<int>(place.depth_column.size()) <= depth) {
-        place.depth_column.resize(static_cast<std::size_t>(depth) + 1, -1);
-    }
+    if (static_cast<int>(place.depth_column.size()) <= depth) add_depth_columns(depth);
     return place.depth_column[static_cast<std::size_t>(depth)];
 }
 
@@ -86,11 +121,14 @@ void start_record() {
     box::LineRecord& rec = ring.writing();
     rec.right_most += 2 * place.depth;
     rec.depth_at_end = place.depth;
-    ring.write_line = (ring.write_line + 1) % box::kLineRingSize;
+    ring.write_line = ring.write_line + 1 == box::kLineRingSize ? 0 : ring.write_line + 1;
     // The drawing half still prints the record about to be reused.
-    ring.lines_full = true;
-    while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
-    ring.lines_full = false;
+    if (ring.write_line == ring.read_line) {
+        ring.lines_full = true;
+        box::take_due();
+        while (ring.write_line == ring.read_line && ring.held() > 0) box::print_next();
+        ring.lines_full = false;
+    }
     start_record();
     place.column = -1;
     // A dropped brace is aligned only with the text of its own line.
@@ -120,7 +158,7 @@ void put_ring(int c) {
         ring.writing().depth_at_end = place.depth;
         if (c == '{' || c == '}') count_brace(c);
     }
-    if (ring.held() >= box::kRingSize) box::print_next();
+    box::print_while_full();
 }
 
 // Moves a dropped brace right, to two columns left of the text that
@@ -134,6 +172,7 @@ void align_pending_brace() {
     long long to = from + (t - place.pending_column);
     // The brace stays where it is when the move would leave the unprinted
     // text of its line.
+    box::take_due();
     if (from < ring.read || to >= ring.write - 1) return;
     depth_column(place.depth) = t;
     ring.put_at(from, ' ');
@@ -161,7 +200,7 @@ bool counts_as_text(int c) {
     // clear of the box's left edge.
     if (place.at_line_start && c != ' ' && c != '\n' && place.lex == LexState::Code) {
         int edge = depth_column(place.depth);
-        while (place.column <= edge && place.column > edge - 6) {
+        while (place.column <= edge && place.column > edge - kMostPushBlanks) {
             put_ring(' ');
             place.column += 1;
         }
@@ -206,17 +245,65 @@ int place_char(int c) {
 // hold a CR, before the look is done.
 constexpr int kLookStopped = -2;
 
-// Both parts of the look read through `next`; false when it stopped.
-template <typename Next>
-bool read_block_start(Lookahead& la, int limit, Next next) {
+// The bytes that some rule of the look cares about, in program text and
+// inside each kind of quote; a CR stops a peek.
+const scan::RunStops kLookCodeStops = scan::run_stops(std::string_view("\n\\\"'{}*/"));
+const scan::RunStops kLookStringStops = scan::run_stops(std::string_view("\n\\\""));
+const scan::RunStops kLookCharStops = scan::run_stops(std::string_view("\n\\'"));
+const scan::RunStops kLookLineStops = scan::run_stops(std::string_view("\n"));
+
+// A look at the bytes already read, where they stand: the bytes that no
+// rule of the look cares about are counted a run at a time.
+struct PeekSource {
+    std::string_view bytes;
+    std::size_t seen = 0;
+    int next() {
+        if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
+        return static_cast<unsigned char>(bytes[seen++]);
+    }
+    // Gives the bytes looked at.
+    std::string_view skip(Lookahead& la, const scan::RunStops& stops, int most) {
+        std::size_t room = std::min(bytes.size() - seen, static_cast<std::size_t>(most));
+        std::size_t n = scan::count_until_stop(bytes.data() + seen, room, stops);
+        if (n == 0) return {};
+        std::string_view run = bytes.substr(seen, n);
+        la.size += static_cast<int>(n);
+        la.last = static_cast<unsigned char>(run.back());
+        seen += n;
+        return run;
+    }
+};
+
+// A look that reads the characters, to put them back afterwards.
+struct ReadSource {
+    int next() { return scan::read_char(); }
+    std::string_view skip(Lookahead&, const scan::RunStops&, int) { return {}; }
+};
+
+bool holds_nonblank(std::string_view text) {
+    for (char c : text) {
+        if (!scan::is_space(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+// Both parts of the look read from `src`; false when it stopped.
+template <typename Source>
+bool read_block_start(Lookahead& la, int limit, Source& src) {
     int quote = 0;
     bool escaped = false;
-    while (static_cast<int>(la.text.size()) < limit) {
-        int c = next();
+    while (la.size < limit) {
+        if (!escaped) {
+            const scan::RunStops& stops = quote == 0 ? kLookCodeStops : quote == '"' ? kLookStringStops : kLookCharStops;
+            std::string_view run = src.skip(la, stops, limit - la.size);
+            if (!la.nonblank && holds_nonblank(run)) la.nonblank = true;
+            if (la.size >= limit) break;
+        }
+        int c = src.next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
-        int before = la.text.back();
-        la.text.push_back(c);
+        int before = la.last;
+        la.add(c);
         if (!scan::is_space(c)) la.nonblank = true;
         if (c == '\n') {
             la.newline = true;
@@ -235,28 +322,30 @@ bool read_block_start(Lookahead& la, int limit, Next next) {
             // closes nothing, whether the comment is a block or a line one.
             return true;
         } else if (c == '}') {
-            la.text.back() = kTextCloseBrace;
+            la.mark_close_brace();
             return true;
         }
     }
     return true;
 }
 
-template <typename Next>
-bool read_next_indentation(Lookahead& la, int limit, Next next) {
-    while (!la.newline && static_cast<int>(la.text.size()) < limit) {
-        int c = next();
+template <typename Source>
+bool read_next_indentation(Lookahead& la, int limit, Source& src) {
+    while (!la.newline && la.size < limit) {
+        src.skip(la, kLookLineStops, limit - la.size);
+        if (la.size >= limit) break;
+        int c = src.next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
-        la.text.push_back(c);
+        la.add(c);
         la.newline = c == '\n';
     }
     if (!la.newline) return true;
-    while (static_cast<int>(la.text.size()) + la.width < kLookaheadWidth) {
-        int c = next();
+    while (la.size + la.width < kLookaheadWidth) {
+        int c = src.next();
         if (c == kLookStopped) return false;
         if (c == scan::kEndOfInput) return true;
-        la.text.push_back(c);
+        la.add(c);
         if (c == ' ') {
             la.width += 1;
         } else if (c == '\t') {
@@ -269,16 +358,13 @@ bool read_next_indentation(Lookahead& la, int limit, Next next) {
 }
 
 // The look after a '{': the rest of the block's start, and, when the block
-// does not fit, the indentation of the next line. False when `next` stopped.
-template <typename Next>
-bool look_after_brace(Lookahead& la, int limit, Next next) {
-    la.text.assign(1, ' ');
-    la.nonblank = false;
-    la.newline = false;
-    la.width = 0;
-    if (!read_block_start(la, limit, next)) return false;
-    bool fits = la.text.back() == kTextCloseBrace;
-    if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, next);
+// does not fit, the indentation of the next line. False when `src` stopped.
+template <typename Source>
+bool look_after_brace(Lookahead& la, int limit, bool keep_text, Source& src) {
+    la.start(keep_text);
+    if (!read_block_start(la, limit, src)) return false;
+    bool fits = la.last == kTextCloseBrace;
+    if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, src);
     return true;
 }
 
@@ -294,22 +380,21 @@ void indent_rest(int width) {
 // brace is then turned into text.
 //
 // Most looks need only bytes already read from the file: they are looked
-// at where they stand, and taken and put back only when the closing brace
-// among them becomes text. Otherwise the characters are read and put back.
+// at where they stand and left there, the closing brace among them marked
+// to become text. Otherwise the characters are read and put back.
 bool brace_lookahead() {
+    place.text_close_brace = nullptr;
     int limit = settings.line_width - place.column;
     Lookahead& la = place.lookahead;
-    std::string_view bytes = scan::unread_input();
-    std::size_t seen = 0;
-    auto peek = [bytes, &seen]() -> int {
-        if (seen >= bytes.size() || bytes[seen] == '\r') return kLookStopped;
-        return static_cast<unsigned char>(bytes[seen++]);
-    };
-    bool peeked = !bytes.empty() && look_after_brace(la, limit, peek);
-    if (!peeked) look_after_brace(la, limit, scan::read_char);
-    bool fits = la.text.back() == kTextCloseBrace;
-    if (peeked && fits) scan::take_unread(seen);
-    if (!peeked || fits) scan::push_back_chars(la.text.data() + 1, la.text.size() - 1);
+    PeekSource peek{scan::unread_input()};
+    bool peeked = !peek.bytes.empty() && look_after_brace(la, limit, false, peek);
+    if (!peeked) {
+        ReadSource read;
+        look_after_brace(la, limit, true, read);
+    }
+    bool fits = la.last == kTextCloseBrace;
+    if (peeked && fits) place.text_close_brace = peek.bytes.data() + peek.seen - 1;
+    if (!peeked) scan::push_back_chars(la.text.data(), la.text.size());
     if (la.width > 0) indent_rest(la.width);
     return fits;
 }
@@ -341,6 +426,7 @@ int close_brace() {
     if (place.at_line_start && !rec.brace) {
         // The brace takes the first column of its line of blanks.
         put_ring(' ');
+        box::take_due();
         long long start = rec.start >= ring.read ? rec.start : ring.write - 1;
         ring.put_at(start, '}');
         rec.brace = true;
@@ -354,14 +440,8 @@ int close_brace() {
 }
 
 // The bytes that some placing rule looks at inside a line; the others are
-// placed a run at a time. At the start of a line only blanks are.
+// placed a run at a time.
 const scan::RunStops kPlacingStops = scan::run_stops(std::string_view("\t\n\"'#*/\\{}"));
-const scan::RunStops kLineStartStops = [] {
-    scan::RunStops stops;
-    stops.fill(true);
-    stops[' '] = false;
-    return stops;
-}();
 
 // A '*' matters only right after a '/', where it may open a comment.
 const scan::RunStops kPlacingStopsAfterText = [] {
@@ -370,21 +450,23 @@ const scan::RunStops kPlacingStopsAfterText = [] {
     return stops;
 }();
 
-// At the start of a line only blanks go a run at a time: the text after
-// them is looked at first.
-const scan::RunStops& placing_stops() {
-    if (place.at_line_start) return kLineStartStops;
-    return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText;
-}
+const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText; }
 
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
 // it may change that line's record, and the ring must have room.
-std::size_t run_limit() {
+long long room_for_run() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
     long long room = static_cast<long long>(box::kRingSlots) - ring.in_use();
-    long long limit = std::min(before_line, room);
+    return std::min(before_line, room);
+}
+
+// The room for a run of any characters: the first text of a line may be
+// pushed clear of a box's edge by blanks that the run does not hold.
+std::size_t run_limit() {
+    long long limit = room_for_run();
+    if (place.at_line_start) limit -= kMostPushBlanks;
     return limit > 0 ? static_cast<std::size_t>(limit) : 0;
 }
 
@@ -398,17 +480,19 @@ void put_ring_text(std::string_view text) {
     ring.write += static_cast<long long>(text.size());
 }
 
-// Characters that no placing rule looks at, with no brace waiting (and
-// only blanks at the start of a line): placed as place_char would place
-// them one by one.
-void place_run(std::string_view text) {
+// Characters that no placing rule looks at, with no brace waiting, inside
+// a line: placed as place_char would place them one by one.
+void place_text_run(std::string_view text) {
     box::LineRecord& rec = ring.writing();
     int right = rec.right_most;
     bool text_placed = false;
     const int n = static_cast<int>(text.size());
     if (place.column + n < settings.line_width) {
-        // No wrap inside the run: its last non-blank stands right-most.
-        std::size_t last = text.find_last_not_of(' ');
+        // No wrap inside the run: its last non-blank stands right-most. At
+        // the start of a line a run holds only blanks.
+        std::size_t last = text.back() != ' ' ? text.size() - 1
+                           : text.front() == ' ' && place.at_line_start ? std::string_view::npos
+                                                                        : text.find_last_not_of(' ');
         if (last != std::string_view::npos) {
             text_placed = true;
             right = std::max(right, place.column + 1 + static_cast<int>(last));
@@ -436,30 +520,56 @@ void place_run(std::string_view text) {
     box::print_while_full();
 }
 
+// The blanks that a text starts with, counted a word at a time: the
+// indentation of a line is often long.
+std::size_t leading_blanks(std::string_view text) {
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    std::size_t n = 0;
+    while (n + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + n, 8);
+        std::uint64_t other = word ^ kEightBlanks;
+        if (other != 0) {
+            // The first byte that is not a blank is the lowest one that differs.
+            if constexpr (std::endian::native == std::endian::little) return n + std::countr_zero(other) / 8;
+            break;
+        }
+        n += 8;
+    }
+    while (n < text.size() && text[n] == ' ') ++n;
+    return n;
+}
+
+// A run at the start of a line: its blanks, then its first text, which
+// place_char lays out as the line's start, then the rest.
+void place_run(std::string_view text) {
+    if (place.at_line_start) {
+        std::size_t blanks = leading_blanks(text);
+        if (blanks > 0) place_text_run(text.substr(0, blanks));
+        if (blanks == text.size()) return;
+        place.previous = place_char(static_cast<unsigned char>(text[blanks]));
+        text.remove_prefix(blanks + 1);
+        if (text.empty()) return;
+    }
+    place_text_run(text);
+}
+
 // The blanks of a tab at once, when no brace waits to take the place of
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
     if (place.pending_brace) return false;
-    // The columns the blanks go to, as place_char would count them; the
-    // column's place between tab stops is counted along with it.
-    int column = place.column + 1;
+    // The blanks reach the next tab stop, counted from the column after the
+    // tab's own, or the line width, where the count of columns starts again.
+    const int column = place.column + 1;
     const int size = tab_size();
-    int beyond_stop = column % size;
-    int blanks = 0;
-    do {
-        column += 1;
-        beyond_stop = beyond_stop + 1 == size ? 0 : beyond_stop + 1;
-        if (column >= settings.line_width) {
-            column = 0;
-            beyond_stop = 0;
-        }
-        blanks += 1;
-    } while (beyond_stop != 0);
-    if (static_cast<std::size_t>(blanks) > run_limit()) return false;
+    const int to_stop = size - column % size;
+    const int to_width = std::max(1, settings.line_width - column);
+    const int blanks = std::min(to_stop, to_width);
+    if (blanks > room_for_run()) return false;
     static const std::string kBlanks(box::kRingSize, ' ');
     if (blanks > static_cast<int>(kBlanks.size())) return false;
     place.column += 1;
-    place_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
+    place_text_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
     place.column -= 1;
     return true;
 }
@@ -487,7 +597,10 @@ int place_newline() {
     place.at_line_start = true;
     if (place.lex != LexState::BlockComment) place.lex = LexState::Code;
     place.preprocessor = false;
-    return place_char('\n');
+    // No brace waiting takes a line end's place, and the line's end sets the
+    // column afresh.
+    put_ring('\n');
+    return '\n';
 }
 
 int place_escaped(int c) {
@@ -505,12 +618,22 @@ int place_escaped(int c) {
 
 // The lexical rules follow the character actually placed: when a waiting
 // brace took its place, the character is handled when it is read again.
+// Whether a '}' just read is the one a look marked: the bytes left to be
+// handed out start right after it. Until it is read nothing is put back.
+bool is_text_close_brace() {
+    if (place.text_close_brace == nullptr || scan::unread_input().data() != place.text_close_brace + 1) return false;
+    place.text_close_brace = nullptr;
+    return true;
+}
+
 int place_source_char(int c) {
+    if (c == '}' && is_text_close_brace()) c = kTextCloseBrace;
     if (place.escape) return place_escaped(c);
+    // Most characters that come one at a time are line ends.
+    if (c == '\n') return place_newline();
     int placed = c;
     switch (c) {
         case '\t': return place_tab();
-        case '\n': return place_newline();
         case '"':
         case '\'':
             placed = place_char(c);
@@ -558,6 +681,10 @@ void reset_printout() {
     ring.read_line = 0;
     ring.lines_full = false;
     ring.taken = 0;
+    ring.first_ruled = 0;
+    ring.end_ruled = 0;
+    ring.plain_end = 0;
+    ring.due_read = 0;
     place = PlacingState{};
     start_record();
     box::reset_drawing();

@@ -92,12 +92,15 @@ void set_edge(int column, Edge e) {
 // The first column from `from` on that holds an edge, or kColumns.
 int next_edge(int from) {
     if (from < 0) from = 0;
-    for (int w = from / 64; w < static_cast<int>(draw.edge_bits.size()); ++w) {
-        std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)];
-        if (w == from / 64) word &= ~std::uint64_t{0} << (from % 64);
-        if (word != 0) return w * 64 + std::countr_zero(word);
+    constexpr int kWords = static_cast<int>(std::tuple_size_v<decltype(draw.edge_bits)>);
+    int w = from / 64;
+    if (w >= kWords) return kColumns;
+    std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)] & (~std::uint64_t{0} << (from % 64));
+    while (word == 0) {
+        if (++w == kWords) return kColumns;
+        word = draw.edge_bits[static_cast<std::size_t>(w)];
     }
-    return kColumns;
+    return w * 64 + std::countr_zero(word);
 }
 
 void emit(int c) { run::emit_char(c); }
@@ -136,7 +139,7 @@ void take_line_number() {
 }
 
 void advance_read_line() {
-    ring.read_line = (ring.read_line + 1) % kLineRingSize;
+    ring.read_line = ring.read_line + 1 == kLineRingSize ? 0 : ring.read_line + 1;
     take_line_number();
 }
 
@@ -191,8 +194,9 @@ int size_box(int depth, int left) {
     int right = left + 2;
     bool overflow = false;
     int n = records_ahead();
-    for (int i = 0; i < n; ++i) {
-        const LineRecord& rec = ring.lines[static_cast<std::size_t>((ring.read_line + i) % kLineRingSize)];
+    int k = ring.read_line;
+    for (int i = 0; i < n; ++i, k = k + 1 == kLineRingSize ? 0 : k + 1) {
+        const LineRecord& rec = ring.lines[static_cast<std::size_t>(k)];
         if (rec.depth_at_end < depth) break;
         int r = rec.right_most - 2 * depth + 1;
         if (r > right) {
@@ -205,9 +209,9 @@ int size_box(int depth, int left) {
     }
     // A box that some line overflows anyway is made wide rather than left narrow.
     if (overflow && right - draw.out_column < 50) right = settings.line_width - 1;
-    for (int j = draw.out_column; j <= right; ++j) {
-        if (edge_at(j) != Edge::None) right = j - 1;
-    }
+    // The box ends short of the first edge that stands in its way.
+    int edge = next_edge(draw.out_column);
+    if (edge <= right) right = edge - 1;
     return right;
 }
 
@@ -328,17 +332,23 @@ void print_slash() {
     emit('/');
 }
 
+void print_line_end() {
+    if (draw.lex != LexState::BlockComment) {
+        if (run::comment_font()) run::comment_font_off();
+        draw.lex = LexState::Code;
+    }
+    end_printed_line();
+}
+
 void print_unescaped(int c) {
+    // Most ruled characters are line ends: they are told apart first.
+    if (c == '\n') {
+        print_line_end();
+        return;
+    }
     switch (c) {
         case kTextOpenBrace: emit('{'); break;
         case kTextCloseBrace: emit('}'); break;
-        case '\n':
-            if (draw.lex != LexState::BlockComment) {
-                if (run::comment_font()) run::comment_font_off();
-                draw.lex = LexState::Code;
-            }
-            end_printed_line();
-            break;
         case ' ': print_space(); break;
         case '"':
         case '\'':
@@ -348,6 +358,9 @@ void print_unescaped(int c) {
         case '/': print_slash(); break;
         case '\\':
             draw.escape = true;
+            // The character after it is printed as soon as it is due,
+            // plain or not.
+            ring.plain_end = ring.read;
             emit(c);
             break;
         case '{':
@@ -393,51 +406,27 @@ void after_printing(int c) {
     cut_full_line();
 }
 
-// The characters that no drawing rule looks at: most of the text.
-constexpr std::array<bool, 256> kPlainChars = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0; c < 256; ++c) plain[static_cast<std::size_t>(c)] = true;
-    for (unsigned char c : std::string_view("\n \"'/\\{}")) plain[c] = false;
-    return plain;
-}();
-
-// Plain characters and blanks: what a run is made of.
-constexpr std::array<bool, 256> kRunChars = [] {
-    std::array<bool, 256> run = kPlainChars;
-    run[' '] = true;
-    return run;
-}();
-
-bool in_run(int c) { return static_cast<unsigned>(c) < 256 && kRunChars[static_cast<std::size_t>(c)]; }
+bool in_run(int c) { return is_drawn_plain(c); }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
-// as print_space prints them; the text starts at the output column.
+// as print_space prints them; the text starts at the output column. The
+// edges are taken from the edge bits a word at a time.
 void show_edges_in_blanks(char* text, int n) {
-    int first = draw.out_column;
+    const int first = draw.out_column;
     int last = first + n - 1;
     if (quick()) last = std::min(last, draw.inner_left);
-    for (int column = next_edge(first); column <= last; column = next_edge(column + 1)) {
-        char& c = text[column - first];
-        if (c == ' ') c = static_cast<char>(edge_char(edge_at(column)));
+    const int low = std::max(first, 0);
+    const int high = std::min(last, kColumns - 1);
+    for (int w = low / 64; low <= high && w <= high / 64; ++w) {
+        std::uint64_t word = draw.edge_bits[static_cast<std::size_t>(w)];
+        if (w == low / 64) word &= ~std::uint64_t{0} << (low % 64);
+        if (w == high / 64 && high % 64 != 63) word &= (std::uint64_t{1} << (high % 64 + 1)) - 1;
+        for (; word != 0; word &= word - 1) {
+            int column = w * 64 + std::countr_zero(word);
+            char& c = text[column - first];
+            if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
+        }
     }
-}
-
-// The bytes that end a run: the stops of the ring's byte scan.
-const scan::RunStops kRunStops = [] {
-    scan::RunStops stops{};
-    for (int c = 0; c < 256; ++c) stops[static_cast<std::size_t>(c)] = !kRunChars[static_cast<std::size_t>(c)];
-    return stops;
-}();
-
-// The length of the run of plain characters and blanks at the read
-// position, at most `limit`, in at most two pieces where the slots wrap.
-std::size_t run_length(std::size_t limit) {
-    std::size_t slot = LookaheadRing::slot(ring.read);
-    std::size_t first = std::min(limit, kRingSlots - slot);
-    const char* bytes = reinterpret_cast<const char*>(ring.bytes.data());
-    std::size_t n = scan::count_until_stop(bytes + slot, first, kRunStops);
-    if (n == first && first < limit) n += scan::count_until_stop(bytes, limit - first, kRunStops);
-    return n;
 }
 
 // The last character of a text that is not a blank, or -1.
@@ -453,6 +442,23 @@ bool edge_within(int n) {
     return next_edge(draw.out_column) <= last;
 }
 
+// A piece that lies in the ring in one stretch goes straight into the
+// output's buffer, where the edges that stand in its blanks are put.
+bool print_piece_in_place(const char* text, int n) {
+    if (draw.lex == LexState::Code && feeding_scanner()) return false;
+    char* out = run::line_text_room(static_cast<std::size_t>(n));
+    if (out == nullptr) return false;
+    copy_bytes(out, text, static_cast<std::size_t>(n));
+    show_edges_in_blanks(out, n);
+    if (draw.lex == LexState::Code) {
+        int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
+        if (significant >= 0) last_significant = significant;
+    }
+    draw.previous = static_cast<unsigned char>(text[n - 1]);
+    run::line_text_written(static_cast<std::size_t>(n));
+    return true;
+}
+
 // `n` plain characters and blanks of the ring from `from` on, as
 // print_unescaped and after_printing would print them one by one, up to
 // the end of the output line. The text is printed from the ring itself
@@ -461,6 +467,12 @@ int print_plain_piece(long long from, int n) {
     int room = settings.line_width - draw.out_column;
     n = std::min(n, room < 1 ? 1 : room);
     std::size_t slot = LookaheadRing::slot(from);
+    if (slot + static_cast<std::size_t>(n) <= kRingSlots &&
+        print_piece_in_place(reinterpret_cast<const char*>(ring.bytes.data()) + slot, n)) {
+        draw.out_column += n;
+        cut_full_line();
+        return n;
+    }
     char* start = reinterpret_cast<char*>(ring.bytes.data()) + slot;
     std::string_view text(start, static_cast<std::size_t>(n));
     char copy[kRingSlots];
@@ -494,13 +506,14 @@ void print_taken() {
 // keeps the slots in use well below the ring's number of slots.
 constexpr long long kMostTaken = 1024;
 
-// Takes up to `limit` plain characters and blanks, at least one.
-void take_plain_run(long long limit) {
-    auto n = static_cast<long long>(run_length(static_cast<std::size_t>(limit)));
+void take_known_plain(long long n) {
     ring.read += n;
     ring.taken += n;
     if (ring.taken >= kMostTaken) print_taken();
 }
+
+// Takes up to `limit` plain characters and blanks, at least one.
+void take_plain_run(long long limit) { take_known_plain(std::min(limit, ring.plain_ahead())); }
 
 }  // namespace
 
@@ -540,10 +553,15 @@ namespace {
 
 }  // namespace
 
-void print_while_full() {
+void take_due() {
+    if (ring.due_read > ring.read) take_known_plain(ring.due_read - ring.read);
+}
+
+void print_due() {
     while (ring.held() >= kRingSize) {
-        if (!draw.escape && in_run(ring.at(ring.read))) {
-            take_plain_run(ring.held() - kRingSize + 1);
+        long long plain = draw.escape ? 0 : ring.plain_ahead();
+        if (plain > 0) {
+            take_known_plain(std::min(plain, ring.held() - kRingSize + 1));
         } else {
             print_next();
         }
@@ -565,6 +583,7 @@ void print_next() {
 }
 
 void print_rest() {
+    take_due();
     while (ring.held() > 0) {
         if (!draw.escape && in_run(ring.at(ring.read))) {
             take_plain_run(ring.held());

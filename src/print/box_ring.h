@@ -33,6 +33,16 @@ struct LineRecord {
     int line_number = 1;
 };
 
+// Whether the drawing half prints a character with no rule of its own: all
+// but line ends, quotes, slashes, backslashes and braces (as text or not).
+constexpr std::array<bool, 256> kDrawnPlain = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\n', '"', '\'', '/', '\\', '{', '}'}) plain[c] = false;
+    return plain;
+}();
+constexpr bool is_drawn_plain(int c) { return static_cast<unsigned>(c) < 256 && kDrawnPlain[static_cast<std::size_t>(c)]; }
+
 // Ring positions count every character ever put, so the distance between
 // the two halves is a plain difference.
 //
@@ -54,6 +64,21 @@ struct LookaheadRing {
     // Plain characters just before the read position that the drawing half
     // has taken but not yet printed: their slots are still in use.
     long long taken = 0;
+    // The positions from the read position on of the characters that are
+    // not plain to the drawing half, in order, so that it takes the text
+    // between them without looking at it. A character rewritten as a plain
+    // one keeps its position here.
+    std::array<long long, kRingSlots> ruled{};
+    std::size_t first_ruled = 0;    // counts, masked to index `ruled`
+    std::size_t end_ruled = 0;
+    // The characters from the read position up to here were found plain;
+    // a ruled character rewritten among them ends the stretch there.
+    long long plain_end = 0;
+    // Where the read position would stand had the drawing half taken its
+    // plain characters as soon as each was due: it takes them later, in one
+    // piece, when it must print a ruled one or when the placing half looks
+    // at the read position.
+    long long due_read = 0;
 
     static std::size_t slot(long long position) { return static_cast<std::size_t>(position) & (kRingSlots - 1); }
     int at(long long position) const {
@@ -66,6 +91,43 @@ struct LookaheadRing {
         std::size_t k = slot(position);
         text_brace[k] = c == kTextOpenBrace || c == kTextCloseBrace;
         bytes[k] = static_cast<unsigned char>(c == kTextOpenBrace ? '{' : c == kTextCloseBrace ? '}' : c);
+        if (!is_drawn_plain(c)) note_ruled(position);
+    }
+    void note_ruled(long long position) {
+        if (position < plain_end) plain_end = position;
+        if (ruled_count() > 0 && ruled_at(end_ruled - 1) >= position) {
+            insert_ruled(position);
+            return;
+        }
+        if (ruled_count() == kRingSlots) drop_ruled_behind();
+        ruled_at(end_ruled++) = position;
+    }
+    std::size_t ruled_count() const { return end_ruled - first_ruled; }
+    long long& ruled_at(std::size_t count) { return ruled[count & (kRingSlots - 1)]; }
+    // The positions behind the read position are done with.
+    void drop_ruled_behind() {
+        while (ruled_count() > 0 && ruled_at(first_ruled) < read) ++first_ruled;
+    }
+    // Most ruled characters are put at the write position, after all the
+    // others; a rewritten one goes into its place among them. No more
+    // positions are held than there are slots.
+    void insert_ruled(long long position) {
+        drop_ruled_behind();
+        std::size_t k = end_ruled;
+        while (k != first_ruled && ruled_at(k - 1) > position) --k;
+        if (k != first_ruled && ruled_at(k - 1) == position) return;
+        for (std::size_t j = end_ruled; j != k; --j) ruled_at(j) = ruled_at(j - 1);
+        ruled_at(k) = position;
+        ++end_ruled;
+    }
+    // How many characters from the read position on are plain to the
+    // drawing half, as far as the write position.
+    long long plain_ahead() {
+        if (plain_end > read) return plain_end - read;
+        drop_ruled_behind();
+        while (ruled_count() > 0 && ruled_at(first_ruled) == read && is_drawn_plain(at(read))) ++first_ruled;
+        plain_end = ruled_count() > 0 ? ruled_at(first_ruled) : write;
+        return plain_end - read;
     }
     LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }
     LineRecord& reading() { return lines[static_cast<std::size_t>(read_line)]; }
@@ -76,21 +138,32 @@ struct LookaheadRing {
 
 extern LookaheadRing ring;
 
-// Copies the bytes of a run; most runs are a few words long, and go in
-// word-sized moves rather than through the copy of long blocks.
+// Copies the bytes of a run; most runs are a few words long, and go in two
+// moves of a size that covers them, overlapping in the middle, rather than
+// through a loop or the copy of long blocks.
 inline void copy_bytes(void* to, const void* from, std::size_t n) {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
-    if (n < 8) {
-        for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(d, s, 8);
+            std::memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(d, s, 4);
+            std::memcpy(d + n - 4, s + n - 4, 4);
+        } else if (n > 0) {
+            d[0] = s[0];
+            d[n / 2] = s[n / 2];
+            d[n - 1] = s[n - 1];
+        }
         return;
     }
-    if (n > 64) {
-        std::memcpy(d, s, n);
+    if (n <= 32) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
         return;
     }
-    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
-    std::memcpy(d + n - 8, s + n - 8, 8);
+    std::memcpy(d, s, n);
 }
 
 // The drawing half.
@@ -102,9 +175,23 @@ void reset_drawing();
 // taken from the ring, and printed together when the next character that
 // some rule looks at comes, so that a line's text goes out in one piece.
 void print_next();
+// print_while_full when a character that falls due is not known to be plain.
+void print_due();
+// Takes the plain characters that are due and not yet taken; before the
+// placing half looks at the read position.
+void take_due();
 // Prints until the ring holds fewer than kRingSize characters, as a
-// print_next after each character put would have.
-void print_while_full();
+// print_next after each character put would have; called after each put.
+// Plain characters that fall due are only noted, and taken later.
+inline void print_while_full() {
+    long long due = ring.write - (kRingSize - 1);
+    if (due <= ring.read) return;
+    if (due <= ring.plain_end) {
+        ring.due_read = due;
+        return;
+    }
+    print_due();
+}
 // Prints the rest of the ring at the end of a file.
 void print_rest();
 

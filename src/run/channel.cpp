@@ -35,6 +35,10 @@ struct OutputChannel {
     bool comment_font = false;
     bool show_progress_on = false;
     int progress_count = 0;
+    // The piece of a line being made in the screen's buffer: where the held
+    // blanks before it start, and where its own text starts.
+    char* line_room = nullptr;
+    char* line_text = nullptr;
     platform::InputFile input;
     std::string source_path;      // the file of the current slot, also while kav.tmp is read
 };
@@ -319,6 +323,10 @@ namespace {
     write_byte(c);
 }
 
+// emit_char('\n') with the screen's buffer at hand: the held blanks and
+// the line end go in together, unless a page ends with the line.
+void emit_line_break();
+
 }  // namespace
 
 void emit_char(int c) {
@@ -408,6 +416,31 @@ namespace {
 int tab_stop_from(int column, int stop) {
     if (column <= stop) return stop;
     return (column + stop - 1) / stop * stop;
+}
+
+// Copies a piece of a line; most are a few words long and go in two moves
+// of a size that covers them, overlapping in the middle.
+void copy_piece(char* to, const char* from, std::size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+        return;
+    }
+    if (n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+        return;
+    }
+    std::memcpy(to, from, n);
 }
 
 // Writes the held blanks into the screen's buffer; most are one blank
@@ -622,13 +655,32 @@ void emit_text_without_tabs(std::string_view s) {
 
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
+char* line_text_room(std::size_t n) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return nullptr;
+    char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+    if (base == nullptr) return nullptr;
+    channel.line_room = base;
+    channel.line_text = write_blanks_at(base, channel.pending_blanks);
+    return channel.line_text;
+}
+
+void line_text_written(std::size_t n) {
+    char* const end = channel.line_text + n;
+    char* kept = end;
+    while (kept != channel.line_room && kept[-1] == ' ') --kept;
+    channel.pending_blanks = static_cast<int>(end - kept);
+    platform::screen_written(kept);
+    check_escape_for(static_cast<int>(n));
+    channel.out_column += static_cast<int>(n);
+}
+
 void emit_line_text(std::string_view s) {
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
         char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
         if (base != nullptr) {
             char* out = write_blanks_at(base, channel.pending_blanks);
-            std::memcpy(out, s.data(), n);
+            copy_piece(out, s.data(), n);
             char* end = out + n;
             char* kept = end;
             while (kept != base && kept[-1] == ' ') --kept;
@@ -642,8 +694,36 @@ void emit_line_text(std::string_view s) {
     emit_text(s);
 }
 
+namespace {
+
+void emit_line_break() {
+    if (settings.output_target != OutputTarget::Screen || channel.page_line + 1 >= settings.page_length) {
+        emit_char('\n');
+        return;
+    }
+    check_escape();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + 1);
+    if (out == nullptr) {
+        channel.out_column += 1;
+        emit_special_char('\n');
+        return;
+    }
+    out = write_blanks_at(out, channel.pending_blanks);
+    *out++ = '\n';
+    platform::screen_written(out);
+    channel.out_column = 0;
+    channel.page_line += 1;
+}
+
+}  // namespace
+
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
+    // Most texts are a printout's line end.
+    if (s.size() == 1 && s[0] == '\n') {
+        emit_line_break();
+        return;
+    }
     int stop = settings.output_tab_size;
     if (stop >= 999 && compressing_blanks()) {
         emit_text_without_tabs(s);

@@ -38,6 +38,13 @@ void emit_text(std::string_view s);
 // Text without line ends, as emit_text would put it: the printouts' pieces
 // of a line.
 void emit_line_text(std::string_view s);
+// emit_line_text in two steps, for a printout that makes the piece in the
+// output's own buffer: room for n characters after the held blanks, or null
+// when the output has no such buffer or no room in it now; then the count
+// of the characters written there, which go out as emit_line_text would
+// have put them.
+char* line_text_room(std::size_t n);
+void line_text_written(std::size_t n);
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
 void emit_literal_blank();

@@ -41,20 +41,6 @@ std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
 
 }  // namespace
 
-std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    auto stop = [&stops](unsigned char c) { return stops[c]; };
-    // Many runs end before they begin: a stop follows a stop.
-    if (size == 0 || stop(bytes[0])) return 0;
-    std::size_t n = 1;
-    // Four bytes a test: most runs are longer than a word.
-    while (n + 4 <= size && !(stop(bytes[n]) | stop(bytes[n + 1]) | stop(bytes[n + 2]) | stop(bytes[n + 3]))) {
-        n += 4;
-    }
-    while (n < size && !stop(bytes[n])) ++n;
-    return n;
-}
-
 int read_char() {
     if (!reader.store.empty()) {
         int c = reader.store.back();

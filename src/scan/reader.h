@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -25,15 +26,59 @@ using RunStops = std::array<bool, 256>;
 // The text stays valid until the next read.
 std::string_view read_run(const RunStops& stops, std::size_t limit);
 // How many of the first `size` bytes of text come before the first stop.
-std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops);
+inline std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    auto stop = [&stops](unsigned char c) { return stops[c]; };
+    // Many runs end before they begin: a stop follows a stop.
+    if (size == 0 || stop(bytes[0])) return 0;
+    std::size_t n = 1;
+    // Eight bytes a test, and the first stop among them found from the
+    // tests' bits: a run ends without a loop over its last bytes.
+    while (n + 8 <= size) {
+        unsigned found = 0;
+        for (unsigned i = 0; i < 8; ++i) found |= static_cast<unsigned>(stop(bytes[n + i])) << i;
+        if (found != 0) return n + static_cast<std::size_t>(std::countr_zero(found));
+        n += 8;
+    }
+    while (n < size && !stop(bytes[n])) ++n;
+    return n;
+}
 // The stop table for the given bytes and the CR.
 RunStops run_stops(std::string_view bytes);
+// The bytes of the input file read into memory and not yet handed out, as
+// they stand (a CR not yet dropped), while the push-back store is empty;
+// empty otherwise. Looking at them takes nothing; take_unread takes the
+// first n of them.
+std::string_view unread_input();
+void take_unread(std::size_t n);
 // Reads the input to its end: runs of characters that are none of stops()
 // go to take_run(text), as long as limit() gives room for them, and every
 // other character to take_char(c).
+//
+// With nothing pushed back the bytes are taken where they stand in the
+// input's buffer: a run, or else the stop that ends it, unless it is a CR.
 template <typename Stops, typename Limit, typename TakeRun, typename TakeChar>
 void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
     for (;;) {
+        std::string_view bytes = unread_input();
+        if (!bytes.empty()) {
+            auto c = static_cast<unsigned char>(bytes[0]);
+            if (!stops()[c]) {
+                std::size_t room = limit();
+                if (room > 0) {
+                    std::size_t size = bytes.size() < room ? bytes.size() : room;
+                    std::size_t n = count_until_stop(bytes.data(), size, stops());
+                    take_unread(n);
+                    take_run(bytes.substr(0, n));
+                    continue;
+                }
+            }
+            if (c != '\r') {
+                take_unread(1);
+                take_char(static_cast<int>(c));
+                continue;
+            }
+        }
         std::size_t room = limit();
         if (room > 0) {
             std::string_view text = read_run(stops(), room);
@@ -47,12 +92,6 @@ void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
         take_char(c);
     }
 }
-// The bytes of the input file read into memory and not yet handed out, as
-// they stand (a CR not yet dropped), while the push-back store is empty;
-// empty otherwise. Looking at them takes nothing; take_unread takes the
-// first n of them.
-std::string_view unread_input();
-void take_unread(std::size_t n);
 // A peek: the next character, left to be read again.
 int peek_char();
 // True once the input file has reported its end (a look-ahead read past the
