@@ -1018,7 +1018,6 @@ int scan_slash() {
     return set_kind(TOK_BINARY);
 }
 
-// One step of the scan: a token kind, or 0 to go on scanning.
 // A run of blanks is passed over at once; the blanks still owed for a tab
 // are blanks of the run.
 void skip_blanks() {
@@ -1028,6 +1027,7 @@ void skip_blanks() {
     advance();
 }
 
+// One step of the scan: a token kind, or 0 to go on scanning.
 int scan_step() {
     int c = reader.current;
     // Blanks and line ends stand between most tokens. They are told by plain
