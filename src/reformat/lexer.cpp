@@ -395,9 +395,14 @@ ByteSet char_neutral{};
 ByteSet directive_neutral{};
 ByteSet directive_comment_neutral{};
 ByteSet directive_line_comment_neutral{};
-// The characters that end a run of comment text, and those that count as
-// noise in a comment line (neither blanks nor letters).
-ByteSet control_bytes{};
+// What a byte is in a run of comment text, as bits: noise in a comment line
+// (neither a blank nor a letter), an end of any run (a control character,
+// which the reader may change), an end of a run in a block comment (also a
+// '*' or '/', which may close it). One lookup a byte tells all three.
+constexpr unsigned char kCommentNoise = 1;
+constexpr unsigned char kEndsLineCommentRun = 2;
+constexpr unsigned char kEndsBlockCommentRun = 4;
+std::array<unsigned char, 256> comment_bytes{};
 // How a token's scan goes on from its character: one lookup in place of
 // the class tests and the comparisons, which most characters would pass
 // through one by one.
@@ -445,8 +450,6 @@ Start start_of(int c) {
         default: return Start::Relational;
     }
 }
-ByteSet block_comment_stops{};
-ByteSet noise_bytes{};
 
 std::optional<ClassSnapshot> byte_sets_made_for;
 
@@ -464,10 +467,12 @@ void make_byte_sets() {
         directive_neutral[i] = line && c != '"' && c != '\'' && c != '/' && c != '*';
         directive_comment_neutral[i] = line && c != '/' && c != '*';
         directive_line_comment_neutral[i] = line && c != '\\';
-        control_bytes[i] = c < 30;
         start_classes[i] = start_of(c);
-        block_comment_stops[i] = c < 30 || c == '*' || c == '/';
-        noise_bytes[i] = c != ' ' && !scan::is_letter(c);
+        unsigned char comment = 0;
+        if (c != ' ' && !scan::is_letter(c)) comment |= kCommentNoise;
+        if (c < 30) comment |= kEndsLineCommentRun | kEndsBlockCommentRun;
+        if (c == '*' || c == '/') comment |= kEndsBlockCommentRun;
+        comment_bytes[i] = comment;
     }
 }
 
@@ -692,6 +697,13 @@ void collect_comment_char(int c) {
     append(c);
 }
 
+// The noise a character adds after the one before it: a noise character
+// counts once, twice when it repeats the one before.
+int noise_after(unsigned c, unsigned before) {
+    unsigned noisy = comment_bytes[c] & kCommentNoise;
+    return static_cast<int>(noisy + (noisy & static_cast<unsigned>(c == before)));
+}
+
 // Collects the current character of a comment and the ones after it in one
 // step, as long as the reader would hand each next one on unchanged and none
 // of them can end the comment. in_block: "*" and "/" are left to the caller,
@@ -708,24 +720,41 @@ bool collect_comment_run(std::size_t room, bool in_block) {
     const std::size_t limit = reader.stop - pos > most ? pos + most : reader.stop;
     // The run ends before a control character, which the reader may change,
     // and after a '*' or '/' of a block comment, which becomes the current one.
-    const ByteSet& stops = in_block ? block_comment_stops : control_bytes;
+    // The noise is counted in the same pass, for each byte after the current
+    // one against the byte before it.
+    const unsigned char ends = in_block ? kEndsBlockCommentRun : kEndsLineCommentRun;
     std::size_t j = pos;
-    while (j < limit && !stops[cells[j]]) ++j;
-    if (j < limit && cells[j] >= 30) ++j;
+    unsigned before = static_cast<unsigned>(first);
+    int noise = 0;
+    while (j < limit) {
+        unsigned c = cells[j];
+        unsigned bits = comment_bytes[c];
+        if (bits & ends) break;
+        // A repeat is rare but for runs such as "-----", where it is foreseen.
+        unsigned noisy = bits & kCommentNoise;
+        if (c == before) noisy *= 2;
+        noise += static_cast<int>(noisy);
+        before = c;
+        ++j;
+    }
+    if (j < limit && cells[j] >= 30) {
+        ++j;
+    } else if (j > pos) {
+        // The last byte taken becomes the current one, not part of the text.
+        noise -= noise_after(cells[j - 1], j - 1 > pos ? cells[j - 2] : static_cast<unsigned>(first));
+    }
     const std::size_t k = j - pos;
     if (k == 0) return false;
-    int last = t.empty() ? -1 : t.back();
+    const int last = t.empty() ? -1 : t.back();
+    noise += comment_bytes[static_cast<std::size_t>(first)] & kCommentNoise ? (first == last ? 2 : 1) : 0;
     char16_t* out = t.extend(k);
-    int noise = 0;
-    int x = first;
-    for (std::size_t i = 0; i < k; ++i) {
-        if (noise_bytes[static_cast<std::size_t>(x)]) noise += x == last ? 2 : 1;
-        out[i] = x == ' ' ? kHardSpace : static_cast<char16_t>(x);
-        last = out[i];
-        x = cells[pos + i];
+    out[0] = first == ' ' ? kHardSpace : static_cast<char16_t>(first);
+    for (std::size_t i = 1; i < k; ++i) {
+        char16_t x = cells[pos + i - 1];
+        out[i] = x == u' ' ? kHardSpace : x;
     }
     rf.tok.noise_count += noise;
-    reader.current = x;
+    reader.current = cells[pos + k - 1];
     reader.pos += k;
     reader.column += static_cast<int>(k);
     return true;
