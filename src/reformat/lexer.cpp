@@ -390,11 +390,16 @@ ByteSet word_bytes{};
 ByteSet blank_bytes{};
 // The characters that change nothing in the scan of a string, of a character
 // constant, and of a directive outside and inside its quotes and comments.
-ByteSet string_neutral{};
-ByteSet char_neutral{};
-ByteSet directive_neutral{};
-ByteSet directive_comment_neutral{};
-ByteSet directive_line_comment_neutral{};
+// A run begins at a neutral character and goes on over those that the reader
+// also hands on unchanged (no control characters): one lookup tells both.
+using RunSet = std::array<unsigned char, 256>;
+constexpr unsigned char kBeginsRun = 1;
+constexpr unsigned char kGoesOnInRun = 2;
+RunSet string_neutral{};
+RunSet char_neutral{};
+RunSet directive_neutral{};
+RunSet directive_comment_neutral{};
+RunSet directive_line_comment_neutral{};
 // What a byte is in a run of comment text, as bits: noise in a comment line
 // (neither a blank nor a letter), an end of any run (a control character,
 // which the reader may change), an end of a run in a block comment (also a
@@ -453,6 +458,11 @@ Start start_of(int c) {
 
 std::optional<ClassSnapshot> byte_sets_made_for;
 
+unsigned char run_bits(int c, bool neutral) {
+    if (!neutral) return 0;
+    return c >= 30 ? kBeginsRun | kGoesOnInRun : kBeginsRun;
+}
+
 void make_byte_sets() {
     ClassSnapshot classes = class_snapshot();
     if (byte_sets_made_for == classes) return;
@@ -462,11 +472,11 @@ void make_byte_sets() {
         bool line = c != '\n';
         word_bytes[i] = c >= 30 && is_name_byte(c);
         blank_bytes[i] = c == ' ';
-        string_neutral[i] = line && c != '"' && c != '\\';
-        char_neutral[i] = line && c != '\'' && c != '\\';
-        directive_neutral[i] = line && c != '"' && c != '\'' && c != '/' && c != '*';
-        directive_comment_neutral[i] = line && c != '/' && c != '*';
-        directive_line_comment_neutral[i] = line && c != '\\';
+        string_neutral[i] = run_bits(c, line && c != '"' && c != '\\');
+        char_neutral[i] = run_bits(c, line && c != '\'' && c != '\\');
+        directive_neutral[i] = run_bits(c, line && c != '"' && c != '\'' && c != '/' && c != '*');
+        directive_comment_neutral[i] = run_bits(c, line && c != '/' && c != '*');
+        directive_line_comment_neutral[i] = run_bits(c, line && c != '\\');
         start_classes[i] = start_of(c);
         unsigned char comment = 0;
         if (c != ' ' && !scan::is_letter(c)) comment |= kCommentNoise;
@@ -481,11 +491,11 @@ void make_byte_sets() {
 // the reader would hand the next one on unchanged, and the token holds fewer
 // than `room` characters. hard: blanks are stored as hard spaces. Returns the
 // number collected; the character after them is the current one.
-std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
+std::size_t collect_run(const RunSet& neutral, std::size_t room, bool hard) {
     Cells& t = token();
     const int first = reader.current;
     if (reader.tab_blanks > 0 || first < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
-    if (!neutral[static_cast<std::size_t>(first)]) return 0;
+    if (!(neutral[static_cast<std::size_t>(first)] & kBeginsRun)) return 0;
     const char16_t* cells = reader.cells.data();
     const std::size_t pos = reader.pos;
     const std::size_t most = std::min(room - t.size(), reader.stop - pos);
@@ -494,16 +504,20 @@ std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
     // the current one, need only come unchanged.
     const std::size_t last = pos + most - 1;
     std::size_t j = pos;
-    while (j < last && cells[j] >= 30 && neutral[cells[j]]) ++j;
+    while (j < last && (neutral[cells[j]] & kGoesOnInRun)) ++j;
     const std::size_t k = cells[j] >= 30 ? j - pos + 1 : j - pos;
     if (k == 0) return 0;
     char16_t* out = t.extend(k);
-    out[0] = static_cast<char16_t>(first);
-    copy_cells(out + 1, cells + pos, k - 1);
     if (hard) {
-        for (std::size_t i = 0; i < k; ++i) {
-            if (out[i] == ' ') out[i] = kHardSpace;
+        // Copied and changed in one loop without a branch.
+        out[0] = first == ' ' ? kHardSpace : static_cast<char16_t>(first);
+        for (std::size_t i = 1; i < k; ++i) {
+            char16_t x = cells[pos + i - 1];
+            out[i] = x == u' ' ? kHardSpace : x;
         }
+    } else {
+        out[0] = static_cast<char16_t>(first);
+        copy_cells(out + 1, cells + pos, k - 1);
     }
     reader.current = cells[pos + k - 1];
     reader.pos = pos + k;
@@ -909,7 +923,7 @@ bool collect_directive_run(DirectiveScan& s) {
     } else if (s.before != '\\') {
         // Inside quotes or a line comment the character after a backslash
         // is escaped: a run starts only after it.
-        const ByteSet& neutral = s.quote == '"'    ? string_neutral
+        const RunSet& neutral = s.quote == '"'    ? string_neutral
                                  : s.quote == '\'' ? char_neutral
                                                    : directive_line_comment_neutral;
         k = collect_run(neutral, Text::npos, true);
