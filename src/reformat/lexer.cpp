@@ -503,7 +503,12 @@ std::size_t collect_run(const RunSet& neutral, std::size_t room, bool hard) {
     // and come from the reader unchanged; the one after them, which becomes
     // the current one, need only come unchanged.
     const std::size_t last = pos + most - 1;
+    // Literals are long enough for steps of four bytes, with one test each.
     std::size_t j = pos;
+    while (j + 4 <= last && (neutral[cells[j]] & neutral[cells[j + 1]] & neutral[cells[j + 2]] &
+                             neutral[cells[j + 3]] & kGoesOnInRun)) {
+        j += 4;
+    }
     while (j < last && (neutral[cells[j]] & kGoesOnInRun)) ++j;
     const std::size_t k = cells[j] >= 30 ? j - pos + 1 : j - pos;
     if (k == 0) return 0;
