@@ -400,14 +400,19 @@ RunSet char_neutral{};
 RunSet directive_neutral{};
 RunSet directive_comment_neutral{};
 RunSet directive_line_comment_neutral{};
-// What a byte is in a run of comment text, as bits: noise in a comment line
-// (neither a blank nor a letter), an end of any run (a control character,
-// which the reader may change), an end of a run in a block comment (also a
-// '*' or '/', which may close it). One lookup a byte tells all three.
-constexpr unsigned char kCommentNoise = 1;
-constexpr unsigned char kEndsLineCommentRun = 2;
-constexpr unsigned char kEndsBlockCommentRun = 4;
-std::array<unsigned char, 256> comment_bytes{};
+// What a byte is in a run of comment text, in fields of bits: noise in a
+// comment line (neither a blank nor a letter), a control character (which the
+// reader may change, so it ends any run), a '*' or '/' (which may close a
+// block comment). One lookup a byte tells all three; each field has room for
+// the sum of four bytes, so that one sum of four lookups counts their noise
+// and tells whether any of them ends the run.
+constexpr unsigned kCommentNoise = 1;
+constexpr unsigned kCommentControl = 1u << 4;
+constexpr unsigned kCommentCloser = 1u << 8;
+constexpr unsigned kNoiseField = 0xF;
+constexpr unsigned kEndsLineCommentRun = 0xF0;
+constexpr unsigned kEndsBlockCommentRun = 0xFF0;
+std::array<std::uint16_t, 256> comment_bytes{};
 // How a token's scan goes on from its character: one lookup in place of
 // the class tests and the comparisons, which most characters would pass
 // through one by one.
@@ -478,11 +483,11 @@ void make_byte_sets() {
         directive_comment_neutral[i] = run_bits(c, line && c != '/' && c != '*');
         directive_line_comment_neutral[i] = run_bits(c, line && c != '\\');
         start_classes[i] = start_of(c);
-        unsigned char comment = 0;
+        unsigned comment = 0;
         if (c != ' ' && !scan::is_letter(c)) comment |= kCommentNoise;
-        if (c < 30) comment |= kEndsLineCommentRun | kEndsBlockCommentRun;
-        if (c == '*' || c == '/') comment |= kEndsBlockCommentRun;
-        comment_bytes[i] = comment;
+        if (c < 30) comment |= kCommentControl;
+        if (c == '*' || c == '/') comment |= kCommentCloser;
+        comment_bytes[i] = static_cast<std::uint16_t>(comment);
     }
 }
 
@@ -741,10 +746,24 @@ bool collect_comment_run(std::size_t room, bool in_block) {
     // and after a '*' or '/' of a block comment, which becomes the current one.
     // The noise is counted in the same pass, for each byte after the current
     // one against the byte before it.
-    const unsigned char ends = in_block ? kEndsBlockCommentRun : kEndsLineCommentRun;
+    const unsigned ends = in_block ? kEndsBlockCommentRun : kEndsLineCommentRun;
     std::size_t j = pos;
-    unsigned before = static_cast<unsigned>(first);
     int noise = 0;
+    // Four bytes a step while none ends the run; a repeat, which counts
+    // again, is looked for apart.
+    while (j + 4 <= limit) {
+        unsigned sum = comment_bytes[cells[j]] + comment_bytes[cells[j + 1]] + comment_bytes[cells[j + 2]] +
+                       comment_bytes[cells[j + 3]];
+        if (sum & ends) break;
+        noise += static_cast<int>(sum & kNoiseField);
+        j += 4;
+    }
+    unsigned before = static_cast<unsigned>(first);
+    for (std::size_t i = pos; i < j; ++i) {
+        unsigned c = cells[i];
+        if (c == before) noise += static_cast<int>(comment_bytes[c] & kCommentNoise);
+        before = c;
+    }
     while (j < limit) {
         unsigned c = cells[j];
         unsigned bits = comment_bytes[c];
