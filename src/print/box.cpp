@@ -21,6 +21,8 @@ namespace box {
 
 LookaheadRing ring;
 
+static_assert(kRingSlack <= scan::kRunSlack, "a run's moves into the ring read its text's slack");
+
 }  // namespace box
 
 namespace {
@@ -458,7 +460,7 @@ const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingS
 long long room_for_run() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
-    long long room = static_cast<long long>(box::kRingSlots) - ring.in_use();
+    long long room = static_cast<long long>(box::kRingSlots - box::kRingSlack) - ring.in_use();
     return std::min(before_line, room);
 }
 
@@ -471,9 +473,16 @@ std::size_t run_limit() {
 }
 
 // The characters into the ring at once, in at most two pieces where the
-// slots wrap round.
+// slots wrap round. The text is followed by readable bytes (the reader's
+// runs are, and so are the tab's blanks), and the slots after the write
+// position are free.
 void put_ring_text(std::string_view text) {
     std::size_t slot = box::LookaheadRing::slot(ring.write);
+    if (slot + text.size() <= box::kRingSlots) {
+        box::copy_run_with_slack(ring.bytes.data() + slot, text.data(), text.size());
+        ring.write += static_cast<long long>(text.size());
+        return;
+    }
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
     box::copy_bytes(ring.bytes.data() + slot, text.data(), first);
     box::copy_bytes(ring.bytes.data(), text.data() + first, text.size() - first);
@@ -566,8 +575,8 @@ bool place_tab_as_run() {
     const int to_width = std::max(1, settings.line_width - column);
     const int blanks = std::min(to_stop, to_width);
     if (blanks > room_for_run()) return false;
-    static const std::string kBlanks(box::kRingSize, ' ');
-    if (blanks > static_cast<int>(kBlanks.size())) return false;
+    static const std::string kBlanks(box::kRingSize + box::kRingSlack, ' ');
+    if (blanks > box::kRingSize) return false;
     place.column += 1;
     place_text_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
     place.column -= 1;

@@ -24,6 +24,9 @@ constexpr int kLineRingSize = 120;
 // finds its slot with a mask; no more than kRingSize of them are ever held.
 constexpr std::size_t kRingSlots = 4096;
 static_assert(kRingSlots >= kRingSize && (kRingSlots & (kRingSlots - 1)) == 0);
+// A run goes into the ring in moves of a fixed size that may reach this far
+// past its end, into slots not yet written or beyond the last slot.
+constexpr std::size_t kRingSlack = 64;
 
 struct LineRecord {
     int right_most = 0;      // right-most text column, plus twice the depth when complete
@@ -51,7 +54,7 @@ constexpr bool is_drawn_plain(int c) { return static_cast<unsigned>(c) < 256 && 
 // slot; the mark is written with every character put one at a time, and
 // runs, which never hold a brace, leave it alone.
 struct LookaheadRing {
-    std::array<unsigned char, kRingSlots> bytes{};
+    std::array<unsigned char, kRingSlots + kRingSlack> bytes{};
     std::array<bool, kRingSlots> text_brace{};
     long long write = 0;
     long long read = 0;
@@ -164,6 +167,14 @@ inline void copy_bytes(void* to, const void* from, std::size_t n) {
         return;
     }
     std::memcpy(d, s, n);
+}
+
+// Copies a run into slots that are followed by kRingSlack free ones, from
+// text followed by as many readable bytes: most runs are shorter than that,
+// and take one move of a fixed size whatever their length.
+inline void copy_run_with_slack(unsigned char* to, const char* from, std::size_t n) {
+    std::memcpy(to, from, kRingSlack);
+    if (n > kRingSlack) std::memcpy(to + kRingSlack, from + kRingSlack, n - kRingSlack);
 }
 
 // The drawing half.
