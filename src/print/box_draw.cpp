@@ -443,12 +443,14 @@ bool edge_within(int n) {
 }
 
 // A piece that lies in the ring in one stretch goes straight into the
-// output's buffer, where the edges that stand in its blanks are put.
+// output's buffer, where the edges that stand in its blanks are put. The
+// ring's slots are followed by its slack, and room for as much more is
+// asked for, so that the piece is copied in a move of a fixed size.
 bool print_piece_in_place(const char* text, int n) {
     if (draw.lex == LexState::Code && feeding_scanner()) return false;
-    char* out = run::line_text_room(static_cast<std::size_t>(n));
+    char* out = run::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
     if (out == nullptr) return false;
-    copy_bytes(out, text, static_cast<std::size_t>(n));
+    copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
     show_edges_in_blanks(out, n);
     if (draw.lex == LexState::Code) {
         int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));

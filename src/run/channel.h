@@ -39,7 +39,8 @@ void emit_text(std::string_view s);
 // of a line.
 void emit_line_text(std::string_view s);
 // emit_line_text in two steps, for a printout that makes the piece in the
-// output's own buffer: room for n characters after the held blanks, or null
+// output's own buffer: room for n characters after the held blanks (what
+// lies there past the characters written is left out), or null
 // when the output has no such buffer or no room in it now; then the count
 // of the characters written there, which go out as emit_line_text would
 // have put them.
