@@ -148,12 +148,31 @@ void end_output_line() {
     draw.out_column = -1;
 }
 
+// The edges that close a line and a plain line end, in one write when the
+// edges lie inside the ColumnBuffer.
+bool close_line_at_once() {
+    const std::string& line_end = settings.profile.line_end_text;
+    if (line_end.size() != 1 || line_end[0] != '\n') return false;
+    const int from = draw.out_column;
+    const int to = edges_end();
+    std::string_view edges;
+    if (to >= from) {
+        if (from < 0 || to >= kColumns) return false;
+        edges = std::string_view(draw.column_text.data() + from, static_cast<std::size_t>(to - from + 1));
+    }
+    if (!run::emit_line_text_and_end(edges)) return false;
+    draw.out_column = -1;
+    return true;
+}
+
 // A source line end: the edges that close the line, the extra line, and the
 // number of the next line.
 void end_printed_line() {
-    print_columns(draw.out_column, edges_end());
+    if (!close_line_at_once()) {
+        print_columns(draw.out_column, edges_end());
+        end_output_line();
+    }
     advance_read_line();
-    end_output_line();
     if (settings.extra_lines) {
         number_line(0);
         print_columns(0, edges_end());

@@ -694,6 +694,27 @@ void emit_line_text(std::string_view s) {
     emit_text(s);
 }
 
+// A printout's line most often ends with a piece of it: the piece, the
+// blanks held before it and the line end go into the screen's buffer
+// together, when the line end is a plain one that does not end a page.
+bool emit_line_text_and_end(std::string_view s) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
+    if (channel.page_line + 1 >= settings.page_length) return false;
+    std::size_t n = s.size();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + 1);
+    if (out == nullptr) return false;
+    out = write_blanks_at(out, channel.pending_blanks);
+    copy_piece(out, s.data(), n);
+    out += n;
+    *out++ = '\n';
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(n));
+    check_escape();
+    channel.out_column = 0;
+    channel.page_line += 1;
+    return true;
+}
+
 namespace {
 
 void emit_line_break() {
