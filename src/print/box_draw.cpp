@@ -41,8 +41,9 @@ struct DrawState {
     // A bit for each column that holds an edge: the blanks between edges are
     // found a word at a time.
     std::array<std::uint64_t, (kColumns + 63) / 64> edge_bits{};
-    // The ColumnBuffer as printed: the columns of a line end go out from here.
-    std::array<char, kColumns> column_text{};
+    // The ColumnBuffer as printed: the columns of a line end go out from
+    // here, with the slack the channel reads past them.
+    std::array<char, kColumns + run::kLineTextSlack> column_text{};
     int out_column = 0;
     int line_number = 1;
     int right_edge = 0;                     // right-most right edge of the open boxes
@@ -155,7 +156,7 @@ bool close_line_at_once() {
     if (line_end.size() != 1 || line_end[0] != '\n') return false;
     const int from = draw.out_column;
     const int to = edges_end();
-    std::string_view edges;
+    std::string_view edges(draw.column_text.data(), 0);
     if (to >= from) {
         if (from < 0 || to >= kColumns) return false;
         edges = std::string_view(draw.column_text.data() + from, static_cast<std::size_t>(to - from + 1));

@@ -701,10 +701,11 @@ bool emit_line_text_and_end(std::string_view s) {
     if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
     if (channel.page_line + 1 >= settings.page_length) return false;
     std::size_t n = s.size();
-    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + 1);
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
     if (out == nullptr) return false;
     out = write_blanks_at(out, channel.pending_blanks);
-    copy_piece(out, s.data(), n);
+    std::memcpy(out, s.data(), kLineTextSlack);
+    if (n > kLineTextSlack) std::memcpy(out + kLineTextSlack, s.data() + kLineTextSlack, n - kLineTextSlack);
     out += n;
     *out++ = '\n';
     platform::screen_written(out);

@@ -48,7 +48,9 @@ char* line_text_room(std::size_t n);
 void line_text_written(std::size_t n);
 // emit_line_text(s) and then a line end, as emit_text("\n") puts it, in one
 // write; false, with nothing put, when they cannot go out so and must be put
-// one after the other.
+// one after the other. The kLineTextSlack bytes after the text must be
+// readable: it is copied in moves of a fixed size.
+constexpr std::size_t kLineTextSlack = 64;
 bool emit_line_text_and_end(std::string_view s);
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
