@@ -449,10 +449,24 @@ void show_edges_in_blanks(char* text, int n) {
     }
 }
 
-// The last character of a text that is not a blank, or -1.
+// The last character of a text that is not a blank, or -1. Most texts end
+// in one; the blanks before a comment are looked at a word at a time.
 int last_nonblank(std::string_view text) {
-    std::size_t k = text.find_last_not_of(' ');
-    return k == std::string_view::npos ? -1 : static_cast<unsigned char>(text[k]);
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    std::size_t n = text.size();
+    if (n > 0 && text[n - 1] != ' ') return static_cast<unsigned char>(text[n - 1]);
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + n - 8, 8);
+            std::uint64_t other = word ^ kEightBlanks;
+            // The last byte that is not a blank is the highest one that differs.
+            if (other != 0) return static_cast<unsigned char>(text[n - 1 - static_cast<std::size_t>(std::countl_zero(other) / 8)]);
+            n -= 8;
+        }
+    }
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return n == 0 ? -1 : static_cast<unsigned char>(text[n - 1]);
 }
 
 // Whether a box edge stands in a column the run's text covers.
