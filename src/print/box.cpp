@@ -563,6 +563,24 @@ void place_run(std::string_view text) {
     place_text_run(text);
 }
 
+// The tabs that stand right behind a tab placed as a run of blanks, up to
+// the column `column`, join the run while they reach neither the line width
+// nor the end of the room: each reaches the next tab stop. They are taken
+// from the input; gives the count of their blanks.
+int blanks_of_tabs_behind(int column, long long room) {
+    const int size = tab_size();
+    int blanks = 0;
+    for (;;) {
+        std::string_view next = scan::unread_input();
+        if (next.empty() || next[0] != '\t') return blanks;
+        const int to_stop = size - column % size;
+        if (column + to_stop >= settings.line_width || blanks + to_stop > room) return blanks;
+        scan::take_unread(1);
+        blanks += to_stop;
+        column += to_stop;
+    }
+}
+
 // The blanks of a tab at once, when no brace waits to take the place of
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
@@ -573,10 +591,11 @@ bool place_tab_as_run() {
     const int size = tab_size();
     const int to_stop = size - column % size;
     const int to_width = std::max(1, settings.line_width - column);
-    const int blanks = std::min(to_stop, to_width);
-    if (blanks > room_for_run()) return false;
+    int blanks = std::min(to_stop, to_width);
+    const long long room = std::min(room_for_run(), static_cast<long long>(box::kRingSize));
+    if (blanks > room) return false;
+    blanks += blanks_of_tabs_behind(column + blanks, room - blanks);
     static const std::string kBlanks(box::kRingSize + box::kRingSlack, ' ');
-    if (blanks > box::kRingSize) return false;
     place.column += 1;
     place_text_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
     place.column -= 1;
