@@ -50,7 +50,7 @@ protected:
         return kind;
     }
 
-    static std::string bytes(const rfm::Text& t) { return rfm::to_bytes(t); }
+    static std::string bytes(std::u16string_view t) { return rfm::to_bytes(t); }
 
     std::string token() const { return bytes(rfm::rf.tok.text); }
 

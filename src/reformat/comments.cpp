@@ -12,13 +12,13 @@ using options::settings;
 
 int width() { return settings.line_width; }
 
-int length_of(const Text& t) { return static_cast<int>(t.size()); }
+int length_of(const Cells& t) { return static_cast<int>(t.size()); }
 
 bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
 
 // "#", the directive word and the word after it each followed by one blank;
 // the rest of the line as it stands.
-Text tidy_directive(const Text& line) {
+Text tidy_directive(std::u16string_view line) {
     Text out;
     std::size_t i = 0;
     auto copy_word = [&] {
@@ -32,39 +32,39 @@ Text tidy_directive(const Text& line) {
     one_blank();
     copy_word();
     one_blank();
-    out.append(line, i, Text::npos);
+    out.append(line.substr(i));
     return out;
 }
 
-int directive_line_state(const Text& line) {
+int directive_line_state(std::u16string_view line) {
     if (line.size() > 1 && line[1] == 'd') return kLineDefine;
     if (line.size() > 2 && line[1] == 'i' && line[2] == 'n') return kLineInclude;
     return kLineDirective;
 }
 
-bool ends_with_close(const Text& t) {
+bool ends_with_close(const Cells& t) {
     std::size_t n = t.size();
     return n >= 2 && t[n - 2] == '*' && t[n - 1] == '/';
 }
 
-void remove_leading_hard_spaces(Text& t, int at_most) {
+void remove_leading_hard_spaces(Cells& t, int at_most) {
     std::size_t n = 0;
     while (n < t.size() && static_cast<int>(n) < at_most && t[n] == kHardSpace) ++n;
-    t.erase(0, n);
+    t.erase_front(n);
 }
 
 // Gives the line the length of the comment line before it, so that the
 // closing marks of a block comment stand one under the other.
-void match_length(Text& t, int last) {
+void match_length(Cells& t, int last) {
     bool closed = ends_with_close(t);
-    if (closed) t.resize(t.size() - 2);
+    if (closed) t.truncate(t.size() - 2);
     int target = closed ? last - 2 : last;
     if (length_of(t) < target) {
         t.append(static_cast<std::size_t>(target - length_of(t)), u' ');
     } else {
         while (length_of(t) > target && !t.empty() && t.back() == kHardSpace) t.pop_back();
     }
-    if (closed) t += u"*/";
+    if (closed) t.append(u"*/", 2);
 }
 
 bool ends_statement(const TokenEnds& prev) {
@@ -83,7 +83,7 @@ void cancel_single_carried_blank() {
 enum class Placement { OwnLine, AfterCode, AfterCaseLabel };
 
 struct CommentLine {
-    Text text;
+    Cells text;
     int length = 0;
     bool decorative = false;
     int entry_state = 0;
@@ -150,7 +150,7 @@ Placement choose_placement(CommentLine& c) {
 void write_preprocessor_line() {
     // The line is the lexer's token text; the lexer empties it once the line
     // has been written.
-    const Text& line = rf.tok.text;
+    const Cells& line = rf.tok.text;
     LayoutState& l = rf.layout;
     int entry_state = l.line_state;
     drop_held_indent();

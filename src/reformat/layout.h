@@ -9,7 +9,7 @@ namespace tarvelon::reformat {
 // Whether a token's text is exactly the given ASCII text. The length is
 // told first: most texts asked about are one character long.
 template <std::size_t N>
-inline bool text_is(const Text& text, const char (&s)[N]) {
+inline bool text_is(const Cells& text, const char (&s)[N]) {
     if (text.size() != N - 1) return false;
     for (std::size_t i = 0; i + 1 < N; ++i) {
         if (text[i] != static_cast<unsigned char>(s[i])) return false;
@@ -17,7 +17,7 @@ inline bool text_is(const Text& text, const char (&s)[N]) {
     return true;
 }
 
-inline int first_char(const Text& text) { return text.empty() ? 0 : text[0]; }
+inline int first_char(const Cells& text) { return text.empty() ? 0 : text[0]; }
 
 // The current token.
 template <std::size_t N>

@@ -27,7 +27,8 @@ constexpr int kOperatorSlots = 100;
 struct SavedState {
     int kind;
     int keyword_class;
-    Text text;
+    bool over_lines;
+    Cells text;
     int current;
     int column;
     int tab_blanks;
@@ -226,7 +227,7 @@ void push_back_char(int c) {
 void advance() { reader.current = read_char(false); }
 void advance_in_literal() { reader.current = read_char(true); }
 
-Text& token() { return rf.tok.text; }
+Cells& token() { return rf.tok.text; }
 
 // A set of bytes that read_char gives back unchanged: no control characters.
 using ByteSet = std::array<bool, 256>;
@@ -364,7 +365,7 @@ static_assert(every_keyword_has_its_slot(), "two keywords share a slot");
 
 constexpr std::size_t kLongestKeyword = 9;
 
-bool same_word(const Text& text, std::string_view word) {
+bool same_word(const Cells& text, std::string_view word) {
     if (text.size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
         if (text[i] != static_cast<unsigned char>(word[i])) return false;
@@ -373,7 +374,7 @@ bool same_word(const Text& text, std::string_view word) {
 }
 
 // The keyword class of a word, KW_NONE for a word of no keyword.
-int keyword_class_of(const Text& word) {
+int keyword_class_of(const Cells& word) {
     const std::size_t n = word.size();
     if (n < 2 || n > kLongestKeyword) return KW_NONE;
     unsigned entry = kKeywordTable[keyword_slot(n, word[0], word[1], word[n - 1])];
@@ -447,7 +448,12 @@ Start start_of(int c) {
 ByteSet block_comment_stops{};
 ByteSet noise_bytes{};
 
+std::optional<ClassSnapshot> byte_sets_made_for;
+
 void make_byte_sets() {
+    ClassSnapshot classes = class_snapshot();
+    if (byte_sets_made_for == classes) return;
+    byte_sets_made_for = classes;
     for (int c = 0; c < 256; ++c) {
         auto i = static_cast<std::size_t>(c);
         bool line = c != '\n';
@@ -471,28 +477,30 @@ void make_byte_sets() {
 // than `room` characters. hard: blanks are stored as hard spaces. Returns the
 // number collected; the character after them is the current one.
 std::size_t collect_run(const ByteSet& neutral, std::size_t room, bool hard) {
-    Text& t = token();
-    int c = reader.current;
-    if (reader.tab_blanks > 0 || c < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
+    Cells& t = token();
+    const int first = reader.current;
+    if (reader.tab_blanks > 0 || first < 0 || t.size() >= room || reader.pos >= reader.stop) return 0;
+    if (!neutral[static_cast<std::size_t>(first)]) return 0;
     const char16_t* cells = reader.cells.data();
     const std::size_t pos = reader.pos;
     const std::size_t most = std::min(room - t.size(), reader.stop - pos);
-    std::size_t k = 0;
-    while (k < most && neutral[static_cast<std::size_t>(c)] && cells[pos + k] >= 30) {
-        c = cells[pos + k];
-        ++k;
-    }
+    // The characters collected after the current one must each be neutral
+    // and come from the reader unchanged; the one after them, which becomes
+    // the current one, need only come unchanged.
+    const std::size_t last = pos + most - 1;
+    std::size_t j = pos;
+    while (j < last && cells[j] >= 30 && neutral[cells[j]]) ++j;
+    const std::size_t k = cells[j] >= 30 ? j - pos + 1 : j - pos;
     if (k == 0) return 0;
-    std::size_t at = t.size();
-    t.push_back(static_cast<char16_t>(reader.current));
-    t.append(cells + pos, k - 1);
-    char16_t* out = t.data() + at;
+    char16_t* out = t.extend(k);
+    out[0] = static_cast<char16_t>(first);
+    copy_cells(out + 1, cells + pos, k - 1);
     if (hard) {
         for (std::size_t i = 0; i < k; ++i) {
             if (out[i] == ' ') out[i] = kHardSpace;
         }
     }
-    reader.current = c;
+    reader.current = cells[pos + k - 1];
     reader.pos = pos + k;
     reader.column += static_cast<int>(k);
     return k;
@@ -531,14 +539,15 @@ void collect_word() {
 }
 
 // A word that is the encoding prefix of a literal directly after it.
-bool is_literal_prefix(const Text& word) {
-    return word == u"L" || word == u"u" || word == u"U" || word == u"u8";
+bool is_literal_prefix(const Cells& word) {
+    std::u16string_view w = word.view();
+    return w == u"L" || w == u"u" || w == u"U" || w == u"u8";
 }
 
 // A sign after an e or a p belongs to the number, as the compiler reads it:
 // "1.5e-3" and "0x1p-3" are one token each, and so is "0x1e-3", which the
 // compiler rejects; splitting it would turn it into another program.
-bool ends_exponent(const Text& number) {
+bool ends_exponent(const Cells& number) {
     if (number.empty()) return false;
     char16_t last = number.back();
     return last == 'e' || last == 'E' || last == 'p' || last == 'P';
@@ -586,6 +595,7 @@ bool cut_splits_character(std::size_t limit) {
 // too long for two output lines.
 int scan_string() {
     const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
+    rf.tok.over_lines = false;
     append_plain('"');
     advance_in_literal();
     int octal_digits = 0;
@@ -622,6 +632,7 @@ int scan_string() {
         if (c == '\\' && reader.current != kEnd) {
             int e = reader.current;
             append(e);
+            if (e == '\n') rf.tok.over_lines = true;
             advance_in_literal();
             octal_digits = (e >= '0' && e <= '7') ? 1 : 0;
             hex_escape = e == 'x';
@@ -638,6 +649,7 @@ int scan_string() {
 }
 
 int scan_char_constant() {
+    rf.tok.over_lines = false;
     append_plain('\'');
     advance_in_literal();
     for (;;) {
@@ -650,6 +662,7 @@ int scan_char_constant() {
         }
         advance_in_literal();
         if (c == '\\' && reader.current != kEnd) {
+            if (reader.current == '\n') rf.tok.over_lines = true;
             append(reader.current);
             advance_in_literal();
         }
@@ -685,7 +698,7 @@ void collect_comment_char(int c) {
 // which watches for the closing mark. Collection stops where the line holds
 // `room` characters. Returns whether anything was collected.
 bool collect_comment_run(std::size_t room, bool in_block) {
-    Text& t = token();
+    Cells& t = token();
     if (reader.tab_blanks > 0 || t.size() >= room || reader.pos >= reader.stop) return false;
     const int first = reader.current;
     if (in_block && (first == '*' || first == '/')) return false;
@@ -701,10 +714,8 @@ bool collect_comment_run(std::size_t room, bool in_block) {
     if (j < limit && cells[j] >= 30) ++j;
     const std::size_t k = j - pos;
     if (k == 0) return false;
-    std::size_t at = t.size();
     int last = t.empty() ? -1 : t.back();
-    t.resize(at + k);
-    char16_t* out = t.data() + at;
+    char16_t* out = t.extend(k);
     int noise = 0;
     int x = first;
     for (std::size_t i = 0; i < k; ++i) {
@@ -816,11 +827,11 @@ bool is_line_blank(int c) { return c == kHardSpace || (c != '\n' && scan::is_spa
 // inside quotes too, since the compiler joins the lines before it reads
 // the literal.
 bool ends_in_backslash() {
-    const Text& t = token();
+    const Cells& t = token();
     std::size_t n = t.size();
     while (n > 0 && is_line_blank(t[n - 1])) --n;
     if (n == 0 || t[n - 1] != '\\') return false;
-    token().resize(n);
+    token().truncate(n);
     return true;
 }
 
@@ -1007,18 +1018,34 @@ int scan_slash() {
     return set_kind(TOK_BINARY);
 }
 
+// A run of blanks is passed over at once; the blanks still owed for a tab
+// are blanks of the run.
+void skip_blanks() {
+    reader.column += reader.tab_blanks;
+    reader.tab_blanks = 0;
+    take_plain_run(blank_bytes, false);
+    advance();
+}
+
 // One step of the scan: a token kind, or 0 to go on scanning.
 int scan_step() {
     int c = reader.current;
+    // Blanks and line ends stand between most tokens. They are told by plain
+    // tests before the dispatch on the table, whose jump the processor
+    // would often guess wrong after a token.
+    while (c == ' ' || c == '\n') {
+        if (c == ' ') {
+            skip_blanks();
+        } else {
+            count_newline();
+            advance();
+        }
+        c = reader.current;
+    }
     if (c == kEnd) return set_kind(TOK_END);
     switch (start_classes[static_cast<std::size_t>(c)]) {
         case Start::Blank:
-            // A run of blanks is passed over at once; the blanks still owed
-            // for a tab are blanks of the run.
-            reader.column += reader.tab_blanks;
-            reader.tab_blanks = 0;
-            take_plain_run(blank_bytes, false);
-            advance();
+            skip_blanks();
             return 0;
         case Start::Digit:
             return scan_number();
@@ -1130,6 +1157,7 @@ void begin_lookahead(int count) {
     const TokenState& t = rf.tok;
     s.kind = t.kind;
     s.keyword_class = t.keyword_class;
+    s.over_lines = t.over_lines;
     s.text = t.text;
     s.current = reader.current;
     s.column = reader.column;
@@ -1148,6 +1176,7 @@ void end_lookahead() {
     TokenState& t = rf.tok;
     t.kind = s.kind;
     t.keyword_class = s.keyword_class;
+    t.over_lines = s.over_lines;
     t.text.swap(s.text);
     t.statement_indent = s.statement_indent;
     t.newline_count = s.newline_count;
@@ -1181,7 +1210,7 @@ int read_token(int indent) {
 }
 
 int classify_word() {
-    const Text& word = token();
+    const Cells& word = token();
     int keyword_class = keyword_class_of(word);
     rf.tok.keyword_class = keyword_class;
     if (keyword_class != KW_NONE) return set_kind(TOK_KEYWORD);

@@ -207,6 +207,7 @@ enum : unsigned char {
     kJoinAssignable = 4,
     kJoinDoubles = 8,
     kJoinOperator = 16,     // may join the character after it into an operator
+    kJoinMayFollow = 32,    // may join the character before it into one token
 };
 std::array<unsigned char, 256> join_classes{};
 
@@ -231,7 +232,12 @@ bool doubles_into_operator(int c) {
     }
 }
 
+std::optional<ClassSnapshot> join_classes_made_for;
+
 void make_join_classes() {
+    ClassSnapshot classes = class_snapshot();
+    if (join_classes_made_for == classes) return;
+    join_classes_made_for = classes;
     for (int c = 0; c < 256; ++c) {
         unsigned bits = 0;
         if (is_name_byte(c)) bits |= kJoinName;
@@ -240,6 +246,11 @@ void make_join_classes() {
         if (doubles_into_operator(c)) bits |= kJoinDoubles;
         if ((bits & (kJoinAssignable | kJoinDoubles)) != 0 || c == '.' || c == '/' || c == '-') {
             bits |= kJoinOperator;
+        }
+        // The characters that the rules of would_join ask for after the seam.
+        if ((bits & (kJoinName | kJoinDigit | kJoinDoubles)) != 0 || c == '.' || c == '+' || c == '-' ||
+            c == '=' || c == '*' || c == '/' || c == '>') {
+            bits |= kJoinMayFollow;
         }
         join_classes[static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits);
     }
@@ -255,12 +266,15 @@ bool starts_number(const TokenEnds& prev) {
 // Two tokens put together must not read as one other token: "- -x" never
 // becomes "--x", "> =" never ">=", "/ *p" never a comment, two names
 // never one.
-bool would_join(const TokenEnds& prev, const Text& text) {
+bool would_join(const TokenEnds& prev, const Cells& text) {
     if (prev.size == 0 || text.empty()) return false;
-    char16_t a = prev.last;
     char16_t b = text.front();
-    unsigned ca = join_class(a);
     unsigned cb = join_class(b);
+    // Most tokens put with no blank before them begin with a character that
+    // joins nothing before it: a bracket, a ';' or a ','.
+    if ((cb & kJoinMayFollow) == 0) return false;
+    char16_t a = prev.last;
+    unsigned ca = join_class(a);
     if ((ca & cb & kJoinName) != 0) return true;
     // A number takes a '.' into itself ("1" ".5" would read as "1.5"), and
     // a '.' takes a digit after it.
@@ -280,14 +294,32 @@ bool would_join(const TokenEnds& prev, const Text& text) {
     return (ca & kJoinDoubles) != 0;
 }
 
-// Most counts of blanks are none or one: a store costs less than the
-// general fill.
+// Blanks to copy from: a copy of a short run costs a load and a store or
+// two, where a fill stores a cell at a time.
+constexpr std::size_t kBlankRun = 64;
+constexpr std::array<char16_t, kBlankRun> kBlankCells = [] {
+    std::array<char16_t, kBlankRun> cells{};
+    cells.fill(u' ');
+    return cells;
+}();
+
+[[gnu::noinline]] void put_blank_run(char16_t* at, std::size_t n) {
+    while (n > kBlankRun) {
+        copy_cells(at, kBlankCells.data(), kBlankRun);
+        at += kBlankRun;
+        n -= kBlankRun;
+    }
+    copy_cells(at, kBlankCells.data(), n);
+}
+
+// Most counts of blanks are none or one: a store costs less than a copy,
+// and longer runs are copied out of line.
 void put_blank_cells(char16_t* at, std::size_t n) {
     if (n == 1) {
         at[0] = u' ';
-        return;
+    } else if (n > 1) {
+        put_blank_run(at, n);
     }
-    for (std::size_t i = 0; i < n; ++i) at[i] = u' ';
 }
 
 // Whether n more characters can join the line without bringing it to the
@@ -297,8 +329,25 @@ bool run_fits(std::size_t n) {
     return o.no_forced_break || o.buffer.size() + n < o.forced_break_length;
 }
 
+// The characters that leave the line short of the forced break's length go
+// in at once; the one that reaches it goes through put_char, which breaks
+// the line, and the rest are taken the same way on the line that is left.
 [[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) put_char(text[i]);
+    OutputLine& o = rf.out;
+    while (n > 0) {
+        std::size_t quiet = n;
+        if (!o.no_forced_break) {
+            std::size_t size = o.buffer.size();
+            quiet = size + 1 < o.forced_break_length ? std::min(n, o.forced_break_length - 1 - size) : 0;
+        }
+        if (quiet > 0) std::memcpy(o.buffer.extend(quiet), text, quiet * sizeof(char16_t));
+        text += quiet;
+        n -= quiet;
+        if (n == 0) return;
+        put_char(*text);
+        ++text;
+        --n;
+    }
 }
 
 // Characters without a newline, put as put_char would put them one by one.
@@ -310,11 +359,12 @@ inline void put_run(const char16_t* text, std::size_t n) {
     put_run_char_by_char(text, n);
 }
 
-bool holds_newline(const Text& text) { return text.find(u'\n') != Text::npos; }
+bool holds_newline(std::u16string_view text) { return text.find(u'\n') != std::u16string_view::npos; }
 
-// Only a literal can hold a newline, one escaped with a backslash.
+// Only a literal can hold a newline, one escaped with a backslash: the
+// lexer notes it as it reads one.
 bool token_holds_newline(const TokenState& t) {
-    return (t.kind == TOK_STRING || t.kind == TOK_CHAR) && holds_newline(t.text);
+    return (t.kind == TOK_STRING || t.kind == TOK_CHAR) && t.over_lines;
 }
 
 // A literal continued over a line end with a backslash keeps its lines as
@@ -398,7 +448,7 @@ void put_string(const Text& s) {
     for (char16_t c : s) put_char(c);
 }
 
-void put_line_piece(const Text& s) { put_run(s.data(), s.size()); }
+void put_line_piece(std::u16string_view s) { put_run(s.data(), s.size()); }
 
 void put_blanks(int count) {
     if (count <= 0) return;

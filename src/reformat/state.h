@@ -8,9 +8,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvelon::reformat {
@@ -24,7 +26,7 @@ Text to_text(std::string_view bytes);
 // A byte that a name is made of, for the lexer and for the test that keeps
 // two names apart on output.
 bool is_name_byte(int c);
-std::string to_bytes(const Text& text);
+std::string to_bytes(std::u16string_view text);
 
 enum TokenKind {
     TOK_END = -1,
@@ -73,9 +75,111 @@ struct FormatStyle {
     int case_label_mode = 2;       // 0-3
 };
 
+// Most runs of cells put into the line are a short token: they are copied
+// by two copies of a fixed size that may overlap (which the compiler makes
+// a load and a store each), chosen by tests of the length, whose outcome the
+// processor guesses better than a jump through a table; only long ones by
+// the general copy, whose call costs more than a short copy itself.
+inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
+    if (n <= 1) {
+        if (n == 1) to[0] = from[0];
+    } else if (n <= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 2, from + n - 2, 4);
+    } else if (n <= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 4, from + n - 4, 8);
+    } else if (n <= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 8, from + n - 8, 16);
+    } else {
+        std::memcpy(to, from, n * sizeof(char16_t));
+    }
+}
+
+// Cells in room that only grows: the output line and the text of a token
+// or of a comment or directive line being collected. Putting a cell is a
+// test of the room and a store, with none of a string's upkeep of its end
+// or of a short text held in place; a copy takes only the cells in use.
+struct Cells {
+    using iterator = const char16_t*;
+    using const_iterator = const char16_t*;
+
+    std::vector<char16_t> room;
+    std::size_t room_size = 0;      // room.size(), kept at hand
+    std::size_t length = 0;
+
+    Cells() = default;
+    Cells(const Cells& other) { append(other.data(), other.length); }
+    Cells(Cells&& other) noexcept { swap(other); }
+    Cells& operator=(const Cells& other) {
+        if (this != &other) {
+            length = 0;
+            append(other.data(), other.length);
+        }
+        return *this;
+    }
+    Cells& operator=(Cells&& other) noexcept {
+        swap(other);
+        return *this;
+    }
+    void swap(Cells& other) noexcept {
+        room.swap(other.room);
+        std::swap(room_size, other.room_size);
+        std::swap(length, other.length);
+    }
+
+    std::size_t size() const { return length; }
+    bool empty() const { return length == 0; }
+    const char16_t* data() const { return room.data(); }
+    char16_t* data() { return room.data(); }
+    const char16_t* begin() const { return room.data(); }
+    const char16_t* end() const { return room.data() + length; }
+    char16_t operator[](std::size_t i) const { return room[i]; }
+    char16_t& operator[](std::size_t i) { return room[i]; }
+    char16_t front() const { return room[0]; }
+    char16_t back() const { return room[length - 1]; }
+    std::u16string_view view() const { return std::u16string_view(room.data(), length); }
+    operator std::u16string_view() const { return view(); }
+
+    void clear() { length = 0; }
+    // Room for n more cells at the end, which the caller fills.
+    char16_t* extend(std::size_t n) {
+        if (length + n > room_size) grow(length + n);
+        char16_t* at = room.data() + length;
+        length += n;
+        return at;
+    }
+    void push_back(char16_t c) {
+        if (length == room_size) grow(length + 1);
+        room[length++] = c;
+    }
+    void pop_back() { --length; }
+    // Keeps the first n cells (n at most the size).
+    void truncate(std::size_t n) { length = n; }
+    void erase_front(std::size_t n) {
+        std::memmove(room.data(), room.data() + n, (length - n) * sizeof(char16_t));
+        length -= n;
+    }
+    // Out of line, so that the common case stays a few instructions.
+    [[gnu::noinline]] void grow(std::size_t needed) {
+        room.resize(std::max(2 * room_size, needed + 256));
+        room_size = room.size();
+    }
+    void append(const char16_t* cells, std::size_t n) { copy_cells(extend(n), cells, n); }
+    void append(std::size_t n, char16_t c) {
+        char16_t* at = extend(n);
+        for (std::size_t i = 0; i < n; ++i) at[i] = c;
+    }
+
+    friend bool operator==(const Cells& a, std::u16string_view b) { return a.view() == b; }
+};
+
+using LineBuffer = Cells;
+
 struct PeekedToken {
     int kind = TOK_END;
-    Text text;
+    Cells text;
     int keyword_class = KW_NONE;
 };
 
@@ -90,7 +194,7 @@ struct TokenEnds {
     std::size_t size = 0;
 };
 
-inline TokenEnds ends_of(const Text& text) {
+inline TokenEnds ends_of(const Cells& text) {
     TokenEnds e;
     e.size = text.size();
     if (e.size == 0) return e;
@@ -105,74 +209,19 @@ inline bool is_single(const TokenEnds& e, char16_t c) { return e.size == 1 && e.
 
 // The lexer's output, read by every other part.
 struct TokenState {
-    Text text;                      // the current token
+    Cells text;                     // the current token
     int kind = TOK_PUNCT;
     int keyword_class = KW_NONE;    // of the last word read (0 for a plain word)
     TokenEnds prev_ends;            // of the last token written out
     int prev_kind = TOK_PUNCT;
     int prev_keyword_class = KW_NONE;
     bool written = true;            // the current token has been written
+    bool over_lines = false;        // the current token is a literal continued over a line end
     int newline_count = 0;          // newlines passed during the current scan
     int noise_count = 0;            // of the current comment line
     int statement_indent = 0;       // handed to the current read_token
     bool directive_goes_on = false; // the directive line handed on continues the one before
     PeekedToken peeked[2];
-};
-
-// Most runs of cells put into the line are a short token: they are copied
-// by a store each, longer ones by the general copy.
-inline void copy_cells(char16_t* to, const char16_t* from, std::size_t n) {
-    switch (n) {
-        case 4:
-            to[3] = from[3];
-            [[fallthrough]];
-        case 3:
-            to[2] = from[2];
-            [[fallthrough]];
-        case 2:
-            to[1] = from[1];
-            [[fallthrough]];
-        case 1:
-            to[0] = from[0];
-            [[fallthrough]];
-        case 0:
-            return;
-        default:
-            std::memcpy(to, from, n * sizeof(char16_t));
-    }
-}
-
-// The cells of the output line, in room that only grows: putting a token or
-// a blank is a test of the room and a store, with none of a string's upkeep
-// of its end.
-struct LineBuffer {
-    std::vector<char16_t> room;
-    std::size_t room_size = 0;      // room.size(), kept at hand
-    std::size_t length = 0;
-
-    std::size_t size() const { return length; }
-    char16_t operator[](std::size_t i) const { return room[i]; }
-    char16_t& operator[](std::size_t i) { return room[i]; }
-    std::u16string_view view() const { return std::u16string_view(room.data(), length); }
-    void clear() { length = 0; }
-    // Room for n more cells at the end, which the caller fills.
-    char16_t* extend(std::size_t n) {
-        if (length + n > room_size) grow(length + n);
-        char16_t* at = room.data() + length;
-        length += n;
-        return at;
-    }
-    void push_back(char16_t c) { *extend(1) = c; }
-    // Out of line, so that the common case stays a few instructions.
-    [[gnu::noinline]] void grow(std::size_t needed) {
-        room.resize(std::max(2 * room_size, needed + 256));
-        room_size = room.size();
-    }
-    void append(const char16_t* cells, std::size_t n) { copy_cells(extend(n), cells, n); }
-    void append(std::size_t n, char16_t c) {
-        char16_t* at = extend(n);
-        for (std::size_t i = 0; i < n; ++i) at[i] = c;
-    }
 };
 
 // The output line being built.
@@ -231,6 +280,13 @@ extern ReformatState rf;
 // The output column: characters in the line buffer.
 inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
 
+// The classes of every byte, as far as the reformatter's tables of bytes
+// hang on them. The classes change when the first file of a run starts and
+// then stay: each table is made again only when they differ from the ones
+// it was made from, not for every file.
+using ClassSnapshot = std::array<unsigned char, 256>;
+ClassSnapshot class_snapshot();
+
 // ---- Format style ----
 // Decodes the format text, clamps the line width, changes the character
 // classes, loads the operator words and puts every part in its start state.
@@ -258,7 +314,7 @@ void put_char(int c);
 void put_string(const Text& s);
 void put_blanks(int count);         // as many put_char(' '); none for a count below 1
 // put_string for a text known to hold no newline (a comment or directive line).
-void put_line_piece(const Text& s);
+void put_line_piece(std::u16string_view s);
 void put_token(int blanks, bool new_line);
 void flush_line();
 void emit_out(int c);

@@ -57,6 +57,16 @@ FormatStyle decode(const std::string& text) {
 
 }  // namespace
 
+ClassSnapshot class_snapshot() {
+    ClassSnapshot s{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned bits = (scan::is_letter(c) ? 1u : 0u) | (scan::is_digit(c) ? 2u : 0u) |
+                        (scan::is_space(c) ? 4u : 0u) | (scan::is_xdigit(c) ? 8u : 0u);
+        s[static_cast<std::size_t>(c)] = static_cast<unsigned char>(bits);
+    }
+    return s;
+}
+
 Text to_text(std::string_view bytes) {
     Text t;
     t.reserve(bytes.size());
@@ -64,7 +74,7 @@ Text to_text(std::string_view bytes) {
     return t;
 }
 
-std::string to_bytes(const Text& text) {
+std::string to_bytes(std::u16string_view text) {
     std::string s;
     s.reserve(text.size());
     for (char16_t c : text) s.push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
