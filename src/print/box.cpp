@@ -484,8 +484,8 @@ void put_ring_text(std::string_view text) {
         return;
     }
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
-    box::copy_bytes(ring.bytes.data() + slot, text.data(), first);
-    box::copy_bytes(ring.bytes.data(), text.data() + first, text.size() - first);
+    run::copy_short(ring.bytes.data() + slot, text.data(), first);
+    run::copy_short(ring.bytes.data(), text.data() + first, text.size() - first);
     ring.write += static_cast<long long>(text.size());
 }
 

@@ -516,8 +516,8 @@ int print_plain_piece(long long from, int n) {
     bool edges = edge_within(n);
     if (wraps || edges) {
         std::size_t first = wraps ? kRingSlots - slot : static_cast<std::size_t>(n);
-        copy_bytes(copy, start, first);
-        copy_bytes(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
+        run::copy_short(copy, start, first);
+        run::copy_short(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
         text = std::string_view(copy, static_cast<std::size_t>(n));
     }
     if (draw.lex == LexState::Code) {

@@ -141,34 +141,6 @@ struct LookaheadRing {
 
 extern LookaheadRing ring;
 
-// Copies the bytes of a run; most runs are a few words long, and go in two
-// moves of a size that covers them, overlapping in the middle, rather than
-// through a loop or the copy of long blocks.
-inline void copy_bytes(void* to, const void* from, std::size_t n) {
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
-    if (n <= 16) {
-        if (n >= 8) {
-            std::memcpy(d, s, 8);
-            std::memcpy(d + n - 8, s + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(d, s, 4);
-            std::memcpy(d + n - 4, s + n - 4, 4);
-        } else if (n > 0) {
-            d[0] = s[0];
-            d[n / 2] = s[n / 2];
-            d[n - 1] = s[n - 1];
-        }
-        return;
-    }
-    if (n <= 32) {
-        std::memcpy(d, s, 16);
-        std::memcpy(d + n - 16, s + n - 16, 16);
-        return;
-    }
-    std::memcpy(d, s, n);
-}
-
 // Copies a run into slots that are followed by kRingSlack free ones, from
 // text followed by as many readable bytes: most runs are shorter than that,
 // and take one move of a fixed size whatever their length.
