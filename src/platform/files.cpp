@@ -167,9 +167,9 @@ constexpr std::size_t kInputBufferSize = 1 << 16;
 // False at the end of the file; a read error counts as the end.
 bool refill(InputFile& in) {
     if (in.file == nullptr) return false;
-    if (in.buffer.size() != kInputBufferSize) in.buffer.resize(kInputBufferSize);
+    if (in.buffer.size() != kInputBufferSize + kInputBufferSlack) in.buffer.resize(kInputBufferSize + kInputBufferSlack);
     in.next = 0;
-    in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), in.file);
+    in.end = std::fread(in.buffer.data(), 1, kInputBufferSize, in.file);
     return in.end > 0;
 }
 

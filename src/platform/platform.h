@@ -52,6 +52,11 @@ void copy_permissions(const std::string& from, const std::string& to);
 // An input file read as bytes, with a CR directly before an LF dropped.
 // The printouts take it a byte at a time, so it keeps a buffer of its own and
 // the common byte costs a compare and a load.
+// The input buffer keeps this many bytes after the ones read into it, so
+// that a reader may copy a run of them in moves of a fixed size that reach
+// past the run's end.
+constexpr std::size_t kInputBufferSlack = 64;
+
 struct InputFile {
     std::FILE* file = nullptr;
     std::string path;                   // resolved path

@@ -21,6 +21,8 @@ namespace box {
 
 LookaheadRing ring;
 
+static_assert(kRingSlack <= scan::kRunSlack, "a run's moves into the ring read its text's slack");
+
 }  // namespace box
 
 namespace {
@@ -458,7 +460,7 @@ const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingS
 long long room_for_run() {
     if (place.escape || place.pending_brace) return 0;
     long long before_line = ring.writing().start + box::kRingSize - 1 - ring.write;
-    long long room = static_cast<long long>(box::kRingSlots) - ring.in_use();
+    long long room = static_cast<long long>(box::kRingSlots - box::kRingSlack) - ring.in_use();
     return std::min(before_line, room);
 }
 
@@ -471,12 +473,19 @@ std::size_t run_limit() {
 }
 
 // The characters into the ring at once, in at most two pieces where the
-// slots wrap round.
+// slots wrap round. The text is followed by readable bytes (the reader's
+// runs are, and so are the tab's blanks), and the slots after the write
+// position are free.
 void put_ring_text(std::string_view text) {
     std::size_t slot = box::LookaheadRing::slot(ring.write);
+    if (slot + text.size() <= box::kRingSlots) {
+        box::copy_run_with_slack(ring.bytes.data() + slot, text.data(), text.size());
+        ring.write += static_cast<long long>(text.size());
+        return;
+    }
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
-    box::copy_bytes(ring.bytes.data() + slot, text.data(), first);
-    box::copy_bytes(ring.bytes.data(), text.data() + first, text.size() - first);
+    run::copy_short(ring.bytes.data() + slot, text.data(), first);
+    run::copy_short(ring.bytes.data(), text.data() + first, text.size() - first);
     ring.write += static_cast<long long>(text.size());
 }
 
@@ -554,6 +563,24 @@ void place_run(std::string_view text) {
     place_text_run(text);
 }
 
+// The tabs that stand right behind a tab placed as a run of blanks, up to
+// the column `column`, join the run while they reach neither the line width
+// nor the end of the room: each reaches the next tab stop. They are taken
+// from the input; gives the count of their blanks.
+int blanks_of_tabs_behind(int column, long long room) {
+    const int size = tab_size();
+    int blanks = 0;
+    for (;;) {
+        std::string_view next = scan::unread_input();
+        if (next.empty() || next[0] != '\t') return blanks;
+        const int to_stop = size - column % size;
+        if (column + to_stop >= settings.line_width || blanks + to_stop > room) return blanks;
+        scan::take_unread(1);
+        blanks += to_stop;
+        column += to_stop;
+    }
+}
+
 // The blanks of a tab at once, when no brace waits to take the place of
 // one; false when the tab must be placed a blank at a time.
 bool place_tab_as_run() {
@@ -564,10 +591,11 @@ bool place_tab_as_run() {
     const int size = tab_size();
     const int to_stop = size - column % size;
     const int to_width = std::max(1, settings.line_width - column);
-    const int blanks = std::min(to_stop, to_width);
-    if (blanks > room_for_run()) return false;
-    static const std::string kBlanks(box::kRingSize, ' ');
-    if (blanks > static_cast<int>(kBlanks.size())) return false;
+    int blanks = std::min(to_stop, to_width);
+    const long long room = std::min(room_for_run(), static_cast<long long>(box::kRingSize));
+    if (blanks > room) return false;
+    blanks += blanks_of_tabs_behind(column + blanks, room - blanks);
+    static const std::string kBlanks(box::kRingSize + box::kRingSlack, ' ');
     place.column += 1;
     place_text_run(std::string_view(kBlanks.data(), static_cast<std::size_t>(blanks)));
     place.column -= 1;

@@ -41,8 +41,9 @@ struct DrawState {
     // A bit for each column that holds an edge: the blanks between edges are
     // found a word at a time.
     std::array<std::uint64_t, (kColumns + 63) / 64> edge_bits{};
-    // The ColumnBuffer as printed: the columns of a line end go out from here.
-    std::array<char, kColumns> column_text{};
+    // The ColumnBuffer as printed: the columns of a line end go out from
+    // here, with the slack the channel reads past them.
+    std::array<char, kColumns + run::kLineTextSlack> column_text{};
     int out_column = 0;
     int line_number = 1;
     int right_edge = 0;                     // right-most right edge of the open boxes
@@ -148,12 +149,31 @@ void end_output_line() {
     draw.out_column = -1;
 }
 
+// The edges that close a line and a plain line end, in one write when the
+// edges lie inside the ColumnBuffer.
+bool close_line_at_once() {
+    const std::string& line_end = settings.profile.line_end_text;
+    if (line_end.size() != 1 || line_end[0] != '\n') return false;
+    const int from = draw.out_column;
+    const int to = edges_end();
+    std::string_view edges(draw.column_text.data(), 0);
+    if (to >= from) {
+        if (from < 0 || to >= kColumns) return false;
+        edges = std::string_view(draw.column_text.data() + from, static_cast<std::size_t>(to - from + 1));
+    }
+    if (!run::emit_line_text_and_end(edges)) return false;
+    draw.out_column = -1;
+    return true;
+}
+
 // A source line end: the edges that close the line, the extra line, and the
 // number of the next line.
 void end_printed_line() {
-    print_columns(draw.out_column, edges_end());
+    if (!close_line_at_once()) {
+        print_columns(draw.out_column, edges_end());
+        end_output_line();
+    }
     advance_read_line();
-    end_output_line();
     if (settings.extra_lines) {
         number_line(0);
         print_columns(0, edges_end());
@@ -429,10 +449,24 @@ void show_edges_in_blanks(char* text, int n) {
     }
 }
 
-// The last character of a text that is not a blank, or -1.
+// The last character of a text that is not a blank, or -1. Most texts end
+// in one; the blanks before a comment are looked at a word at a time.
 int last_nonblank(std::string_view text) {
-    std::size_t k = text.find_last_not_of(' ');
-    return k == std::string_view::npos ? -1 : static_cast<unsigned char>(text[k]);
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    std::size_t n = text.size();
+    if (n > 0 && text[n - 1] != ' ') return static_cast<unsigned char>(text[n - 1]);
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + n - 8, 8);
+            std::uint64_t other = word ^ kEightBlanks;
+            // The last byte that is not a blank is the highest one that differs.
+            if (other != 0) return static_cast<unsigned char>(text[n - 1 - static_cast<std::size_t>(std::countl_zero(other) / 8)]);
+            n -= 8;
+        }
+    }
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return n == 0 ? -1 : static_cast<unsigned char>(text[n - 1]);
 }
 
 // Whether a box edge stands in a column the run's text covers.
@@ -443,12 +477,14 @@ bool edge_within(int n) {
 }
 
 // A piece that lies in the ring in one stretch goes straight into the
-// output's buffer, where the edges that stand in its blanks are put.
+// output's buffer, where the edges that stand in its blanks are put. The
+// ring's slots are followed by its slack, and room for as much more is
+// asked for, so that the piece is copied in a move of a fixed size.
 bool print_piece_in_place(const char* text, int n) {
     if (draw.lex == LexState::Code && feeding_scanner()) return false;
-    char* out = run::line_text_room(static_cast<std::size_t>(n));
+    char* out = run::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
     if (out == nullptr) return false;
-    copy_bytes(out, text, static_cast<std::size_t>(n));
+    copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
     show_edges_in_blanks(out, n);
     if (draw.lex == LexState::Code) {
         int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
@@ -480,8 +516,8 @@ int print_plain_piece(long long from, int n) {
     bool edges = edge_within(n);
     if (wraps || edges) {
         std::size_t first = wraps ? kRingSlots - slot : static_cast<std::size_t>(n);
-        copy_bytes(copy, start, first);
-        copy_bytes(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
+        run::copy_short(copy, start, first);
+        run::copy_short(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
         text = std::string_view(copy, static_cast<std::size_t>(n));
     }
     if (draw.lex == LexState::Code) {

@@ -24,6 +24,9 @@ constexpr int kLineRingSize = 120;
 // finds its slot with a mask; no more than kRingSize of them are ever held.
 constexpr std::size_t kRingSlots = 4096;
 static_assert(kRingSlots >= kRingSize && (kRingSlots & (kRingSlots - 1)) == 0);
+// A run goes into the ring in moves of a fixed size that may reach this far
+// past its end, into slots not yet written or beyond the last slot.
+constexpr std::size_t kRingSlack = 64;
 
 struct LineRecord {
     int right_most = 0;      // right-most text column, plus twice the depth when complete
@@ -51,7 +54,7 @@ constexpr bool is_drawn_plain(int c) { return static_cast<unsigned>(c) < 256 && 
 // slot; the mark is written with every character put one at a time, and
 // runs, which never hold a brace, leave it alone.
 struct LookaheadRing {
-    std::array<unsigned char, kRingSlots> bytes{};
+    std::array<unsigned char, kRingSlots + kRingSlack> bytes{};
     std::array<bool, kRingSlots> text_brace{};
     long long write = 0;
     long long read = 0;
@@ -138,32 +141,12 @@ struct LookaheadRing {
 
 extern LookaheadRing ring;
 
-// Copies the bytes of a run; most runs are a few words long, and go in two
-// moves of a size that covers them, overlapping in the middle, rather than
-// through a loop or the copy of long blocks.
-inline void copy_bytes(void* to, const void* from, std::size_t n) {
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
-    if (n <= 16) {
-        if (n >= 8) {
-            std::memcpy(d, s, 8);
-            std::memcpy(d + n - 8, s + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(d, s, 4);
-            std::memcpy(d + n - 4, s + n - 4, 4);
-        } else if (n > 0) {
-            d[0] = s[0];
-            d[n / 2] = s[n / 2];
-            d[n - 1] = s[n - 1];
-        }
-        return;
-    }
-    if (n <= 32) {
-        std::memcpy(d, s, 16);
-        std::memcpy(d + n - 16, s + n - 16, 16);
-        return;
-    }
-    std::memcpy(d, s, n);
+// Copies a run into slots that are followed by kRingSlack free ones, from
+// text followed by as many readable bytes: most runs are shorter than that,
+// and take one move of a fixed size whatever their length.
+inline void copy_run_with_slack(unsigned char* to, const char* from, std::size_t n) {
+    std::memcpy(to, from, kRingSlack);
+    if (n > kRingSlack) std::memcpy(to + kRingSlack, from + kRingSlack, n - kRingSlack);
 }
 
 // The drawing half.

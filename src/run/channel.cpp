@@ -418,31 +418,6 @@ int tab_stop_from(int column, int stop) {
     return (column + stop - 1) / stop * stop;
 }
 
-// Copies a piece of a line; most are a few words long and go in two moves
-// of a size that covers them, overlapping in the middle.
-void copy_piece(char* to, const char* from, std::size_t n) {
-    if (n <= 16) {
-        if (n >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-        return;
-    }
-    if (n <= 32) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-        return;
-    }
-    std::memcpy(to, from, n);
-}
-
 // Writes the held blanks into the screen's buffer; most are one blank
 // between two words.
 char* write_blanks_at(char* out, int& pending) {
@@ -680,7 +655,7 @@ void emit_line_text(std::string_view s) {
         char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
         if (base != nullptr) {
             char* out = write_blanks_at(base, channel.pending_blanks);
-            copy_piece(out, s.data(), n);
+            copy_short(out, s.data(), n);
             char* end = out + n;
             char* kept = end;
             while (kept != base && kept[-1] == ' ') --kept;
@@ -692,6 +667,28 @@ void emit_line_text(std::string_view s) {
         }
     }
     emit_text(s);
+}
+
+// A printout's line most often ends with a piece of it: the piece, the
+// blanks held before it and the line end go into the screen's buffer
+// together, when the line end is a plain one that does not end a page.
+bool emit_line_text_and_end(std::string_view s) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
+    if (channel.page_line + 1 >= settings.page_length) return false;
+    std::size_t n = s.size();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
+    if (out == nullptr) return false;
+    out = write_blanks_at(out, channel.pending_blanks);
+    std::memcpy(out, s.data(), kLineTextSlack);
+    if (n > kLineTextSlack) std::memcpy(out + kLineTextSlack, s.data() + kLineTextSlack, n - kLineTextSlack);
+    out += n;
+    *out++ = '\n';
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(n));
+    check_escape();
+    channel.out_column = 0;
+    channel.page_line += 1;
+    return true;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // messages on the error stream.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,12 +41,46 @@ void emit_text(std::string_view s);
 // of a line.
 void emit_line_text(std::string_view s);
 // emit_line_text in two steps, for a printout that makes the piece in the
-// output's own buffer: room for n characters after the held blanks, or null
+// output's own buffer: room for n characters after the held blanks (what
+// lies there past the characters written is left out), or null
 // when the output has no such buffer or no room in it now; then the count
 // of the characters written there, which go out as emit_line_text would
 // have put them.
 char* line_text_room(std::size_t n);
 void line_text_written(std::size_t n);
+// emit_line_text(s) and then a line end, as emit_text("\n") puts it, in one
+// write; false, with nothing put, when they cannot go out so and must be put
+// one after the other. The kLineTextSlack bytes after the text must be
+// readable: it is copied in moves of a fixed size.
+constexpr std::size_t kLineTextSlack = 64;
+bool emit_line_text_and_end(std::string_view s);
+// Copies a piece of text for a printout or the channel; most pieces are a
+// few words long and go in two moves of a size that covers them,
+// overlapping in the middle, rather than through a loop or a general copy.
+inline void copy_short(void* to, const void* from, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if (n <= 16) {
+        if (n >= 8) {
+            std::memcpy(d, s, 8);
+            std::memcpy(d + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(d, s, 4);
+            std::memcpy(d + n - 4, s + n - 4, 4);
+        } else if (n > 0) {
+            d[0] = s[0];
+            d[n / 2] = s[n / 2];
+            d[n - 1] = s[n - 1];
+        }
+        return;
+    }
+    if (n <= 32) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+        return;
+    }
+    std::memcpy(d, s, n);
+}
 // A blank that must stay a blank (from inside a string): the held blanks
 // are written first, then this one; it is never held nor made part of a tab.
 void emit_literal_blank();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options/settings.h"
+#include "platform/platform.h"
 #include "run/channel.h"
 
 namespace tarvelon::scan {
@@ -22,6 +23,8 @@ struct ReaderState {
 
 ReaderState reader;
 
+static_assert(platform::kInputBufferSlack >= kRunSlack, "runs from the input buffer need its slack");
+
 // A run from the push-back store, whose top is the next character: its
 // length is found first, and it is taken off the store in one piece.
 std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
@@ -33,10 +36,10 @@ std::string_view read_pushed_run(const RunStops& stops, std::size_t limit) {
         if (c < 0 || c > 255 || stops[static_cast<std::size_t>(c)]) break;
         ++n;
     }
-    reader.run.resize(n);
+    reader.run.resize(n + kRunSlack);
     for (std::size_t i = 0; i < n; ++i) reader.run[i] = static_cast<char>(store[top - 1 - i]);
     reader.store.resize(top - n);
-    return reader.run;
+    return std::string_view(reader.run.data(), n);
 }
 
 }  // namespace

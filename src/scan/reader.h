@@ -23,7 +23,9 @@ using RunStops = std::array<bool, 256>;
 // Up to `limit` characters at once that are none of the stops, read as
 // read_char would read them one by one; empty when the next character is a
 // stop, or is still to be read from the file into the buffer.
-// The text stays valid until the next read.
+// The text stays valid until the next read, and is followed by at least
+// kRunSlack bytes that may be read, though they mean nothing.
+constexpr std::size_t kRunSlack = 64;
 std::string_view read_run(const RunStops& stops, std::size_t limit);
 // How many of the first `size` bytes of text come before the first stop.
 inline std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
@@ -57,6 +59,7 @@ void take_unread(std::size_t n);
 //
 // With nothing pushed back the bytes are taken where they stand in the
 // input's buffer: a run, or else the stop that ends it, unless it is a CR.
+// A run, like read_run's, is followed by kRunSlack readable bytes.
 template <typename Stops, typename Limit, typename TakeRun, typename TakeChar>
 void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
     for (;;) {
