@@ -628,8 +628,6 @@ void emit_text_without_tabs(std::string_view s) {
 
 }  // namespace
 
-// Most pieces are short and there is room for them: they are copied in
-// whole, blanks and all, and the blanks at their end taken back to be held.
 char* line_text_room(std::size_t n) {
     if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return nullptr;
     char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
@@ -639,30 +637,34 @@ char* line_text_room(std::size_t n) {
     return channel.line_text;
 }
 
-void line_text_written(std::size_t n) {
-    char* const end = channel.line_text + n;
+namespace {
+
+// The n characters written at text, after the held blanks that start at
+// room, go out; the blanks at their end are taken back to be held.
+void finish_line_text(char* room, char* text, std::size_t n) {
+    char* const end = text + n;
     char* kept = end;
-    while (kept != channel.line_room && kept[-1] == ' ') --kept;
+    while (kept != room && kept[-1] == ' ') --kept;
     channel.pending_blanks = static_cast<int>(end - kept);
     platform::screen_written(kept);
     check_escape_for(static_cast<int>(n));
     channel.out_column += static_cast<int>(n);
 }
 
+}  // namespace
+
+void line_text_written(std::size_t n) { finish_line_text(channel.line_room, channel.line_text, n); }
+
+// Most pieces are short and there is room for them: they are copied in
+// whole, blanks and all, and the blanks at their end taken back to be held.
 void emit_line_text(std::string_view s) {
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
-        char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
-        if (base != nullptr) {
-            char* out = write_blanks_at(base, channel.pending_blanks);
-            copy_short(out, s.data(), n);
-            char* end = out + n;
-            char* kept = end;
-            while (kept != base && kept[-1] == ' ') --kept;
-            channel.pending_blanks = static_cast<int>(end - kept);
-            platform::screen_written(kept);
-            check_escape_for(static_cast<int>(n));
-            channel.out_column += static_cast<int>(n);
+        char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+        if (room != nullptr) {
+            char* text = write_blanks_at(room, channel.pending_blanks);
+            copy_short(text, s.data(), n);
+            finish_line_text(room, text, n);
             return;
         }
     }
