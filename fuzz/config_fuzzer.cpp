@@ -9,9 +9,10 @@
 #include <string>
 
 #include "options/config.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
 #include "options/settings.h"
 #include "platform/platform.h"
+#include "run/driver.h"
 #include "support.h"
 
 using namespace tarvelon;
@@ -46,8 +47,8 @@ bool format_text_survives() {
 // A name whose last part begins with a dot ("src/.c") has no extension of its
 // own, so each round adds one: such names do not come back unchanged.
 bool names_survive_round_trip() {
-    for (int i = 0; i < run::kDialogFileEntries; ++i) {
-        const std::string& name = run::file_name(i);
+    for (int i = 0; i < options::kDialogFileEntries; ++i) {
+        const std::string& name = options::file_name(i);
         std::size_t last = name.find_last_of("/\\");
         std::size_t start = last == std::string::npos ? 0 : last + 1;
         if (start < name.size() && name[start] == '.') return false;
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string first = read_and_write();
     if (!writer_built || !printable_lines(first)) return 0;
     try {
-        fuzz::reset_run_state();
+        run::reset_run();
         options::set_up_config_path();
         options::set_defaults();
         options::read_config_file();

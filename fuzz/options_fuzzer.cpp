@@ -7,6 +7,7 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
+#include "run/driver.h"
 #include "support.h"
 
 using namespace tarvelon;
@@ -28,8 +29,8 @@ void parse_text(std::string_view bytes) {
     options::use_option_text(std::string(bytes));
     options::parse_options();
     options::complete_settings();
-    options::equivalent_command_line(0);
-    options::equivalent_command_line(2);
+    options::build_saved_command_line();
+    options::build_leftover_options();
     // What the parser stopped on must lie inside the text.
     if (options::source.option_cursor > options::source.text.size()) {
         fuzz::fail("the read position ran past the end of the option text", bytes);
@@ -40,7 +41,7 @@ void parse_text(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::reset_run_state();
+    run::reset_run();
     options::set_defaults();
     try {
         parse_text(bytes);

@@ -9,11 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "options/settings.h"
 #include "platform/platform.h"
 #include "run/driver.h"
-#include "scan/classes.h"
-#include "xref/xref.h"
 
 extern "C" void __sanitizer_report_error_summary(const char* text);
 
@@ -84,15 +81,8 @@ std::string read_file(const std::string& name) {
     return ss.str();
 }
 
-void reset_run_state() {
-    scan::reset_classes();
-    xref::clear_symbol_table();
-    options::settings = options::Settings{};
-}
-
 Run run_program(const std::vector<std::string>& args) {
     scratch_dir();
-    reset_run_state();
     std::vector<std::string> words{"tarvelon"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -25,9 +25,6 @@ std::string read_file(const std::string& name);
 // caught in a file, standard input at its end.
 Run run_program(const std::vector<std::string>& args);
 
-// Puts back what lasts from one run to the next inside one process.
-void reset_run_state();
-
 // Stops the fuzzer with a message when a property does not hold.
 [[noreturn]] void fail(const std::string& what, std::string_view input);
 

@@ -10,8 +10,11 @@
 
 #include "harness.h"
 #include "options/settings.h"
-#include "run/channel.h"
-#include "run/file_list.h"
+#include "output/channel.h"
+#include "options/file_list.h"
+#include "run/driver.h"
+#include "run/files.h"
+#include "scan/reader.h"
 
 namespace tarvelon::test {
 namespace {
@@ -35,17 +38,18 @@ protected:
         ASSERT_EQ(::chdir(dir_.c_str()), 0);
         std::ofstream("in.c") << "x\n";
         ::setenv("TARVELON_PRINTER", "printer.out", 1);
+        run::reset_run();
         options::set_defaults();
         settings.use_italics = 1;
-        run::clear_file_list();
-        run::set_file_name(0, "in.c");
-        run::file_list.count = 1;
+        options::set_file_name(0, "in.c");
+        options::file_list.count = 1;
     }
     void TearDown() override {
-        run::close_input_file();
-        run::close_all_outputs();
+        scan::close_input_file();
+        output::close_all_outputs();
         ::chdir(old_cwd_);
         std::system(("rm -rf " + dir_).c_str());
+        run::reset_run();
         options::set_defaults();
     }
     // Opens in.c with the output, then writes `text` through emit_char; the
@@ -56,10 +60,10 @@ protected:
         settings.page_length = page;
         settings.reformat = 1;   // no title
         EXPECT_TRUE(run::open_file_and_output(0));
-        run::set_page_line(0);
-        run::reset_line_counters();
-        run::emit_text(text);
-        run::close_all_outputs();
+        output::set_page_line(0);
+        output::reset_line_counters();
+        output::emit_text(text);
+        output::close_all_outputs();
         std::string out = slurp(target == OutputTarget::File ? "kav.txt" : "printer.out");
         EXPECT_FALSE(out.empty());
         return out.empty() ? out : out.substr(target == OutputTarget::Printer ? 2 : 1);
@@ -117,9 +121,9 @@ TEST_F(ChannelTest, PageCountAboveTheLengthStillBreaks) {
     settings.page_length = 3;
     settings.reformat = 1;
     ASSERT_TRUE(run::open_file_and_output(0));
-    run::set_page_line(10);
-    run::emit_text("a\nb\n");
-    run::close_all_outputs();
+    output::set_page_line(10);
+    output::emit_text("a\nb\n");
+    output::close_all_outputs();
     EXPECT_EQ(visible(slurp("kav.txt")), visible("\na\f\nb\n"));
 }
 
@@ -128,11 +132,11 @@ TEST_F(ChannelTest, SendCodeBypassesCompressionAndCounting) {
     settings.output_tab_size = 8;
     settings.reformat = 1;
     ASSERT_TRUE(run::open_file_and_output(0));
-    run::reset_line_counters();
-    run::send_code("\x1b" "4");
-    EXPECT_EQ(run::out_column(), 0);
-    run::emit_text("       x");
-    run::close_all_outputs();
+    output::reset_line_counters();
+    output::send_code("\x1b" "4");
+    EXPECT_EQ(output::out_column(), 0);
+    output::emit_text("       x");
+    output::close_all_outputs();
     EXPECT_EQ(visible(slurp("kav.txt")), visible("\n\x1b" "4       x"));
 }
 

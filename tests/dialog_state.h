@@ -8,23 +8,15 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
+#include "run/driver.h"
 
 namespace tarvelon::test {
 
 inline void leave_dialog_state() {
-    using options::settings;
+    run::reset_run();
     options::set_defaults();
-    settings.use_italics = 0;
-    settings.output_choice = options::kChoiceNone;
-    settings.printer_subtype = 0;
-    settings.exclusion_list.clear();
-    settings.operator_words.clear();
-    options::use_option_text("");
-    run::clear_file_list();
     menu::set_up_field_table();
-    menu::dialog_mode = menu::kModeNormal;
-    menu::format_choices = menu::FormatChoices{};
     platform::console_use_memory_only(false);
 }
 

@@ -11,7 +11,8 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
+#include "run/driver.h"
 
 namespace tarvelon::test {
 
@@ -23,17 +24,13 @@ protected:
     void TearDown() override {
         while (platform::key_waiting()) platform::read_key_byte();
         reset();
-        run::clear_file_list();
     }
 
     static void reset() {
         platform::console_use_memory_only(true);
-        options::settings = options::Settings{};
+        run::reset_run();
         options::set_defaults();
-        menu::format_choices = menu::FormatChoices{};
-        menu::dialog_mode = menu::kModeNormal;
         menu::set_up_field_table();
-        menu::current_field = 0;
         platform::console_set_text_colour(7);
         platform::console_set_background(0);
         platform::console_clear();

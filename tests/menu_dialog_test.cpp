@@ -17,7 +17,7 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
 
 namespace tarvelon::test {
 namespace {
@@ -65,17 +65,12 @@ const std::string kEnter = "\r";
 // What read_config_file leaves when there is no KAV.BAT.
 void fresh_dialog() {
     platform::console_use_memory_only(true);
+    run::reset_run();
     options::set_up_config_path();
     options::set_defaults();
-    settings.use_italics = 0;
     settings.output_choice = options::kChoiceScreen;
-    settings.printer_subtype = 0;
-    settings.printer_kind = options::kPrinterDefault;
-    options::use_option_text("");
-    run::clear_file_list();
-    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) run::set_file_name(slot, "");
+    for (int slot = 0; slot < options::kDialogFileEntries; ++slot) options::set_file_name(slot, "");
     menu::set_up_field_table();
-    menu::dialog_mode = menu::kModeNormal;
     menu::load_format_choices();
 }
 
@@ -182,7 +177,7 @@ TEST_F(Dialog, MainScreenCellByCell) {
     put(rows, 23, 3, ascii(options::program_name() + "/S"));
 
     menu::draw_main_screen();
-    options::equivalent_command_line(1);
+    menu::show_command_line();
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(screen_row(row), encode(rows[static_cast<std::size_t>(row - 1)])) << "row " << row;
     }
@@ -190,7 +185,7 @@ TEST_F(Dialog, MainScreenCellByCell) {
 
 TEST_F(Dialog, MainScreenColours) {
     menu::draw_main_screen();
-    options::equivalent_command_line(1);
+    menu::show_command_line();
     struct Colour {
         int row, column, text, back;
     };
@@ -295,7 +290,7 @@ TEST_F(Dialog, ExitPromptLooks) {
 // typing starts in the first empty entry.
 TEST_F(Dialog, ArrowAtExitPromptMovesFromTheFinishButton) {
     EXPECT_EQ(run_keys(kEsc + kUp + "x" + kEsc + kEsc), 27);
-    EXPECT_EQ(run::file_name(0), "X.C");
+    EXPECT_EQ(options::file_name(0), "X.C");
 }
 
 struct ScriptCase {
@@ -387,13 +382,13 @@ TEST_F(Dialog, Actions) {
          }},
         {"Clear Files empties every entry",
          [] {
-             run::set_file_name(0, "A.C");
-             run::set_file_name(16, "Q.C");
+             options::set_file_name(0, "A.C");
+             options::set_file_name(16, "Q.C");
          },
          "CC" + kEnter + kEsc + kEsc,
          [] {
-             for (int slot = 0; slot < run::kDialogFileEntries; ++slot) {
-                 EXPECT_EQ(run::file_name(slot), "") << slot;
+             for (int slot = 0; slot < options::kDialogFileEntries; ++slot) {
+                 EXPECT_EQ(options::file_name(slot), "") << slot;
                  EXPECT_EQ(cells(slot + 3, 59, 19), ">                  ") << slot;
              }
          }},

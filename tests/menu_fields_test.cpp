@@ -61,16 +61,17 @@ TEST_F(FieldsTest, EntriesAreLinkedToTheirSettings) {
     EXPECT_EQ(field_table[78].number, &settings.indent_size);
 }
 
-TEST_F(FieldsTest, FileEntriesAreTheFirstSeventeenNamesEmptied) {
-    run::set_file_name(0, "OLD.C");
-    run::set_file_name(20, "FAR.C");
+// The entries show the names that KAV.BAT was read into.
+TEST_F(FieldsTest, FileEntriesAreTheFirstSeventeenNames) {
+    options::set_file_name(0, "OLD.C");
+    options::set_file_name(20, "FAR.C");
     set_up_field_table();
     for (int i = 40; i <= 56; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(field_table[i].text, &run::file_list.names[static_cast<std::size_t>(i - 40)]);
-        EXPECT_EQ(*field_table[i].text, "");
+        EXPECT_EQ(field_table[i].text, &options::file_list.names[static_cast<std::size_t>(i - 40)]);
+        EXPECT_EQ(*field_table[i].text, i == 40 ? "OLD.C" : "");
     }
-    run::set_file_name(1, "NEW.C");
+    options::set_file_name(1, "NEW.C");
     EXPECT_EQ(*field_table[41].text, "NEW.C");
 }
 

@@ -11,7 +11,7 @@
 #include "menu/fields.h"
 #include "menu/format_screen.h"
 #include "options/settings.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
 #include "platform/platform.h"
 
 namespace tarvelon::test {

@@ -40,7 +40,6 @@ char state_letter(LexState s) {
 
 struct LexCase {
     const char* what;
-    const LexDialect* dialect;
     std::string text;
     std::string events;     // one letter per character
     std::string states;     // the state after each character
@@ -48,25 +47,17 @@ struct LexCase {
 };
 
 const LexCase cases[] = {
-    {"normal: a comment starts at its first slash", &kNormalRules, "a/*b*/c", ".<...>.", "cbbbbcc",
-     "P-----P"},
-    {"box placing: at its second character", &kBoxPlacingRules, "a/*b*/c", "..<..>.", "ccbbbcc",
-     "PP----P"},
-    {"side-bar: the ending slash is program text", &kSideBarRules, "/**/x", "<..>.", "bbbcc", "---PP"},
-    {"an escaped quote stays in the string", &kNormalRules, "\"a\\\"b\"/", "...e...", "ssssscc",
-     "-----PP"},
-    {"normal: a string goes on over a newline", &kNormalRules, "\"a\nb", "....", "ssss", "----"},
-    {"box printing: a newline ends a string", &kBoxPrintingRules, "\"a\nb", "....", "sscc", "--PP"},
-    {"normal: an escaped newline continues a line comment", &kNormalRules, "//a\\\nb\nc",
-     "<...e.).", "llllllcc", "------PP"},
-    {"side-bar: an escaped newline ends it", &kSideBarRules, "//a\\\nb\nc", "<...)...", "llllcccc",
-     "----PPPP"},
-    {"box placing: a line comment", &kBoxPlacingRules, "//x\n", ".<.)", "cllc", "P--P"},
-    {"quotes inside a comment", &kNormalRules, "/*\"*/'x'", "<...>...", "bbbbcqqc", "-------P"},
-    {"slashes inside a character constant", &kNormalRules, "'/' /", "... .", "qqc c", "--P P"},
+    {"a comment starts at its first slash", "a/*b*/c", ".<...>.", "cbbbbcc", "P-----P"},
+    {"an escaped quote stays in the string", "\"a\\\"b\"/", "...e...", "ssssscc", "-----PP"},
+    {"a string goes on over a newline", "\"a\nb", "....", "ssss", "----"},
+    {"an escaped newline continues a line comment", "//a\\\nb\nc", "<...e.).", "llllllcc", "------PP"},
+    {"a newline ends a line comment", "//x\ny", "<..).", "lllcc", "---PP"},
+    {"quotes inside a comment", "/*\"*/'x'", "<...>...", "bbbbcqqc", "-------P"},
+    {"slashes inside a character constant", "'/' /", "... .", "qqc c", "--P P"},
+    {"a comment opener inside a string", "\"/*\"x", ".....", "ssscc", "---PP"},
 };
 
-TEST(PrintLexer, Dialects) {
+TEST(PrintLexer, Rules) {
     for (const LexCase& c : cases) {
         text_being_lexed = c.text;
         PrintLexer lexer;
@@ -74,10 +65,10 @@ TEST(PrintLexer, Dialects) {
         for (std::size_t i = 0; i < c.text.size(); ++i) {
             next_place = i + 1;
             int ch = static_cast<unsigned char>(c.text[i]);
-            LexEvent e = apply_lex_rules(lexer, ch, *c.dialect, next_in_text);
+            LexEvent e = apply_lex_rules(lexer, ch, next_in_text);
             events += ch == ' ' ? ' ' : event_letter(e);
             states += ch == ' ' ? ' ' : state_letter(lexer.state);
-            scanned += ch == ' ' ? ' ' : is_program_text(lexer, e, *c.dialect) ? 'P' : '-';
+            scanned += ch == ' ' ? ' ' : is_program_text(lexer, e) ? 'P' : '-';
             lexer.previous = ch;
         }
         EXPECT_EQ(events, c.events) << c.what;

@@ -15,7 +15,8 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
+#include "run/driver.h"
 
 namespace tarvelon::test {
 namespace {
@@ -26,15 +27,13 @@ using options::settings;
 // choosing Printer in the dialog leaves them), no file entries.
 void fresh_settings() {
     platform::console_use_memory_only(true);
+    run::reset_run();
     options::set_up_config_path();
     options::set_defaults();
     settings.use_italics = 1;
     settings.output_choice = options::kChoicePrinter;
-    settings.printer_subtype = 0;
-    run::clear_file_list();
-    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) run::set_file_name(slot, "");
+    for (int slot = 0; slot < options::kDialogFileEntries; ++slot) options::set_file_name(slot, "");
     menu::set_up_field_table();
-    menu::dialog_mode = menu::kModeNormal;
 }
 
 class CommandLine : public ::testing::Test {
@@ -48,12 +47,20 @@ void choose_printer(int kind, int subtype, int output) {
     settings.output_choice = output;
     settings.printer_kind = kind;
     settings.printer_subtype = subtype;
-    menu::apply_printer_type(true, false);
+    menu::select_printer_type(false);
 }
 
-std::string built(int mode) {
-    options::equivalent_command_line(mode);
-    return mode == 2 ? options::leftover_text() : options::command_line_text();
+// The command line as KAV.BAT keeps it, as the dialog shows it, or the
+// leftover printer-code options alone.
+enum class Built { Saved, Shown, Leftover };
+
+std::string built(Built what) {
+    switch (what) {
+        case Built::Saved: options::build_saved_command_line(); break;
+        case Built::Shown: menu::show_command_line(); break;
+        case Built::Leftover: options::build_leftover_options(); return options::leftover_text();
+    }
+    return options::command_line_text();
 }
 
 struct Case {
@@ -64,8 +71,8 @@ struct Case {
 
 TEST_F(CommandLine, Cases) {
     const Case cases[] = {
-        {"default printer, one file", [] { run::set_file_name(0, "prog.c"); }, " prog.c"},
-        {"the default extension is left out", [] { run::set_file_name(0, "PROG.C"); }, " PROG"},
+        {"default printer, one file", [] { options::set_file_name(0, "prog.c"); }, " prog.c"},
+        {"the default extension is left out", [] { options::set_file_name(0, "PROG.C"); }, " PROG"},
         {"screen output",
          [] {
              settings.output_choice = options::kChoiceScreen;
@@ -213,15 +220,15 @@ TEST_F(CommandLine, Cases) {
              settings.number_lines = 1;
              settings.reformat = 1;
              settings.format_text = "sio";
-             run::set_file_name(0, "A.C");
-             run::set_file_name(3, "b.h");
+             options::set_file_name(0, "A.C");
+             options::set_file_name(3, "b.h");
          },
          "/L1/F/T4,2/X/Pw100/Q/PRINT/SIDE/TREE/INDEX/PAUSE50/PAGE50/FORMAT(sio) A b.h"},
     };
     for (const Case& c : cases) {
         fresh_settings();
         c.set_up();
-        EXPECT_EQ(built(0), options::program_name() + c.expected) << c.what;
+        EXPECT_EQ(built(Built::Saved), options::program_name() + c.expected) << c.what;
     }
 }
 
@@ -238,17 +245,17 @@ TEST_F(CommandLine, FileEntriesStayNamesWhenReadBack) {
     };
     for (const auto& [entry, word] : cases) {
         fresh_settings();
-        run::set_file_name(0, entry);
-        EXPECT_EQ(built(0), options::program_name() + " " + word) << entry;
+        options::set_file_name(0, entry);
+        EXPECT_EQ(built(Built::Saved), options::program_name() + " " + word) << entry;
     }
 }
 
 TEST_F(CommandLine, EveryFileEntryInOrder) {
-    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) {
-        if (slot % 2 == 0) run::set_file_name(slot, "F" + std::to_string(slot) + ".C");
+    for (int slot = 0; slot < options::kDialogFileEntries; ++slot) {
+        if (slot % 2 == 0) options::set_file_name(slot, "F" + std::to_string(slot) + ".C");
     }
-    run::set_file_name(17, "BEYOND.C");   // not a dialog entry
-    EXPECT_EQ(built(0), options::program_name() + " F0 F2 F4 F6 F8 F10 F12 F14 F16");
+    options::set_file_name(17, "BEYOND.C");   // not a dialog entry
+    EXPECT_EQ(built(Built::Saved), options::program_name() + " F0 F2 F4 F6 F8 F10 F12 F14 F16");
 }
 
 TEST_F(CommandLine, LeftoverHoldsEveryCodeList) {
@@ -256,11 +263,11 @@ TEST_F(CommandLine, LeftoverHoldsEveryCodeList) {
     settings.use_italics = 1;
     settings.extra_lines = 0;       // never part of the leftover options
     settings.line_width = 131;
-    EXPECT_EQ(built(2), "/Pi27,65,8/Pf27,64/P/*27,52/P*/27,53");
+    EXPECT_EQ(built(Built::Leftover), "/Pi27,65,8/Pf27,64/P/*27,52/P*/27,53");
     fresh_settings();
     settings.use_italics = 1;
     settings.profile.comment_on_codes.clear();
-    EXPECT_EQ(built(2), "/Pi/Pf/P/*/P*/27,53");
+    EXPECT_EQ(built(Built::Leftover), "/Pi/Pf/P/*/P*/27,53");
 }
 
 TEST_F(CommandLine, ReformatOnlyDisplayTurnsItalicsOff) {
@@ -270,7 +277,7 @@ TEST_F(CommandLine, ReformatOnlyDisplayTurnsItalicsOff) {
     settings.profile.init_codes = "\x01";
     menu::draw_field(25);
     EXPECT_EQ(platform::console_cell(14, 35).ch, '*');
-    EXPECT_EQ(built(1), options::program_name() + "/FORMAT");
+    EXPECT_EQ(built(Built::Shown), options::program_name() + "/FORMAT");
     EXPECT_EQ(settings.use_italics, 0);
     EXPECT_EQ(platform::console_cell(14, 35).ch, ' ');   // the Use italics box drawn empty
 }
@@ -280,10 +287,10 @@ TEST_F(CommandLine, ReformatOnlyDisplayTurnsItalicsOff) {
 TEST_F(CommandLine, AnsiColourShowsTheOutputItForces) {
     choose_printer(options::kPrinterAnsi, 1, options::kChoiceScreen);
     settings.output_choice = options::kChoiceFile;
-    const std::string shown = built(1);
+    const std::string shown = built(Built::Shown);
     EXPECT_EQ(shown, options::program_name() + "/C1/P/*27,91,51,49,109/P*/27,91,48,109");
     EXPECT_EQ(settings.output_choice, options::kChoiceScreen);
-    EXPECT_EQ(built(0), shown);
+    EXPECT_EQ(built(Built::Saved), shown);
     EXPECT_EQ(platform::console_cell(2, 38).ch, '*');
     EXPECT_EQ(platform::console_cell(3, 38).ch, ' ');
 }
@@ -291,12 +298,12 @@ TEST_F(CommandLine, AnsiColourShowsTheOutputItForces) {
 TEST_F(CommandLine, ProfileDefaultsLeaveTheUsersLists) {
     choose_printer(options::kPrinterDotMatrix, 2, options::kChoicePrinter);
     settings.profile.init_codes = "\x05";
-    built(0);
+    built(Built::Saved);
     EXPECT_EQ(settings.profile.init_codes, "\x05");
     EXPECT_EQ(settings.profile_init_codes, "\x1b" "R\x0a\x1b" "1");
     EXPECT_EQ(settings.profile_extra_lines, 1);
     settings.output_choice = options::kChoiceScreen;
-    built(0);
+    built(Built::Saved);
     EXPECT_EQ(settings.profile_init_codes, "");
     EXPECT_EQ(settings.profile_extra_lines, 1);
     EXPECT_EQ(settings.profile.init_codes, "\x05");
@@ -315,11 +322,11 @@ TEST_F(CommandLine, DisplayOnRows23And24) {
     std::string expected = name + "/S";
     for (int slot = 0; slot < 8; ++slot) {
         std::string file = "FILE" + std::to_string(slot) + ".H";
-        run::set_file_name(slot, file);
+        options::set_file_name(slot, file);
         expected += " " + file;
     }
     ASSERT_GT(expected.size(), 75u);
-    built(1);
+    built(Built::Shown);
     std::string first = expected.substr(0, 75);
     std::string second = expected.substr(75);
     second.resize(75, ' ');
@@ -346,7 +353,7 @@ TEST_F(CommandLine, ReadBackGivesTheSameSettings) {
     settings.pause_pages = 1;
     settings.page_length = 60;
     settings.profile.comment_off_codes = "\x1b" "9";
-    built(0);
+    built(Built::Saved);
     std::string text = options::command_line_text();
     options::set_defaults();
     options::use_option_text(text, options::program_name().size());

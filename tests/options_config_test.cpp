@@ -14,7 +14,8 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
+#include "run/driver.h"
+#include "options/file_list.h"
 
 namespace tarvelon::test {
 namespace {
@@ -195,16 +196,9 @@ protected:
         } else {
             std::remove(path_.c_str());
         }
+        run::reset_run();
         options::set_defaults();
-        options::settings.use_italics = 0;
-        options::settings.output_choice = options::kChoiceNone;
-        options::settings.printer_subtype = 0;
-        options::settings.exclusion_list.clear();
-        options::settings.operator_words.clear();
-        options::use_option_text("");
-        run::clear_file_list();
         menu::set_up_field_table();
-        menu::format_choices = menu::FormatChoices{};
         platform::console_use_memory_only(false);
     }
 public:
@@ -219,11 +213,13 @@ void settings_and_file_entries(ConfigRead& t) {
     t.write("REM The format style is (sio3).\r\nSET EXCLIST = a,b\r\n"
           "tarvelon/E2/PAUSE60 PROG %1 ..\\lib\\x prog.h\r\nPRINT KAV.TXT\r\n");
     options::read_config_file();
+    // The dialog takes its format choices from the format text as it starts.
+    menu::load_format_choices();
     const options::Settings& s = options::settings;
-    EXPECT_EQ(run::file_name(0), "PROG.C");
-    EXPECT_EQ(run::file_name(1), "..\\lib\\x.C");
-    EXPECT_EQ(run::file_name(2), "prog.h");
-    EXPECT_EQ(run::file_name(3), "");
+    EXPECT_EQ(options::file_name(0), "PROG.C");
+    EXPECT_EQ(options::file_name(1), "..\\lib\\x.C");
+    EXPECT_EQ(options::file_name(2), "prog.h");
+    EXPECT_EQ(options::file_name(3), "");
     EXPECT_EQ(s.exclusion_list, "a,b");
     EXPECT_EQ(s.format_text, "sio3");
     EXPECT_EQ(s.indent_size, 3);
@@ -261,11 +257,11 @@ void output_choices(ConfigRead& t) {
 
 void no_file_gives_the_defaults(ConfigRead& t) {
     std::remove(t.path_.c_str());
-    run::set_file_name(0, "OLD.C");
+    options::set_file_name(0, "OLD.C");
     options::read_config_file();
     EXPECT_EQ(options::settings.output_choice, options::kChoiceScreen);
     EXPECT_EQ(options::settings.printer_kind, options::kPrinterDefault);
-    EXPECT_EQ(run::file_name(0), "");
+    EXPECT_EQ(options::file_name(0), "");
     EXPECT_EQ(options::settings.format_text, "da`");
 }
 

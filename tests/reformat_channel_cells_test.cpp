@@ -10,7 +10,7 @@
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "reformat/state.h"
-#include "run/channel.h"
+#include "output/channel.h"
 
 namespace tarvelon::test {
 namespace {
@@ -41,9 +41,9 @@ protected:
         options::set_defaults();
         options::settings.output_target = options::OutputTarget::Screen;
         options::settings.output_tab_size = c.output_tabs;
-        run::reset_line_counters();
+        output::reset_line_counters();
         ::testing::internal::CaptureStdout();
-        run::emit_cells(cells_of(c.text), H);
+        output::emit_cells(cells_of(c.text), H);
         platform::flush_all();
         return ::testing::internal::GetCapturedStdout();
     }
@@ -74,9 +74,9 @@ TEST_F(ChannelCells, HeldBlanksCarryIntoTheNextCall) {
     options::set_defaults();
     options::settings.output_target = options::OutputTarget::Screen;
     options::settings.output_tab_size = 4;
-    run::reset_line_counters();
+    output::reset_line_counters();
     ::testing::internal::CaptureStdout();
-    for (const char* piece : {"abc ", " d\n", "a ", "~b\n"}) run::emit_cells(cells_of(piece), H);
+    for (const char* piece : {"abc ", " d\n", "a ", "~b\n"}) output::emit_cells(cells_of(piece), H);
     platform::flush_all();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "abc  d\na  b\n");
 }
@@ -107,13 +107,13 @@ TEST_F(ChannelCells, WithoutTabsOnlyTrailingBlanksAreHeld) {
         options::set_defaults();
         options::settings.output_target = options::OutputTarget::Screen;
         options::settings.output_tab_size = 999;
-        run::reset_line_counters();
+        output::reset_line_counters();
         ::testing::internal::CaptureStdout();
         for (const char* piece : c.pieces) {
             if (std::string_view(piece) == "|") {
-                run::reset_line_counters();
+                output::reset_line_counters();
             } else {
-                run::emit_cells(cells_of(piece), H);
+                output::emit_cells(cells_of(piece), H);
             }
         }
         platform::flush_all();

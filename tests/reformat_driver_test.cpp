@@ -218,10 +218,15 @@ TEST(ReformatDialogue, EveryFileGetsItsOwnQuestion) {
     EXPECT_FALSE(contains(r.files["kav.txt"], "aaa"));
 }
 
-TEST(ReformatDialogue, NameWithoutExtensionEndsTheRun) {
-    RunResult r = run_tarvelon({.args = {"/S", "/FORMAT", "..."}, .files = {{"...", "int x;\n"}}});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(contains(r.err, "Error-..., ...\a ()\n")) << visible(r.err);
+// The file list and the backup name find a name's extension by one rule: a
+// name that the list takes as having one is reformatted and backed up like
+// any other ("..." has the empty extension after its second dot).
+TEST(ReformatDialogue, NameOfDotsIsBackedUpByTheFileListsRule) {
+    RunResult r = run_tarvelon({.args = {"/FORMAT", "..."}, .files = {{"...", "int x;\n"}}, .stdin_text = "y"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, question("...BA", "...") + "y\n")) << visible(r.err);
+    EXPECT_EQ(r.files["...BA"], "int x;\n");
+    EXPECT_TRUE(contains(r.files["..."], "\n\n\nint x;\n")) << visible(r.files["..."]);
 }
 
 TEST(ReformatDialogue, NoQuestionForTheScreenOrAPrintout) {

@@ -10,6 +10,7 @@
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "reformat/state.h"
+#include "run/driver.h"
 #include "scan/classes.h"
 
 namespace tarvelon::test {
@@ -23,6 +24,7 @@ protected:
 
     // Decodes the style and points the reader at the text.
     void start(const std::string& input, const std::string& format = "da`", int width = 80) {
+        run::reset_run();
         options::set_defaults();
         options::settings.line_width = width;
         options::settings.input_tab_size = tab_size;
@@ -38,7 +40,7 @@ protected:
     void TearDown() override {
         rfm::capture_output(nullptr);
         rfm::use_input_file();
-        scan::reset_classes();
+        run::reset_run();
         options::set_defaults();
     }
 

@@ -2,7 +2,7 @@
 
 #include "harness.h"
 #include "reformat_fixture.h"
-#include "run/channel.h"
+#include "output/channel.h"
 
 namespace tarvelon::test {
 namespace {
@@ -282,7 +282,7 @@ TEST_F(OutputLine, HardSpacesReachTheChannelAsBlanks) {
     rfm::capture_output(nullptr);
     options::settings.output_target = options::OutputTarget::Screen;
     options::settings.output_tab_size = 8;
-    run::reset_line_counters();
+    output::reset_line_counters();
     ::testing::internal::CaptureStdout();
     put("a       b");
     put_char('\n');

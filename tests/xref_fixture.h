@@ -7,6 +7,7 @@
 #include <string>
 
 #include "options/settings.h"
+#include "run/driver.h"
 #include "xref/xref.h"
 
 namespace tarvelon::xref {
@@ -14,12 +15,11 @@ namespace tarvelon::xref {
 class SymbolTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        run::reset_run();
         options::set_defaults();
-        options::settings.exclusion_list.clear();
-        clear_symbol_table();
         reset_symbol_scan(false);
     }
-    void TearDown() override { clear_symbol_table(); }
+    void TearDown() override { run::reset_run(); }
 
     // Hands the text over as a printout does: the line number counts up
     // before the newline is handed on.

@@ -20,40 +20,7 @@ namespace {
 
 using options::settings;
 
-// Fields the actions name.
-constexpr int kFormatBox = 0;
-constexpr int kSidePrintBox = 1;
-constexpr int kTreeBox = 2;
-constexpr int kIndexBox = 3;
-constexpr int kBoxesBox = 4;
-constexpr int kPauseBox = 5;
-constexpr int kNumberBox = 7;
-constexpr int kScreenChoice = 11;
-constexpr int kFileChoice = 12;
-constexpr int kPrinterChoice = 13;
-constexpr int kSpoolerChoice = 14;
-constexpr int kFirstPrinterChoice = 15;
-constexpr int kLastPrinterChoice = 19;
-constexpr int kInitCodes = 20;
-constexpr int kFinalCodes = 21;
-constexpr int kCommentOnCodes = 22;
-constexpr int kCommentOffCodes = 23;
-constexpr int kUseItalicsBox = 25;
-constexpr int kExtraLinesBox = 26;
-constexpr int kSubtypeDigit = 30;
-constexpr int kFormatButton = 31;
-constexpr int kHelpButton = 32;
-constexpr int kFinishButton = 33;
-constexpr int kNoticeButton = 34;
-constexpr int kClearFilesButton = 35;
-constexpr int kOperatorsButton = 36;
-constexpr int kExclusionsButton = 37;
-constexpr int kOperatorWords = 38;
-constexpr int kExclusionWords = 39;
-constexpr int kFirstFileEntry = 40;
-constexpr int kLastFileEntry = 56;
-constexpr int kLeaveFormatButton = 57;
-constexpr int kMainScreenLast = 56;
+using namespace options::field;
 
 const std::string kBar = "\xB3";
 const std::string kH = "\xC4";
@@ -69,14 +36,28 @@ void write_at(int row, int column, const std::string& text) {
     platform::console_write(text);
 }
 
-void show_command_line() { options::equivalent_command_line(1); }
-
 void put_cursor_on(int field) {
     current_field = field;
     move_to_field(field);
 }
 
-bool valid_field(int field) { return field >= 0 && field < kFieldCount; }
+bool valid_field(int field) { return field >= 0 && field < options::field::kFieldCount; }
+
+// The command line is shown 75 characters a row on rows 23 and 24.
+constexpr std::size_t kShownWidth = 75;
+
+std::string shown_part(const std::string& text, std::size_t from) {
+    std::string part = from < text.size() ? text.substr(from, kShownWidth) : "";
+    part.resize(kShownWidth, ' ');
+    return part;
+}
+
+// ANSI colour has made the output choice Screen: both choices are drawn again.
+void draw_forced_choice(int old_choice) {
+    if (old_choice == kScreenChoice) return;
+    draw_field(kScreenChoice);
+    if (valid_field(old_choice)) draw_field(old_choice);
+}
 
 void draw_frames() {
     draw_frame(1, 1, 33, 10, "Commands");
@@ -197,7 +178,7 @@ void act_on_choice(int field) {
     } else if (field >= kFirstPrinterChoice && field <= kLastPrinterChoice) {
         settings.printer_subtype = 1;
         draw_field(kSubtypeDigit);
-        apply_printer_type(true, true);
+        select_printer_type(true);
     }
     move_to_field(field);
 }
@@ -414,82 +395,62 @@ void draw_main_screen() {
     draw_output_frames();
     draw_printer_frame();
     draw_misc_frame();
-    for (int field = 0; field <= kMainScreenLast; ++field) draw_field(field);
+    for (int field = 0; field <= kLastMainField; ++field) draw_field(field);
 }
 
-void apply_printer_type(bool show, bool reset) {
+void select_printer_type(bool reset_subtype) {
     options::PrinterProfile& p = settings.profile;
-    const std::string init = p.init_codes, final_ = p.final_codes;
-    const std::string comment_on = p.comment_on_codes, comment_off = p.comment_off_codes;
-    int letter = 'I';
-    switch (settings.printer_kind) {
-        case options::kPrinterLaser:
-            letter = settings.printer_subtype;
-            break;
-        case options::kPrinterDotMatrix:
-            letter = '0' + settings.printer_subtype;
-            break;
-        case options::kPrinterAscii:
-            letter = 'A';
-            break;
-        case options::kPrinterAnsi: {
-            // The colour codes only mean something on the screen.
-            letter = 'C';
-            int old_choice = settings.output_choice;
-            settings.output_choice = kScreenChoice;
-            if (old_choice != kScreenChoice) {
-                draw_field(kScreenChoice);
-                if (valid_field(old_choice)) draw_field(old_choice);
-            }
-            break;
-        }
-        default:
-            break;
+    if (settings.printer_kind == options::kPrinterAnsi) {
+        // The colour codes only mean something on the screen.
+        int old_choice = settings.output_choice;
+        settings.output_choice = kScreenChoice;
+        draw_forced_choice(old_choice);
     }
-    options::select_printer_profile(letter, show);
-    if (reset) settings.printer_subtype = 1;
-    if (show) {
-        int choice = settings.output_choice;
-        int kind = settings.printer_kind;
-        bool dot_matrix_lines = kind == options::kPrinterDotMatrix &&
-                                (settings.printer_subtype == 1 || settings.printer_subtype == 2);
-        settings.use_italics = choice == kPrinterChoice || choice == kSpoolerChoice || kind == options::kPrinterAnsi;
-        settings.extra_lines = dot_matrix_lines ? 1 : 0;
-        if (kind == options::kPrinterAnsi && p.comment_on_codes.size() > 3) {
-            p.comment_on_codes[3] = static_cast<char>('0' + settings.printer_subtype);
-        }
-        const int shown[] = {kUseItalicsBox, kExtraLinesBox, current_field, kScreenChoice, kInitCodes,
-                             kFinalCodes, kCommentOnCodes, kCommentOffCodes, kSubtypeDigit};
-        for (int field : shown) draw_field(field);
-        for (int field = kFirstPrinterChoice; field <= kLastPrinterChoice; ++field) draw_field(field);
-        move_to_field(current_field);
-        return;
+    options::select_printer_profile(options::printer_profile_letter(), true);
+    if (reset_subtype) settings.printer_subtype = 1;
+    int choice = settings.output_choice;
+    int kind = settings.printer_kind;
+    bool dot_matrix_lines = kind == options::kPrinterDotMatrix &&
+                            (settings.printer_subtype == 1 || settings.printer_subtype == 2);
+    settings.use_italics = choice == kPrinterChoice || choice == kSpoolerChoice || kind == options::kPrinterAnsi;
+    settings.extra_lines = dot_matrix_lines ? 1 : 0;
+    if (kind == options::kPrinterAnsi && p.comment_on_codes.size() > 3) {
+        p.comment_on_codes[3] = static_cast<char>('0' + settings.printer_subtype);
     }
-    if (settings.output_choice == kScreenChoice) {
-        settings.profile_init_codes.clear();
-        settings.profile_final_codes.clear();
-        settings.profile_comment_on_codes.clear();
-        settings.profile_comment_off_codes.clear();
-    } else {
-        settings.profile_init_codes = p.init_codes;
-        settings.profile_final_codes = p.final_codes;
-        settings.profile_comment_on_codes = p.comment_on_codes;
-        settings.profile_comment_off_codes = p.comment_off_codes;
-    }
-    settings.profile_extra_lines = settings.printer_kind == options::kPrinterDotMatrix &&
-                                           (settings.printer_subtype == 1 || settings.printer_subtype == 2)
-                                       ? 1
-                                       : 0;
-    p.init_codes = init;
-    p.final_codes = final_;
-    p.comment_on_codes = comment_on;
-    p.comment_off_codes = comment_off;
+    const int shown[] = {kUseItalicsBox, kExtraLinesBox, current_field, kScreenChoice, kInitCodes,
+                         kFinalCodes, kCommentOnCodes, kCommentOffCodes, kSubtypeDigit};
+    for (int field : shown) draw_field(field);
+    for (int field = kFirstPrinterChoice; field <= kLastPrinterChoice; ++field) draw_field(field);
+    move_to_field(current_field);
+}
+
+void show_command_line() {
+    options::ShownCommandLine shown = options::build_shown_command_line();
+    if (shown.choice.forced) draw_forced_choice(shown.choice.old_choice);
+    if (shown.italics_turned_off) draw_field(kUseItalicsBox);
+    const std::string& text = options::command_line_text();
+    platform::console_set_text_colour(kCyan);
+    platform::console_set_cursor(24, 3);
+    platform::console_write(shown_part(text, kShownWidth));
+    platform::console_set_cursor(23, 3);
+    platform::console_write(shown_part(text, 0));
+    platform::console_set_text_colour(kLightGrey);
+    move_to_field(current_field);
+}
+
+void reset_menu() {
+    for (DialogField& f : field_table) f = DialogField{};
+    current_field = 0;
+    dialog_mode = kModeNormal;
+    format_choices = FormatChoices{};
 }
 
 int run_dialog() {
+    set_up_field_table();
+    load_format_choices();
     if (!platform::console_begin_dialog()) {
         platform::write_error("The dialog needs a terminal of 80 columns and 25 rows.\n");
-        platform::end_run(3);
+        platform::end_run(platform::kExitUserAbort);
     }
     dialog_mode = kModeNormal;
     draw_main_screen();

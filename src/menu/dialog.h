@@ -7,6 +7,11 @@ enum DialogMode { kModeNormal = 0, kModeExitPrompt = 1, kModeFormatScreen = -1 }
 extern int dialog_mode;
 
 void draw_main_screen();
-void apply_printer_type(bool show, bool reset);
+// Installs the profile of the chosen printer type and shows what it sets;
+// reset_subtype puts the type's sub-type digit back to 1.
+void select_printer_type(bool reset_subtype);
+// Builds the equivalent command line of the choices and shows it on rows 23
+// and 24, with the fields that building it changed.
+void show_command_line();
 
 }  // namespace tarvelon::menu

@@ -15,13 +15,8 @@ namespace {
 
 using options::settings;
 
-constexpr int kFileOutputField = 12;
-constexpr int kPrinterSubtypeField = 30;
-constexpr int kOperatorWordsField = 38;
-constexpr int kExclusionListField = 39;
-constexpr int kFirstFileEntry = 40;
-constexpr int kLastFileEntry = 56;
-constexpr int kIndentSizeField = 78;
+using namespace options::field;
+
 constexpr int kTypedLimit = 80;
 // The word lists stand on row 24 from column 3; a wider view would run off
 // the screen.
@@ -42,7 +37,7 @@ std::string right_aligned(int value, int width) {
 }
 
 int shown_width(int field) {
-    if (field == kOperatorWordsField || field == kExclusionListField) return kWordListShownWidth;
+    if (field == kOperatorWords || field == kExclusionWords) return kWordListShownWidth;
     return field_table[field].width;
 }
 
@@ -169,7 +164,7 @@ int read_key() {
 
 void draw_field(int field) {
     if (field < 0 || field >= kFieldCount) return;
-    if (field == kFileOutputField) draw_file_output_label();
+    if (field == kFileChoice) draw_file_output_label();
     if (field_table[field].column < 0) return;
     set_colour(kCyan);
     move_to_field(field);
@@ -214,11 +209,11 @@ int edit_number() {
         return key;
     }
     // The layout style keeps the indentation as one digit.
-    bool clamped = field == kIndentSizeField && value > 9;
+    bool clamped = field == kIndentSize && value > 9;
     if (clamped) value = 9;
     *f.number = value;
     if (clamped) draw_field(field);
-    if (field == kPrinterSubtypeField) apply_printer_type(true, false);
+    if (field == kSubtypeDigit) select_printer_type(false);
     return key;
 }
 

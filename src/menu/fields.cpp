@@ -6,23 +6,21 @@
 #include "menu/format_screen.h"
 #include "menu/screen.h"
 #include "options/settings.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
 
 namespace tarvelon::menu {
 
-DialogField field_table[kFieldCount];
+DialogField field_table[options::field::kFieldCount];
 int current_field = 0;
 
 namespace {
 
 using options::settings;
 
-constexpr int kFirstFileEntry = 40;
-constexpr int kLastFileEntry = 56;
+using namespace options::field;
+
 constexpr int kFileEntryWidth = 19;
 constexpr int kFileEntryColumn = 59;
-constexpr int kLastMainField = 56;
-constexpr int kFirstFormatField = 57;
 
 struct Place {
     int kind;
@@ -34,7 +32,7 @@ struct Place {
 
 // Where each field stands and how it is reached; the file entries 40 to 56
 // are filled in by set_up_field_table.
-constexpr Place kPlaces[kFieldCount] = {
+constexpr Place kPlaces[options::field::kFieldCount] = {
     {kCheckBox, 0, 'F', 4, 2},    {kCheckBox, 0, 'S', 4, 3},     {kCheckBox, 0, 'T', 4, 4},
     {kCheckBox, 0, 'I', 4, 5},    {kCheckBox, 0, 'B', 4, 6},     {kCheckBox, 0, 'P', 4, 7},
     {kCheckBox, 0, 'P', 4, 8},    {kCheckBox, 3, 'N', 4, 9},     {kCheckBox, 0, 'M', 16, 4},
@@ -65,47 +63,50 @@ constexpr Place kPlaces[kFieldCount] = {
 int* number_setting(int field) {
     FormatChoices& f = format_choices;
     switch (field) {
-        case 0: return &settings.reformat;
-        case 1: return &settings.print_side_bar;
-        case 2: return &settings.make_tree;
-        case 3: return &settings.make_index;
-        case 4: return &settings.print_boxes;
-        case 5: return &settings.pause_pages;
-        case 6: return &settings.form_feeds;
-        case 7: return &settings.number_lines;
-        case 8: return &settings.tree_modules;
-        case 9: return &settings.use_exclusions;
-        case 10: return &settings.page_length;
-        case 11: case 12: case 13: case 14: return &settings.output_choice;
-        case 15: case 16: case 17: case 18: case 19: return &settings.printer_kind;
-        case 24: return &settings.line_width;
-        case 25: return &settings.use_italics;
-        case 26: return &settings.extra_lines;
-        case 27: return &settings.input_tab_size;
-        case 28: return &settings.output_tab_size;
-        case 29: return &settings.quick_boxes;
-        case 30: return &settings.printer_subtype;
-        case 58: case 59: case 60: return &f.brace;
-        case 61: case 62: case 63: case 64: case 65: return &f.declaration;
-        case 66: case 67: case 68: case 69: return &f.case_label;
-        case 70: case 71: return &f.call_spacing;
-        case 72: case 73: return &f.else_choice;
-        case 74: case 75: return &f.blank_line;
-        case 76: return &f.remove_blanks;
-        case 77: return &f.copy_blanks;
-        case 78: return &settings.indent_size;
-        default: return nullptr;
+        case kFormatBox: return &settings.reformat;
+        case kSidePrintBox: return &settings.print_side_bar;
+        case kTreeBox: return &settings.make_tree;
+        case kIndexBox: return &settings.make_index;
+        case kBoxesBox: return &settings.print_boxes;
+        case kPauseBox: return &settings.pause_pages;
+        case kPageBox: return &settings.form_feeds;
+        case kNumberBox: return &settings.number_lines;
+        case kModulesBox: return &settings.tree_modules;
+        case kExclusionsBox: return &settings.use_exclusions;
+        case kPageLength: return &settings.page_length;
+        case kScreenChoice: case kFileChoice: case kPrinterChoice: case kSpoolerChoice:
+            return &settings.output_choice;
+        case kLaserChoice: case kDotMatrixChoice: case kAsciiChoice: case kAnsiChoice: case kDefaultChoice:
+            return &settings.printer_kind;
+        case kLineWidth: return &settings.line_width;
+        case kUseItalicsBox: return &settings.use_italics;
+        case kExtraLinesBox: return &settings.extra_lines;
+        case kInputTabs: return &settings.input_tab_size;
+        case kOutputTabs: return &settings.output_tab_size;
+        case kQuickBox: return &settings.quick_boxes;
+        case kSubtypeDigit: return &settings.printer_subtype;
+        case kBracesUnder: case kBraceAtEnd: case kElseOnBraceLine: return &f.brace;
+        case kCallSpace: case kCallNoSpace: return &f.call_spacing;
+        case kElseBodyOwnLine: case kElseBodySameLine: return &f.else_choice;
+        case kBlankLines: case kNoBlankLines: return &f.blank_line;
+        case kRemoveBlanksBox: return &f.remove_blanks;
+        case kCopyBlanksBox: return &f.copy_blanks;
+        case kIndentSize: return &settings.indent_size;
+        default: break;
     }
+    if (field >= kFirstDeclaration && field <= kLastDeclaration) return &f.declaration;
+    if (field >= kFirstCaseLabel && field <= kLastCaseLabel) return &f.case_label;
+    return nullptr;
 }
 
 std::string* text_setting(int field) {
     switch (field) {
-        case 20: return &settings.profile.init_codes;
-        case 21: return &settings.profile.final_codes;
-        case 22: return &settings.profile.comment_on_codes;
-        case 23: return &settings.profile.comment_off_codes;
-        case 38: return &settings.operator_words;
-        case 39: return &settings.exclusion_list;
+        case kInitCodes: return &settings.profile.init_codes;
+        case kFinalCodes: return &settings.profile.final_codes;
+        case kCommentOnCodes: return &settings.profile.comment_on_codes;
+        case kCommentOffCodes: return &settings.profile.comment_off_codes;
+        case kOperatorWords: return &settings.operator_words;
+        case kExclusionWords: return &settings.exclusion_list;
         default: return nullptr;
     }
 }
@@ -113,19 +114,18 @@ std::string* text_setting(int field) {
 // The file entries point into the file list's names, so the list must never
 // move them while the dialog runs: it is given its full size before linking.
 void link_file_entries() {
-    auto& names = run::file_list.names;
-    if (names.size() < static_cast<std::size_t>(run::kDialogFileEntries)) {
-        names.resize(static_cast<std::size_t>(run::kDialogFileEntries));
+    auto& names = options::file_list.names;
+    if (names.size() < static_cast<std::size_t>(options::kDialogFileEntries)) {
+        names.resize(static_cast<std::size_t>(options::kDialogFileEntries));
     }
     for (int i = kFirstFileEntry; i <= kLastFileEntry; ++i) {
         std::string& name = names[static_cast<std::size_t>(i - kFirstFileEntry)];
-        name.clear();
         field_table[i] = DialogField{nullptr, &name, kFileEntryWidth, kText, 0, kFileEntryColumn, i - 37};
     }
 }
 
 int first_active() { return dialog_mode == kModeFormatScreen ? kFirstFormatField : 0; }
-int last_active() { return dialog_mode == kModeFormatScreen ? kFieldCount - 1 : kLastMainField; }
+int last_active() { return dialog_mode == kModeFormatScreen ? kLastFormatField : kLastMainField; }
 
 bool hidden(int field) { return field_table[field].column < 0; }
 
@@ -166,7 +166,7 @@ bool is_letter_or_digit(int k) {
 }  // namespace
 
 void set_up_field_table() {
-    for (int i = 0; i < kFieldCount; ++i) {
+    for (int i = 0; i < options::field::kFieldCount; ++i) {
         const Place& p = kPlaces[i];
         field_table[i] = DialogField{number_setting(i), text_setting(i), p.width, p.kind, p.hot_key, p.column, p.row};
     }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "options/fields.h"
+#include "platform/platform.h"
+
 namespace tarvelon::menu {
 
 enum FieldKind { kButton = 0, kCheckBox = 1, kChoice = 2, kNumber = 3, kText = 4, kCodeList = 5 };
@@ -17,19 +20,18 @@ struct DialogField {
     int row = 0;
 };
 
-constexpr int kFieldCount = 79;
-extern DialogField field_table[kFieldCount];
+extern DialogField field_table[options::field::kFieldCount];
 extern int current_field;
 
-// Links the table to the settings, the format choices and the file entries
-// (each file entry gets an empty name); called at the start of read_config_file.
+// Links the table to the settings, the format choices and the file entries,
+// and puts the cursor on the first field; the dialog does this as it starts.
 void set_up_field_table();
 
 // Key codes of read_key.
 constexpr int kKeyBackspace = 8;
 constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
+constexpr int kKeyEsc = platform::kKeyEsc;
 constexpr int kKeySpace = 32;
 constexpr int kKeyShiftTab = 143;
 constexpr int kKeyF1 = 187;

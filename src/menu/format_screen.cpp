@@ -17,22 +17,10 @@ namespace {
 
 using options::settings;
 
-constexpr int kFirstField = 57;
-constexpr int kLastField = 78;
-constexpr int kLineWidth = 79;
-
 // The screen's pictures tie each choice to a fixed bit of the format text.
-constexpr int kBracesUnder = 58;
-constexpr int kBraceAtEnd = 59;
-constexpr int kElseOnBraceLine = 60;
-constexpr int kFirstDeclaration = 61;
-constexpr int kFirstCaseLabel = 66;
-constexpr int kCallSpace = 70;
-constexpr int kCallNoSpace = 71;
-constexpr int kElseBodyOwnLine = 72;
-constexpr int kElseBodySameLine = 73;
-constexpr int kBlankLines = 74;
-constexpr int kNoBlankLines = 75;
+using namespace options::field;
+
+constexpr int kScreenWidth = 79;
 constexpr int kDefaultIndent = 4;
 
 constexpr const char* kVowels = "aeiou";
@@ -79,7 +67,7 @@ const std::vector<std::string>& screen_lines() {
 // shows through.
 std::string filled(const std::string& line, bool first) {
     std::string text = line;
-    if (!first && static_cast<int>(text.size()) < kLineWidth) text.resize(kLineWidth, ' ');
+    if (!first && static_cast<int>(text.size()) < kScreenWidth) text.resize(kScreenWidth, ' ');
     return text;
 }
 
@@ -102,7 +90,7 @@ void show_format_screen() {
     platform::console_set_cursor(1, 1);
     const std::vector<std::string>& lines = screen_lines();
     for (std::size_t i = 0; i < lines.size(); ++i) write_marked_line(filled(lines[i], i == 0));
-    for (int field = kFirstField; field <= kLastField; ++field) {
+    for (int field = kFirstFormatField; field <= kLastFormatField; ++field) {
         const DialogField& f = field_table[field];
         platform::console_set_text_colour(kCyan);
         if (f.kind == kChoice) {

@@ -119,7 +119,7 @@ void draw_output_label(int slot, std::string_view label) {
 }
 
 void move_to_field(int field) {
-    if (field < 0 || field >= kFieldCount) return;
+    if (field < 0 || field >= options::field::kFieldCount) return;
     platform::console_set_cursor(field_table[field].row, field_table[field].column);
 }
 

@@ -2,15 +2,10 @@
 
 #include <string_view>
 
-#include "menu/dialog.h"
-#include "menu/editing.h"
-#include "menu/fields.h"
-#include "menu/screen.h"
 #include "options/config.h"
 #include "options/parser.h"
 #include "options/settings.h"
-#include "platform/platform.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
 
 namespace tarvelon::options {
 
@@ -23,15 +18,12 @@ struct CommandLineState {
 
 CommandLineState cmd;
 
-constexpr int kShownWidth = 75;
-constexpr int kUseItalicsField = 25;
-
 // Reformatting alone, into kav.txt: the run needs no /F (completion sends a
 // reformat without printouts to a file by itself) and no printer codes.
 bool format_only_to_file() {
     const Settings& s = settings;
-    return s.output_choice == kChoiceFile && s.reformat && !s.print_side_bar && !s.print_boxes &&
-           !s.print_normal && !s.make_index && !s.make_tree;
+    return s.output_choice == kChoiceFile && s.reformat && !printing_requested() && !s.make_index &&
+           !s.make_tree;
 }
 
 std::string digit_text(int value) {
@@ -118,7 +110,7 @@ std::string file_entry_word(const std::string& name) {
     std::string word = name;
     if (word.size() > 2 && word.compare(word.size() - 2, 2, ".C") == 0) {
         std::string shorter = word.substr(0, word.size() - 2);
-        if (run::add_default_extension(shorter) == word) word = shorter;
+        if (add_default_extension(shorter) == word) word = shorter;
     }
     if (word[0] == '/') {
         word[0] = '\\';
@@ -129,69 +121,104 @@ std::string file_entry_word(const std::string& name) {
 }
 
 void append_file_entries(std::string& text) {
-    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) {
-        const std::string& name = run::file_name(slot);
+    for (int slot = 0; slot < kDialogFileEntries; ++slot) {
+        const std::string& name = file_name(slot);
         if (!name.empty()) text += " " + file_entry_word(name);
     }
 }
 
-std::string shown_part(const std::string& text, std::size_t from) {
-    std::string part = from < text.size() ? text.substr(from, kShownWidth) : "";
-    part.resize(kShownWidth, ' ');
-    return part;
-}
+enum class CommandLineUse { Saved, Shown };
 
-void show_command_line() {
-    platform::console_set_text_colour(menu::kCyan);
-    platform::console_set_cursor(24, 3);
-    platform::console_write(shown_part(cmd.command_line, kShownWidth));
-    platform::console_set_cursor(23, 3);
-    platform::console_write(shown_part(cmd.command_line, 0));
-    platform::console_set_text_colour(menu::kLightGrey);
-    menu::move_to_field(menu::current_field);
-}
-
-void build_leftover() {
-    menu::apply_printer_type(false, false);
-    cmd.leftover.clear();
-    append_code_lists(cmd.leftover, true);
-}
-
-void build_command_line(int mode) {
+bool build_command_line(CommandLineUse use) {
     std::string& text = cmd.command_line;
-    // The printer type may force the output choice (ANSI colour means the
-    // screen), so the profile is looked at before the output is written.
-    menu::apply_printer_type(false, false);
     text = program_name();
     append_printer_type(text);
     append_output(text);
     append_tabs(text);
     if (settings.extra_lines != settings.profile_extra_lines) text += "/X";
     if (settings.line_width != 79) text += "/Pw" + std::to_string(settings.line_width + 1);
-    if (format_only_to_file() && mode == 1) {
+    bool italics_turned_off = false;
+    if (format_only_to_file() && use == CommandLineUse::Shown) {
         if (settings.use_italics != 0) {
             settings.use_italics = 0;
-            menu::draw_field(kUseItalicsField);
+            italics_turned_off = true;
         }
     } else {
         append_code_lists(text, false);
     }
     append_commands(text);
     append_file_entries(text);
+    return italics_turned_off;
 }
 
 }  // namespace
 
-void equivalent_command_line(int mode) {
-    if (mode == 2) {
-        build_leftover();
-        return;
-    }
-    build_command_line(mode);
-    if (mode == 1) show_command_line();
+// The printer type may force the output choice (ANSI colour means the
+// screen), so the profile is looked at before the output is written.
+void build_saved_command_line() {
+    learn_profile_defaults();
+    build_command_line(CommandLineUse::Saved);
+}
+
+ShownCommandLine build_shown_command_line() {
+    ShownCommandLine shown;
+    shown.choice = learn_profile_defaults();
+    shown.italics_turned_off = build_command_line(CommandLineUse::Shown);
+    return shown;
+}
+
+void build_leftover_options() {
+    learn_profile_defaults();
+    cmd.leftover.clear();
+    append_code_lists(cmd.leftover, true);
 }
 
 const std::string& command_line_text() { return cmd.command_line; }
 const std::string& leftover_text() { return cmd.leftover; }
+
+int printer_profile_letter() {
+    switch (settings.printer_kind) {
+        case kPrinterLaser: return settings.printer_subtype;
+        case kPrinterDotMatrix: return '0' + settings.printer_subtype;
+        case kPrinterAscii: return 'A';
+        case kPrinterAnsi: return 'C';
+        default: return 'I';
+    }
+}
+
+ChoiceForced learn_profile_defaults() {
+    PrinterProfile& p = settings.profile;
+    const std::string init = p.init_codes, final_ = p.final_codes;
+    const std::string comment_on = p.comment_on_codes, comment_off = p.comment_off_codes;
+    ChoiceForced forced;
+    if (settings.printer_kind == kPrinterAnsi) {
+        // The colour codes only mean something on the screen.
+        forced = ChoiceForced{settings.output_choice != kChoiceScreen, settings.output_choice};
+        settings.output_choice = kChoiceScreen;
+    }
+    select_printer_profile(printer_profile_letter(), false);
+    if (settings.output_choice == kChoiceScreen) {
+        settings.profile_init_codes.clear();
+        settings.profile_final_codes.clear();
+        settings.profile_comment_on_codes.clear();
+        settings.profile_comment_off_codes.clear();
+    } else {
+        settings.profile_init_codes = p.init_codes;
+        settings.profile_final_codes = p.final_codes;
+        settings.profile_comment_on_codes = p.comment_on_codes;
+        settings.profile_comment_off_codes = p.comment_off_codes;
+    }
+    settings.profile_extra_lines = settings.printer_kind == kPrinterDotMatrix &&
+                                           (settings.printer_subtype == 1 || settings.printer_subtype == 2)
+                                       ? 1
+                                       : 0;
+    p.init_codes = init;
+    p.final_codes = final_;
+    p.comment_on_codes = comment_on;
+    p.comment_off_codes = comment_off;
+    return forced;
+}
+
+void reset_command_line() { cmd = CommandLineState{}; }
 
 }  // namespace tarvelon::options

@@ -3,14 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/dialog.h"
-#include "menu/fields.h"
-#include "menu/format_screen.h"
 #include "options/cmdline.h"
 #include "options/parser.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
+#include "options/file_list.h"
 
 namespace tarvelon::options {
 
@@ -166,8 +163,8 @@ void read_command_line(const std::string& line) {
         std::string word = source.text.substr(start, end - start);
         source.option_cursor = end < source.text.size() ? end + 1 : end;
         if (word.empty() || word[0] == '%') continue;
-        if (slot < run::kDialogFileEntries) {
-            run::set_file_name(slot, run::add_default_extension(word));
+        if (slot < kDialogFileEntries) {
+            set_file_name(slot, add_default_extension(word));
             slot += 1;
         }
     }
@@ -175,8 +172,7 @@ void read_command_line(const std::string& line) {
 
 bool reformat_only() {
     const Settings& s = settings;
-    return s.reformat && !s.print_side_bar && !s.print_normal && !s.print_boxes && !s.make_tree &&
-           !s.make_index;
+    return s.reformat && !printing_requested() && !s.make_tree && !s.make_index;
 }
 
 int output_choice_of_target(bool spooler_line_follows) {
@@ -227,11 +223,11 @@ std::string config_text() {
     if (!s.operator_words.empty()) text += "SET OPRLIST = " + s.operator_words + "\n";
     if (s.use_italics == 0) {
         settings.use_italics = 1;
-        equivalent_command_line(2);
+        build_leftover_options();
         text += "REM Leftover options: " + leftover_text() + "\n";
     }
     text += command_line_text();
-    if (run::file_name(0).empty()) text += " %1 %2 %3 %4 %5";
+    if (file_name(0).empty()) text += " %1 %2 %3 %4 %5";
     text += "\n";
     if (s.output_choice == kChoiceSpooler) text += "PRINT KAV.TXT\n";
     return text;
@@ -263,21 +259,20 @@ void set_up_config_path() {
 const std::string& config_file_path() { return config.path; }
 const std::string& program_name() { return config.name; }
 
+void reset_config() { config = ConfigState{}; }
+
 void read_config_file() {
-    menu::dialog_mode = menu::kModeNormal;
     settings.printer_subtype = 0;
     settings.printer_kind = kPrinterDefault;
     settings.output_choice = kChoiceScreen;
     use_option_text("");
-    for (int slot = 0; slot < run::kDialogFileEntries; ++slot) run::set_file_name(slot, "");
-    menu::set_up_field_table();
+    for (int slot = 0; slot < kDialogFileEntries; ++slot) set_file_name(slot, "");
     std::vector<std::string> lines;
     if (read_lines(lines)) read_saved_choices(lines);
-    menu::load_format_choices();
 }
 
 void write_config_file() {
-    equivalent_command_line(0);
+    build_saved_command_line();
     save_text(config_text());
     const std::string& line = command_line_text();
     use_option_text(line, past_program_name(line));

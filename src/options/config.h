@@ -11,9 +11,14 @@ void set_up_config_path();
 const std::string& config_file_path();
 const std::string& program_name();
 
+// Loads KAV.BAT into the settings and the dialog's file entries (the first
+// names of the file list, each emptied first); a missing file leaves the
+// defaults.
 void read_config_file();
 // Writes KAV.BAT (silently keeps the old one when that fails), then points the
 // option parser at the written command line and resets the settings.
 void write_config_file();
+// Back to the start of the run.
+void reset_config();
 
 }  // namespace tarvelon::options

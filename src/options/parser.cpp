@@ -375,6 +375,8 @@ void use_option_text(std::string text, std::size_t cursor) {
     source.option_cursor = cursor;
 }
 
+void reset_option_source() { source = OptionSource{}; }
+
 bool at_text_end() { return source.option_cursor >= source.text.size(); }
 
 int current_char() { return char_at(source.option_cursor); }

@@ -25,6 +25,9 @@ void use_command_line(const std::vector<std::string>& words);
 // Points the parser at one option text (KAV.BAT, the dialog); no words left.
 void use_option_text(std::string text, std::size_t cursor = 0);
 
+// Back to the start of the run: no text, no words.
+void reset_option_source();
+
 bool at_text_end();
 // The character at the read position, 0 at the end.
 int current_char();

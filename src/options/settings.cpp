@@ -1,8 +1,9 @@
 #include "options/settings.h"
 
-#include "run/channel.h"
-#include "run/file_list.h"
-#include "xref/xref.h"
+#include "options/cmdline.h"
+#include "options/config.h"
+#include "options/file_list.h"
+#include "options/parser.h"
 
 namespace tarvelon::options {
 
@@ -116,28 +117,25 @@ void set_defaults() {
     s.output_tab_size = 0;
     s.printer_kind = kPrinterDefault;
     s.indent_size = 4;
-    run::file_list.count = 0;
-    run::set_page_line(0);
+    file_list.count = 0;
     select_printer_profile('I', true);
 }
 
 void complete_settings() {
     Settings& s = settings;
     if (s.page_length == 0) s.page_length = s.output_target == OutputTarget::Screen ? 22 : 60;
-    run::set_page_line(0);
     if (s.output_tab_size <= 0) s.output_tab_size = 999;
     if (s.number_lines && !s.numbers_width_applied) {
         s.line_width -= 5;
         s.numbers_width_applied = 1;
     }
     if (s.line_width < 1) s.line_width = 1;
-    if (s.make_index || s.make_tree) xref::reset_symbol_scan(false);
     if (s.use_italics == 0) {
         s.profile.comment_on_codes.clear();
         s.profile.comment_off_codes.clear();
     }
     if (s.reformat == 1) {
-        if (s.print_boxes || s.print_normal || s.print_side_bar) {
+        if (printing_requested()) {
             s.print_target = s.output_target;
             s.output_target = OutputTarget::File;
             return;
@@ -147,6 +145,14 @@ void complete_settings() {
             s.print_target = OutputTarget::Printer;
         }
     }
+}
+
+void reset_options() {
+    settings = Settings{};
+    reset_option_source();
+    clear_file_list();
+    reset_config();
+    reset_command_line();
 }
 
 }  // namespace tarvelon::options

@@ -5,21 +5,23 @@
 #include <array>
 #include <string>
 
+#include "options/fields.h"
+
 namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
-constexpr int kChoiceScreen = 11;
-constexpr int kChoiceFile = 12;
-constexpr int kChoicePrinter = 13;
-constexpr int kChoiceSpooler = 14;
-constexpr int kPrinterLaser = 15;
-constexpr int kPrinterDotMatrix = 16;
-constexpr int kPrinterAscii = 17;
-constexpr int kPrinterAnsi = 18;
-constexpr int kPrinterDefault = 19;
+constexpr int kChoiceScreen = field::kScreenChoice;
+constexpr int kChoiceFile = field::kFileChoice;
+constexpr int kChoicePrinter = field::kPrinterChoice;
+constexpr int kChoiceSpooler = field::kSpoolerChoice;
+constexpr int kPrinterLaser = field::kLaserChoice;
+constexpr int kPrinterDotMatrix = field::kDotMatrixChoice;
+constexpr int kPrinterAscii = field::kAsciiChoice;
+constexpr int kPrinterAnsi = field::kAnsiChoice;
+constexpr int kPrinterDefault = field::kDefaultChoice;
 
 // Roles in box_chars.
 enum BoxChar {
@@ -86,9 +88,19 @@ struct Settings {
 
 extern Settings settings;
 
-// Sets every field that has a default, empties the file list, puts the page's
-// line count to 0 and installs the Default profile.
+// Sets every field that has a default, empties the file list and installs
+// the Default profile.
 void set_defaults();
+
+// A printout of the files is asked for: the box, side-bar or normal one.
+inline bool printing_requested() {
+    return settings.print_boxes || settings.print_side_bar || settings.print_normal;
+}
+
+// The input's tab size, which every reader of the source expands tabs to.
+// The option language never leaves it below 1; 8 stands in for a size that
+// was never set.
+inline int input_tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
 
 // Installs the profile of a letter: 'I', 'A', 'C', '0'-'3', a small number
 // 0-3 (the Laser profiles), or anything else (Default without codes). Without
@@ -96,7 +108,14 @@ void set_defaults();
 // left alone: the dialog learns a profile's defaults this way.
 void select_printer_profile(int letter, bool install);
 
-// Fills what depends on other settings; see the run driver for when.
+// Fills what depends on other settings (the page length by target, no
+// output tabs, the line width for numbers, the comment codes when italics are
+// off, the output of the reformatter); the run driver calls it once the
+// options are read, and again when the output target changes.
 void complete_settings();
+
+// Back to the start of the run: the settings, the option source, the file
+// list, the configuration path and the command line texts.
+void reset_options();
 
 }  // namespace tarvelon::options

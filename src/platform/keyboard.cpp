@@ -174,16 +174,16 @@ void decode_utf8(int first) {
 
 // Turns the bytes of one key from the terminal into DOS key codes.
 void decode_key(int c) {
-    if (c == 27) {
+    if (c == kKeyEsc) {
         int next = next_byte(30);
         if (next < 0) {
-            kb.queue.push_back({27, false});
+            kb.queue.push_back({kKeyEsc, false});
         } else if (next == '[' || next == 'O') {
             decode_sequence(next);
         } else if (int scan = alt_scan_code(next); scan != 0) {
             push_extended(scan, true);
         } else {
-            kb.queue.push_back({27, false});
+            kb.queue.push_back({kKeyEsc, false});
             decode_key(next);
         }
         return;
@@ -283,14 +283,14 @@ int read_key_byte() {
         if (!kb.queue.empty()) return take_queued_key();
     }
     if (!detail::terminal.stdin_tty) {
-        if (kb.stdin_ended) return 27;
+        if (kb.stdin_ended) return kKeyEsc;
         unsigned char c;
         ssize_t n;
         while ((n = ::read(STDIN_FILENO, &c, 1)) < 0 && errno == EINTR) {
         }
         if (n <= 0) {
             kb.stdin_ended = true;
-            return 27;
+            return kKeyEsc;
         }
         return c;
     }
@@ -301,7 +301,7 @@ int read_key_byte() {
             flush_all();
         }
         fill_queue(200);
-        if (kb.stdin_ended && kb.queue.empty()) return 27;
+        if (kb.stdin_ended && kb.queue.empty()) return kKeyEsc;
     }
     return take_queued_key();
 }

@@ -12,6 +12,17 @@
 
 namespace tarvelon::platform {
 
+// The run's exit codes.
+enum ExitStatus : int {
+    kExitNormal = 0,
+    kExitOutputFailed = 1,     // an output cannot be opened, written or closed
+    kExitPrinterAbort = 2,     // ESC at the printer-not-ready prompt
+    kExitUserAbort = 3,        // ESC during output, at a page pause or in the dialog
+};
+
+// The key that stops a printout and leaves the dialog.
+constexpr int kKeyEsc = 27;
+
 // Ends the run with an exit code. Deep code throws it; main catches it, so
 // that no procedure below main calls exit().
 struct ExitRequest {

@@ -115,7 +115,7 @@ void write_screen_now(bool final) {
         ok = held.empty() || detail::write_all(STDOUT_FILENO, held);
     }
     if (!ok) screen.failed = true;
-    if (!ok && errno == EPIPE) end_run(1);
+    if (!ok && errno == EPIPE) end_run(kExitOutputFailed);
 }
 
 void append_screen_byte(char byte) {
@@ -293,7 +293,7 @@ void write_stream(OutputStream& out, std::string_view bytes, bool raw) {
         case StreamKind::Printer: {
             if (raw) {
                 if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.failed = true;
-                if (out.failed && errno == EPIPE) end_run(1);
+                if (out.failed && errno == EPIPE) end_run(kExitOutputFailed);
                 return;
             }
             // The DOS printer device turned each line feed into CR LF.
@@ -308,7 +308,7 @@ void write_stream(OutputStream& out, std::string_view bytes, bool raw) {
                     start = i + 1;
                 }
             }
-            if (out.failed && errno == EPIPE) end_run(1);
+            if (out.failed && errno == EPIPE) end_run(kExitOutputFailed);
             return;
         }
         case StreamKind::None:

@@ -9,8 +9,9 @@
 
 #include "options/settings.h"
 #include "print/box_ring.h"
+#include "print/run_state.h"
 #include "print/printouts.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -98,8 +99,6 @@ struct PlacingState {
 };
 
 PlacingState place;
-
-int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
 
 [[gnu::noinline]] void add_depth_columns(int depth) {
     place.depth_column.resize(static_cast<std::size_t>(depth) + 1, -1);
@@ -351,7 +350,7 @@ bool read_next_indentation(Lookahead& la, int limit, Source& src) {
         if (c == ' ') {
             la.width += 1;
         } else if (c == '\t') {
-            la.width += tab_size() - la.width % tab_size();
+            la.width += options::input_tab_size() - la.width % options::input_tab_size();
         } else {
             return true;
         }
@@ -484,8 +483,8 @@ void put_ring_text(std::string_view text) {
         return;
     }
     std::size_t first = std::min(text.size(), box::kRingSlots - slot);
-    run::copy_short(ring.bytes.data() + slot, text.data(), first);
-    run::copy_short(ring.bytes.data(), text.data() + first, text.size() - first);
+    output::copy_short(ring.bytes.data() + slot, text.data(), first);
+    output::copy_short(ring.bytes.data(), text.data() + first, text.size() - first);
     ring.write += static_cast<long long>(text.size());
 }
 
@@ -568,7 +567,7 @@ void place_run(std::string_view text) {
 // nor the end of the room: each reaches the next tab stop. They are taken
 // from the input; gives the count of their blanks.
 int blanks_of_tabs_behind(int column, long long room) {
-    const int size = tab_size();
+    const int size = options::input_tab_size();
     int blanks = 0;
     for (;;) {
         std::string_view next = scan::unread_input();
@@ -588,7 +587,7 @@ bool place_tab_as_run() {
     // The blanks reach the next tab stop, counted from the column after the
     // tab's own, or the line width, where the count of columns starts again.
     const int column = place.column + 1;
-    const int size = tab_size();
+    const int size = options::input_tab_size();
     const int to_stop = size - column % size;
     const int to_width = std::max(1, settings.line_width - column);
     int blanks = std::min(to_stop, to_width);
@@ -608,7 +607,7 @@ int place_tab() {
     place.column += 1;
     do {
         placed = place_char(' ');
-    } while (place.column % tab_size() != 0);
+    } while (place.column % options::input_tab_size() != 0);
     place.column -= 1;
     return placed;
 }
@@ -617,7 +616,7 @@ int place_newline() {
     if (!place.line_started) ring.writing().line_number = place.line_counter;
     place.line_counter += 1;
     place.line_started = false;
-    run::show_progress();
+    output::show_progress();
     if (place.swallow_newline && place.lex == LexState::Code) {
         place.swallow_newline = false;
         return '\n';
@@ -702,6 +701,14 @@ int place_source_char(int c) {
 
 }  // namespace
 
+void reset_printouts() {
+    ring = box::LookaheadRing{};
+    place = PlacingState{};
+    box::reset_box_run();
+    reset_normal_run();
+    reset_sidebar_run();
+}
+
 void reset_printout() {
     ring.write = 0;
     ring.read = 0;
@@ -716,8 +723,8 @@ void reset_printout() {
     place = PlacingState{};
     start_record();
     box::reset_drawing();
-    run::reset_line_counters();
-    run::set_comment_font_flag(false);
+    output::reset_line_counters();
+    output::set_comment_font_flag(false);
     xref::reset_symbol_scan(true);
 }
 
@@ -726,8 +733,8 @@ void box_printout() {
     scan::read_all(placing_stops, run_limit, place_run,
                    [](int c) { place.previous = place_source_char(c); });
     box::print_rest();
-    run::emit_text("\n\n");
-    if (run::comment_font()) run::comment_font_off();
+    output::emit_text("\n\n");
+    if (output::comment_font()) output::comment_font_off();
 }
 
 }  // namespace tarvelon::print

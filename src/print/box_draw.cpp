@@ -11,7 +11,7 @@
 #include "options/settings.h"
 #include "print/box_ring.h"
 #include "print/line_number.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -43,7 +43,7 @@ struct DrawState {
     std::array<std::uint64_t, (kColumns + 63) / 64> edge_bits{};
     // The ColumnBuffer as printed: the columns of a line end go out from
     // here, with the slack the channel reads past them.
-    std::array<char, kColumns + run::kLineTextSlack> column_text{};
+    std::array<char, kColumns + output::kLineTextSlack> column_text{};
     int out_column = 0;
     int line_number = 1;
     int right_edge = 0;                     // right-most right edge of the open boxes
@@ -104,7 +104,7 @@ int next_edge(int from) {
     return w * 64 + std::countr_zero(word);
 }
 
-void emit(int c) { run::emit_char(c); }
+void emit(int c) { output::emit_char(c); }
 
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
 // blanks between them, which go to the channel as one piece.
@@ -115,14 +115,14 @@ void print_columns(int from, int to) {
         int j = from;
         while (j <= to) {
             int edge = std::min(next_edge(j), to + 1);
-            run::emit_blanks(edge - j);
+            output::emit_blanks(edge - j);
             if (edge > to) break;
             emit(edge_char(edge_at(edge)));
             j = edge + 1;
         }
     } else {
         auto n = static_cast<std::size_t>(to - from + 1);
-        run::emit_line_text(std::string_view(draw.column_text.data() + from, n));
+        output::emit_line_text(std::string_view(draw.column_text.data() + from, n));
     }
     draw.out_column += to - from + 1;
 }
@@ -145,7 +145,7 @@ void advance_read_line() {
 }
 
 void end_output_line() {
-    run::emit_text(settings.profile.line_end_text);
+    output::emit_text(settings.profile.line_end_text);
     draw.out_column = -1;
 }
 
@@ -161,7 +161,7 @@ bool close_line_at_once() {
         if (from < 0 || to >= kColumns) return false;
         edges = std::string_view(draw.column_text.data() + from, static_cast<std::size_t>(to - from + 1));
     }
-    if (!run::emit_line_text_and_end(edges)) return false;
+    if (!output::emit_line_text_and_end(edges)) return false;
     draw.out_column = -1;
     return true;
 }
@@ -243,7 +243,7 @@ void emit_edge_line(int left, int right, bool dbl, char brace) {
     line.assign(static_cast<std::size_t>(right - left - 1),
                 static_cast<char>(box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal)));
     if (settings.show_braces && right > left + 2) line[1] = brace;
-    run::emit_line_text(line);
+    output::emit_line_text(line);
 }
 
 void open_box(int depth, int enclosing_left) {
@@ -341,12 +341,12 @@ void print_slash() {
     int next = ring.held() > 0 ? ring.at(ring.read) : scan::kEndOfInput;
     if (draw.previous == '*' && draw.lex == LexState::BlockComment) {
         emit('/');
-        run::comment_font_off();
+        output::comment_font_off();
         draw.comment_ends = true;
         return;
     }
     if (draw.lex == LexState::Code && (next == '*' || next == '/')) {
-        run::comment_font_on();
+        output::comment_font_on();
         draw.lex = next == '*' ? LexState::BlockComment : LexState::LineComment;
     }
     emit('/');
@@ -354,7 +354,7 @@ void print_slash() {
 
 void print_line_end() {
     if (draw.lex != LexState::BlockComment) {
-        if (run::comment_font()) run::comment_font_off();
+        if (output::comment_font()) output::comment_font_off();
         draw.lex = LexState::Code;
     }
     end_printed_line();
@@ -482,7 +482,7 @@ bool edge_within(int n) {
 // asked for, so that the piece is copied in a move of a fixed size.
 bool print_piece_in_place(const char* text, int n) {
     if (draw.lex == LexState::Code && feeding_scanner()) return false;
-    char* out = run::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
+    char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
     if (out == nullptr) return false;
     copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
     show_edges_in_blanks(out, n);
@@ -491,7 +491,7 @@ bool print_piece_in_place(const char* text, int n) {
         if (significant >= 0) last_significant = significant;
     }
     draw.previous = static_cast<unsigned char>(text[n - 1]);
-    run::line_text_written(static_cast<std::size_t>(n));
+    output::line_text_written(static_cast<std::size_t>(n));
     return true;
 }
 
@@ -516,8 +516,8 @@ int print_plain_piece(long long from, int n) {
     bool edges = edge_within(n);
     if (wraps || edges) {
         std::size_t first = wraps ? kRingSlots - slot : static_cast<std::size_t>(n);
-        run::copy_short(copy, start, first);
-        run::copy_short(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
+        output::copy_short(copy, start, first);
+        output::copy_short(copy + first, ring.bytes.data(), static_cast<std::size_t>(n) - first);
         text = std::string_view(copy, static_cast<std::size_t>(n));
     }
     if (draw.lex == LexState::Code) {
@@ -527,7 +527,7 @@ int print_plain_piece(long long from, int n) {
     }
     draw.previous = static_cast<unsigned char>(text.back());
     if (edges) show_edges_in_blanks(copy, n);
-    run::emit_line_text(text);
+    output::emit_line_text(text);
     draw.out_column += n;
     cut_full_line();
     return n;
@@ -552,6 +552,11 @@ void take_known_plain(long long n) {
 void take_plain_run(long long limit) { take_known_plain(std::min(limit, ring.plain_ahead())); }
 
 }  // namespace
+
+void reset_box_run() {
+    draw = DrawState{};
+    last_significant = 0;
+}
 
 void reset_drawing() {
     draw.columns.fill(Edge::None);

@@ -151,6 +151,8 @@ inline void copy_run_with_slack(unsigned char* to, const char* from, std::size_t
 
 // The drawing half.
 void reset_drawing();
+// Back to the start of the run, the text before the first file included.
+void reset_box_run();
 // Prints the next character of the ring; nothing when the ring is empty.
 //
 // Plain characters and blanks need nothing but the drawing half's own state

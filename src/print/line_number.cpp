@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "options/settings.h"
-#include "run/channel.h"
+#include "output/channel.h"
 
 namespace tarvelon::print {
 
@@ -41,10 +41,10 @@ void print_line_number(int n, NumberStyle style) {
     field[4] = style == NumberStyle::Normal
                    ? static_cast<char>(options::settings.profile.box_chars[options::kSingleVertical])
                    : ':';
-    bool in_comment = style == NumberStyle::Box && run::comment_font();
-    if (in_comment) run::comment_font_off();
-    run::emit_line_text(std::string_view(field, 5));
-    if (in_comment) run::comment_font_on();
+    bool in_comment = style == NumberStyle::Box && output::comment_font();
+    if (in_comment) output::comment_font_off();
+    output::emit_line_text(std::string_view(field, 5));
+    if (in_comment) output::comment_font_on();
 }
 
 }  // namespace tarvelon::print

@@ -1,9 +1,10 @@
 #include <string_view>
 
 #include "options/settings.h"
+#include "print/run_state.h"
 #include "print/line_number.h"
 #include "print/printouts.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/lexer.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -34,7 +35,7 @@ void next_line() {
 void finish_line_end() {
     if (settings.extra_lines) {
         if (settings.number_lines) print_line_number(0, NumberStyle::Normal);
-        run::emit_text(settings.profile.line_end_text);
+        output::emit_text(settings.profile.line_end_text);
     }
     normal.column = 0;
     if (settings.number_lines) print_line_number(normal.line, NumberStyle::Normal);
@@ -43,12 +44,12 @@ void finish_line_end() {
 // A line that reaches the line width goes on on the next output line.
 void cut_full_line() {
     if (normal.column < settings.line_width) return;
-    run::emit_char('\n');
+    output::emit_char('\n');
     finish_line_end();
 }
 
 void print_char(int c) {
-    run::emit_char(c);
+    output::emit_char(c);
     normal.column += 1;
     if (c == '\n') {
         next_line();
@@ -63,30 +64,30 @@ void output_char(int c) {
         print_char(c);
         return;
     }
-    run::check_escape();
+    output::check_escape();
     if (c == '\n') next_line();
 }
 
 void expand_tab() {
     if (!normal.printing) return;
     int n = scan::tab_width(normal.column);
-    run::emit_blanks(n);
+    output::emit_blanks(n);
     normal.column += n;
 }
 
 // The slash that ends a block comment: printed in the comment font, then the
 // normal font again. It counts in the column like any printed character.
 void print_comment_end() {
-    run::emit_char('/');
+    output::emit_char('/');
     normal.column += 1;
-    run::comment_font_off();
+    output::comment_font_off();
     cut_full_line();
 }
 
 void switch_font(scan::LexEvent event) {
     if (!normal.printing) return;
-    if (event == scan::LexEvent::CommentStart) run::comment_font_on();
-    if (event == scan::LexEvent::LineCommentEnd) run::comment_font_off();
+    if (event == scan::LexEvent::CommentStart) output::comment_font_on();
+    if (event == scan::LexEvent::LineCommentEnd) output::comment_font_off();
 }
 
 void handle_char(int c) {
@@ -94,17 +95,17 @@ void handle_char(int c) {
     if (c == '\t' && !normal.lexer.escaped) {
         expand_tab();
     } else {
-        event = scan::apply_lex_rules(normal.lexer, c, scan::kNormalRules, scan::peek_char);
+        event = scan::apply_lex_rules(normal.lexer, c, scan::peek_char);
         if (event == scan::LexEvent::CommentEnd) {
             // Neither program text nor the previous character.
             if (normal.printing) print_comment_end();
             return;
         }
         switch_font(event);
-        if (c == '\n' && event != scan::LexEvent::Escaped) run::show_progress();
+        if (c == '\n' && event != scan::LexEvent::Escaped) output::show_progress();
         output_char(c);
     }
-    if (normal.scanning && scan::is_program_text(normal.lexer, event, scan::kNormalRules)) {
+    if (normal.scanning && scan::is_program_text(normal.lexer, event)) {
         xref::scan_identifier_char(c);
     }
     normal.lexer.previous = c;
@@ -117,11 +118,11 @@ const scan::RunStops kNormalStops = scan::run_stops(std::string_view("\t\\\"'\n/
 // one. The run ends where the line is cut, so the cut is made after it.
 void take_run(std::string_view text) {
     if (normal.printing) {
-        run::emit_line_text(text);
+        output::emit_line_text(text);
         normal.column += static_cast<int>(text.size());
         cut_full_line();
     } else {
-        run::check_escape_for(static_cast<int>(text.size()));
+        output::check_escape_for(static_cast<int>(text.size()));
     }
     if (normal.scanning && normal.lexer.state == scan::LexState::Code) {
         xref::scan_identifier_text(text);
@@ -138,6 +139,8 @@ std::size_t run_limit() {
 
 }  // namespace
 
+void reset_normal_run() { normal = NormalState{}; }
+
 void normal_printout() {
     normal = NormalState{};
     normal.printing = settings.print_normal != 0;
@@ -146,7 +149,7 @@ void normal_printout() {
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
     // A comment left open at the end of the file is closed for the next output.
-    if (normal.printing && run::comment_font()) run::comment_font_off();
+    if (normal.printing && output::comment_font()) output::comment_font_off();
 }
 
 }  // namespace tarvelon::print

@@ -3,6 +3,8 @@
 
 namespace tarvelon::print {
 
+// Back to the start of the run.
+void reset_printouts();
 // Per file, before the box and the normal printout.
 void reset_printout();
 // The box printout of the current input file.

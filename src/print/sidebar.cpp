@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "options/settings.h"
+#include "print/run_state.h"
 #include "print/line_number.h"
 #include "print/printouts.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -58,8 +59,6 @@ struct SideBarState {
 
 SideBarState bar;
 
-int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 8; }
-
 Mark mark_at(int column) {
     return column >= 0 && column < kColumns ? bar.columns[static_cast<std::size_t>(column)]
                                             : Mark::Space;
@@ -87,13 +86,13 @@ int mark_char(Mark m) {
 void sidebar_put(int c) {
     if (c == '\n') {
         bar.out_column = 0;
-        run::emit_text(settings.profile.line_end_text);
+        output::emit_text(settings.profile.line_end_text);
     } else if (c == kFontOn) {
-        run::comment_font_on();
+        output::comment_font_on();
     } else if (c == kFontOff) {
-        run::comment_font_off();
+        output::comment_font_off();
     } else if (c >= 32 && c <= 255) {
-        run::emit_char(c);
+        output::emit_char(c);
         bar.out_column += 1;
     }
 }
@@ -177,8 +176,8 @@ void close_bar() {
 
 void print_extra_line() {
     if (settings.number_lines) print_line_number(0, NumberStyle::SideBar);
-    for (int k = 0; k < bar.next_bar; ++k) run::emit_char(mark_char(mark_at(k)));
-    run::emit_char('\n');
+    for (int k = 0; k < bar.next_bar; ++k) output::emit_char(mark_char(mark_at(k)));
+    output::emit_char('\n');
 }
 
 // Characters of the line as they stand; control characters are not
@@ -190,7 +189,7 @@ void print_piece(std::string_view piece) {
         text.erase(std::remove_if(text.begin(), text.end(), is_control), text.end());
         piece = text;
     }
-    run::emit_line_text(piece);
+    output::emit_line_text(piece);
     bar.out_column += static_cast<int>(piece.size());
 }
 
@@ -221,7 +220,7 @@ void print_line() {
         bar.lex = LexState::Code;
         add_font_switch(kFontOff);
     }
-    run::show_progress();
+    output::show_progress();
     if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
     shrink_mark_limit();
     std::size_t read = 0;
@@ -233,7 +232,7 @@ void print_line() {
     margin.clear();
     auto print_margin = [&margin] {
         if (margin.empty()) return;
-        run::emit_line_text(margin);
+        output::emit_line_text(margin);
         bar.out_column += static_cast<int>(margin.size());
         margin.clear();
     };
@@ -249,7 +248,7 @@ void print_line() {
             print_rest_of_line(read, font);
             // The margin of the next bar reaches right of every mark left.
             if (bar.out_column < bar.next_bar) {
-                run::emit_blanks(bar.next_bar - bar.out_column);
+                output::emit_blanks(bar.next_bar - bar.out_column);
                 bar.out_column = bar.next_bar;
             }
             break;
@@ -282,7 +281,7 @@ void store(int c) {
         bar.column += 1;
         if (c < 32) bar.line_has_control = true;
     }
-    run::check_escape();
+    output::check_escape();
 }
 
 void finish(int c) {
@@ -291,7 +290,7 @@ void finish(int c) {
 }
 
 void expand_tab() {
-    int blanks = tab_size() - bar.column % tab_size();
+    int blanks = options::input_tab_size() - bar.column % options::input_tab_size();
     bar.line.append(static_cast<std::size_t>(blanks), ' ');
     bar.column += blanks;
 }
@@ -380,7 +379,7 @@ const scan::RunStops kSideBarStops = [] {
 void store_run(std::string_view text) {
     bar.line.append(text);
     bar.column += static_cast<int>(text.size());
-    run::check_escape_for(static_cast<int>(text.size()));
+    output::check_escape_for(static_cast<int>(text.size()));
     if (bar.lex == LexState::Code && xref::symbol_scan_started()) {
         xref::scan_identifier_text(text);
     }
@@ -392,11 +391,13 @@ std::size_t run_limit() { return bar.escape ? 0 : std::string_view::npos; }
 
 }  // namespace
 
+void reset_sidebar_run() { bar = SideBarState{}; }
+
 void sidebar_printout() {
     start_file();
     scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
     if (!bar.line.empty() || !bar.fonts.empty()) print_line();
-    if (run::comment_font()) run::comment_font_off();
+    if (output::comment_font()) output::comment_font_off();
 }
 
 }  // namespace tarvelon::print

@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <string>
 
+#include "options/file_list.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "reformat/layout.h"
 #include "reformat/reformat.h"
 #include "reformat/state.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/classes.h"
+#include "scan/reader.h"
 
 namespace tarvelon::reformat {
 
@@ -24,7 +26,7 @@ constexpr int kBannerCheckLength = 240;
 constexpr int kRuleLength = 61;
 
 void emit_run(int c, int count) {
-    for (int i = 0; i < count; ++i) run::emit_char(c);
+    for (int i = 0; i < count; ++i) output::emit_char(c);
 }
 
 // A banner written by an earlier run ends its first line with "====*/"; it
@@ -51,17 +53,17 @@ void write_banner() {
     // The end run always keeps enough "=" for the check to find it again.
     const int tail = std::max(4, width - 7 - lead - length);
     const int inner = std::max(0, width - 7);
-    run::emit_text("  /*");
+    output::emit_text("  /*");
     emit_run('=', lead);
-    run::emit_text(name);
+    output::emit_text(name);
     emit_run('=', tail);
-    run::emit_text("*/\n");
-    run::emit_text(" /*");
+    output::emit_text("*/\n");
+    output::emit_text(" /*");
     emit_run(' ', inner);
-    run::emit_text("*/\n");
-    run::emit_text("/*");
+    output::emit_text("*/\n");
+    output::emit_text("/*");
     emit_run('=', inner);
-    run::emit_text("*/\n");
+    output::emit_text("*/\n");
 }
 
 void reformat_pass() {
@@ -95,14 +97,6 @@ struct BackupName {
 std::size_t last_component(const std::string& name) {
     std::size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// The extension's dot of the name's last component, after any dots that
-// begin it; npos when there is none.
-std::size_t extension_dot(const std::string& name) {
-    std::size_t from = last_component(name);
-    while (from < name.size() && name[from] == '.') ++from;
-    return name.find('.', from);
 }
 
 // "prog.c" gives "prog.BAC", "main.cpp" "main.BAC".
@@ -171,21 +165,21 @@ void put_output_in_place(const BackupName& backup, const std::string& source) {
 
 void closing_dialogue() {
     const std::string given = settings.current_file_name;
-    const std::string source = run::input_path();
-    std::size_t dot = extension_dot(given);
+    const std::string source = scan::input_path();
+    std::size_t dot = options::extension_dot(given);
     if (dot == std::string::npos) {
         say("Error-" + given + ", " + given + "\a ()\n");
-        platform::end_run(1);
+        platform::end_run(platform::kExitOutputFailed);
     }
     BackupName backup = make_backup_name(given, source, dot);
     put_char('\n');
     put_char('\n');
     if (settings.output_target != OutputTarget::File) return;
-    if (!run::close_output_file()) {
+    if (!output::close_output_file()) {
         say("\nI had trouble closing the files.\n");
-        platform::end_run(1);
+        platform::end_run(platform::kExitOutputFailed);
     }
-    if (settings.print_boxes || settings.print_side_bar || settings.print_normal) return;
+    if (options::printing_requested()) return;
     ask_to_rename(backup, given);
     int key = read_answer();
     if (scan::to_upper(key) != 'Y') {

@@ -12,8 +12,9 @@
 
 #include "options/settings.h"
 #include "reformat/state.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/classes.h"
+#include "scan/reader.h"
 
 namespace tarvelon::reformat {
 
@@ -126,19 +127,19 @@ void load_input() {
         // The room for the whole file is made at once: growing it step by
         // step touches twice the memory, and on a large file the page faults
         // cost more than the reading.
-        reader.cells.reserve(run::input_size_hint() + 1);
+        reader.cells.reserve(scan::input_size_hint() + 1);
         // The bytes the input already holds in memory are taken a run at a
         // time; a CR, and the refill of the buffer, are left to the reader of
         // single bytes, which knows what becomes of them.
         for (;;) {
-            std::string_view held = run::buffered_input();
+            std::string_view held = scan::buffered_input();
             std::size_t n = std::min(held.find('\r'), held.size());
             if (n > 0) {
                 append_cells(held.substr(0, n));
-                run::skip_input(n);
+                scan::skip_input(n);
                 continue;
             }
-            int b = run::read_input_byte();
+            int b = scan::read_input_byte();
             if (b < 0) break;
             reader.cells.push_back(static_cast<char16_t>(b));
         }
@@ -154,8 +155,6 @@ void end_input() {
 }
 
 int byte_at(std::size_t i) { return reader.cells[i]; }
-
-int tab_size() { return settings.input_tab_size > 0 ? settings.input_tab_size : 1; }
 
 int read_char(bool keep_tab);
 
@@ -177,7 +176,7 @@ int read_char(bool keep_tab);
         reader.column = 0;
         if (reader.pos > reader.newlines_seen) {
             reader.newlines_seen = reader.pos;
-            run::show_progress();
+            output::show_progress();
         }
         return c;
     }
@@ -186,7 +185,7 @@ int read_char(bool keep_tab);
         return kEnd;
     }
     if (c == '\t') {
-        int next_stop = (reader.column / tab_size() + 1) * tab_size();
+        int next_stop = (reader.column / options::input_tab_size() + 1) * options::input_tab_size();
         if (keep_tab) {
             reader.column = next_stop;
             return '\t';
@@ -1167,7 +1166,7 @@ int scan_step() {
 
 // A failed check of the token order is reported out of line: it never
 // happens in a sound run, and its message would weigh on every token.
-[[gnu::noinline]] void report_failed_check(std::string_view message) { run::report_error(false, message); }
+[[gnu::noinline]] void report_failed_check(std::string_view message) { output::report_error(false, message); }
 
 void start_scan(int indent) {
     if (rf.layout.line_state != kLineStart) rf.layout.line_state = kLineCode;
@@ -1187,6 +1186,8 @@ void start_scan(int indent) {
 // the MIPS register names of kernel macros ($22). Taken apart, such a name
 // would become an operator and a name or a number.
 bool is_name_byte(int c) { return scan::is_alnum(c) || c >= 0x80 || c == '$'; }
+
+void reset_lexer() { reader = Reader{}; }
 
 void start_reader() {
     reader.current = kEnd;

@@ -9,7 +9,7 @@
 
 #include "options/settings.h"
 #include "reformat/state.h"
-#include "run/channel.h"
+#include "output/channel.h"
 #include "scan/classes.h"
 
 namespace tarvelon::reformat {
@@ -27,7 +27,7 @@ void emit_blanks(int n) {
         for (int i = 0; i < n; ++i) emit_out(' ');
         return;
     }
-    run::emit_blanks(n);
+    output::emit_blanks(n);
 }
 
 void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
@@ -35,7 +35,7 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    run::emit_cells(text.substr(from, to - from), kHardSpace);
+    output::emit_cells(text.substr(from, to - from), kHardSpace);
 }
 
 // Only a plain blank breaks a line: the blanks of strings, character
@@ -73,7 +73,7 @@ int continuation_blanks(int rest_length) {
 }
 
 void report_far_break(std::size_t break_point) {
-    run::report_error(break_point < 240, "A token is too long.");
+    output::report_error(break_point < 240, "A token is too long.");
 }
 
 // Where the rest from pos is broken, or nothing when it is written whole.
@@ -392,7 +392,7 @@ void put_token_text(const TokenState& t) {
 
 // A failed check of the token order is reported out of line: it never
 // happens in a sound run, and its message would weigh on every token.
-[[gnu::noinline]] void report_failed_check(std::string_view message) { run::report_error(false, message); }
+[[gnu::noinline]] void report_failed_check(std::string_view message) { output::report_error(false, message); }
 
 // Out of line, so that the common case below needs few registers.
 [[gnu::noinline]] void put_blanks_then_token(int blanks, const TokenState& t) {
@@ -494,9 +494,9 @@ void emit_out(int c) {
         return;
     }
     if (c == kHardSpace) {
-        run::emit_literal_blank();
+        output::emit_literal_blank();
     } else {
-        run::emit_char(c & 0xFF);
+        output::emit_char(c & 0xFF);
     }
 }
 
@@ -509,7 +509,7 @@ void forced_break() {
     if (!k) {
         // No blank to break at: the line stays whole and grows, and the
         // flush at its newline breaks it where it can.
-        run::report_error(false, "A token is too long");
+        output::report_error(false, "A token is too long");
         o.no_forced_break = true;
         return;
     }

@@ -8,5 +8,7 @@ namespace tarvelon::reformat {
 // Lays the current input file out in the style of the format text, through
 // the output channel, and offers to put the result in place of the source.
 void reformat_file(const std::string& format_text);
+// Back to the start of the run.
+void reset_reformatter();
 
 }  // namespace tarvelon::reformat

@@ -295,6 +295,7 @@ void decode_format_style(const std::string& format_text);
 // ---- Reader and lexer ----
 constexpr int kEnd = -1;            // end of input from reformat_read_char
 void start_reader();                // the reader's per-file start (called by decode_format_style)
+void reset_lexer();                 // back to the start of the run
 int reformat_read_char();
 int current_char();                 // the lexer's one character of look-ahead
 void read_first_char();             // loads it at the start of the pass

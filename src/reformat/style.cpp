@@ -1,6 +1,7 @@
 // The layout style: the format text decoded, and the start state of every
 // part of the reformatter for a new file.
 #include "options/settings.h"
+#include "reformat/reformat.h"
 #include "reformat/state.h"
 #include "scan/classes.h"
 
@@ -79,6 +80,11 @@ std::string to_bytes(std::u16string_view text) {
     s.reserve(text.size());
     for (char16_t c : text) s.push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
     return s;
+}
+
+void reset_reformatter() {
+    rf = ReformatState{};
+    reset_lexer();
 }
 
 void decode_format_style(const std::string& format_text) {

@@ -1,20 +1,22 @@
 // src/run/driver.h: the program's entry and main flow.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace tarvelon::run {
 
 // The whole run: takes the command-line words (the first is the program's own
-// path) and returns the exit code.
+// path) and returns the exit code. Every subsystem starts from its reset
+// state, so a run in the same process after another starts afresh.
 int run_program(int argc, char** argv);
 
-// Turns the words left after the options into the file list.
-void build_file_list();
+// Puts every subsystem's run state back to the start (run_program does this
+// first; tests that drive a subsystem alone do it too).
+void reset_run();
+
 // Reformats and/or prints or scans the file of one slot.
 void process_file(int slot);
-// The module number of the file being processed.
-int current_module();
+
+// What follows every completion of the settings: the page count starts
+// again, and the symbol scan starts when the index or the tree is asked for.
+void settings_completed();
 
 }  // namespace tarvelon::run

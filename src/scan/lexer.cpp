@@ -4,37 +4,18 @@ namespace tarvelon::scan {
 
 namespace {
 
-LexEvent after_escape(PrintLexer& lexer, int c, const LexDialect& dialect) {
-    lexer.escaped = false;
-    if (c == '\n' && dialect.escaped_newline_ends_line_comment &&
-        lexer.state == LexState::LineComment) {
-        lexer.state = LexState::Code;
-        return LexEvent::LineCommentEnd;
-    }
-    return LexEvent::Escaped;
+LexEvent at_newline(PrintLexer& lexer) {
+    if (lexer.state != LexState::LineComment) return LexEvent::Plain;
+    lexer.state = LexState::Code;
+    return LexEvent::LineCommentEnd;
 }
 
-LexEvent at_newline(PrintLexer& lexer, const LexDialect& dialect) {
-    if (lexer.state == LexState::LineComment) {
-        lexer.state = LexState::Code;
-        return LexEvent::LineCommentEnd;
-    }
-    bool in_quotes = lexer.state == LexState::String || lexer.state == LexState::CharConst;
-    if (dialect.newline_ends_quotes && in_quotes) lexer.state = LexState::Code;
-    return LexEvent::Plain;
-}
-
-LexEvent at_slash(PrintLexer& lexer, const LexDialect& dialect, int (*next_char)()) {
+LexEvent at_slash(PrintLexer& lexer, int (*next_char)()) {
     if (lexer.previous == '*' && lexer.state == LexState::BlockComment) {
         lexer.state = LexState::Code;
         return LexEvent::CommentEnd;
     }
     if (lexer.state != LexState::Code) return LexEvent::Plain;
-    if (dialect.comment_at_second_char) {
-        if (lexer.previous != '/') return LexEvent::Plain;
-        lexer.state = LexState::LineComment;
-        return LexEvent::CommentStart;
-    }
     // The state changes at the first '/', so that the comment font is on
     // before the '/' is printed.
     int next = next_char();
@@ -43,17 +24,13 @@ LexEvent at_slash(PrintLexer& lexer, const LexDialect& dialect, int (*next_char)
     return LexEvent::CommentStart;
 }
 
-LexEvent at_asterisk(PrintLexer& lexer, const LexDialect& dialect) {
-    if (!dialect.comment_at_second_char) return LexEvent::Plain;
-    if (lexer.state != LexState::Code || lexer.previous != '/') return LexEvent::Plain;
-    lexer.state = LexState::BlockComment;
-    return LexEvent::CommentStart;
-}
-
 }  // namespace
 
-LexEvent apply_state_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)()) {
-    if (lexer.escaped) return after_escape(lexer, c, dialect);
+LexEvent apply_state_rules(PrintLexer& lexer, int c, int (*next_char)()) {
+    if (lexer.escaped) {
+        lexer.escaped = false;
+        return LexEvent::Escaped;
+    }
     switch (c) {
         case '\\':
             lexer.escaped = true;
@@ -63,11 +40,9 @@ LexEvent apply_state_rules(PrintLexer& lexer, int c, const LexDialect& dialect, 
             apply_quote_rule(lexer.state, c);
             return LexEvent::Plain;
         case '\n':
-            return at_newline(lexer, dialect);
+            return at_newline(lexer);
         case '/':
-            return at_slash(lexer, dialect, next_char);
-        case '*':
-            return at_asterisk(lexer, dialect);
+            return at_slash(lexer, next_char);
         default:
             return LexEvent::Plain;
     }

@@ -1,31 +1,16 @@
-// src/scan/lexer.h: the lexical rules that every printout follows, with the
-// places where the printouts differ.
+// src/scan/lexer.h: the lexical rules of the print lexer: quotes, comments,
+// backslashes and line ends, as the normal printout and the scan-only pass
+// apply them. The box and side-bar printouts apply their own forms of these
+// rules inside their tight loops (a comment found at its second character,
+// a newline that ends a string, an escaped newline that ends a line comment).
 #pragma once
 
 #include "scan/reader.h"
 
 namespace tarvelon::scan {
 
-// Where a printout departs from the common rules.
-struct LexDialect {
-    // A newline also returns a string or character constant to program text.
-    bool newline_ends_quotes = false;
-    // A comment begins at its second character ('*' or '/' after a '/'),
-    // not by looking ahead from the first '/'.
-    bool comment_at_second_char = false;
-    // An escaped newline still ends a line comment.
-    bool escaped_newline_ends_line_comment = false;
-    // The '/' that ends a block comment is handed to the identifier scanner.
-    bool feeds_comment_end_slash = false;
-};
-
-inline constexpr LexDialect kNormalRules{};
-inline constexpr LexDialect kSideBarRules{false, false, true, true};
-inline constexpr LexDialect kBoxPlacingRules{true, true, false, false};
-inline constexpr LexDialect kBoxPrintingRules{true, false, false, false};
-
 // The lexical state of one printout. The printout keeps `previous` itself:
-// which character counts as the previous one differs between them.
+// which character counts as the previous one is the printout's own rule.
 struct PrintLexer {
     LexState state = LexState::Code;
     bool escaped = false;
@@ -41,13 +26,13 @@ enum class LexEvent {
 };
 
 // The rules for the characters that can change the state: a backslash,
-// quotes, the newline, '/' and '*', or any character after a backslash.
-LexEvent apply_state_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)());
+// quotes, the newline and '/', or any character after a backslash.
+LexEvent apply_state_rules(PrintLexer& lexer, int c, int (*next_char)());
 
 // Applies the rules to c. `next_char` gives the character after c; it is
-// asked only for a '/' in program text, so a printout that must not read
-// ahead needlessly is not made to.
-inline LexEvent apply_lex_rules(PrintLexer& lexer, int c, const LexDialect& dialect, int (*next_char)()) {
+// asked only for a '/' in program text, so that nothing is read ahead
+// needlessly.
+inline LexEvent apply_lex_rules(PrintLexer& lexer, int c, int (*next_char)()) {
     if (!lexer.escaped) {
         switch (c) {
             case '\\':
@@ -55,19 +40,18 @@ inline LexEvent apply_lex_rules(PrintLexer& lexer, int c, const LexDialect& dial
             case '\'':
             case '\n':
             case '/':
-            case '*':
                 break;
             default:
                 return LexEvent::Plain;
         }
     }
-    return apply_state_rules(lexer, c, dialect, next_char);
+    return apply_state_rules(lexer, c, next_char);
 }
 
-// Whether c, after the rules, goes to the identifier scanner.
-inline bool is_program_text(const PrintLexer& lexer, LexEvent event, const LexDialect& dialect) {
-    if (event == LexEvent::CommentEnd) return dialect.feeds_comment_end_slash;
-    return lexer.state == LexState::Code;
+// Whether c, after the rules, goes to the identifier scanner: program text,
+// but not the '/' that ends a block comment.
+inline bool is_program_text(const PrintLexer& lexer, LexEvent event) {
+    return event != LexEvent::CommentEnd && lexer.state == LexState::Code;
 }
 
 }  // namespace tarvelon::scan

@@ -6,7 +6,6 @@
 
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/channel.h"
 
 namespace tarvelon::scan {
 
@@ -50,7 +49,7 @@ int read_char() {
         reader.store.pop_back();
         return c;
     }
-    int c = run::read_input_byte();
+    int c = read_input_byte();
     if (c < 0) {
         reader.ended = true;
         return kEndOfInput;
@@ -60,10 +59,10 @@ int read_char() {
 
 std::string_view read_run(const RunStops& stops, std::size_t limit) {
     if (!reader.store.empty()) return read_pushed_run(stops, limit);
-    std::string_view bytes = run::buffered_input();
+    std::string_view bytes = buffered_input();
     std::size_t end = bytes.size() < limit ? bytes.size() : limit;
     std::size_t n = count_until_stop(bytes.data(), end, stops);
-    run::skip_input(n);
+    skip_input(n);
     return bytes.substr(0, n);
 }
 
@@ -84,9 +83,9 @@ void push_back_chars(const int* chars, std::size_t n) {
                         std::make_reverse_iterator(chars));
 }
 
-std::string_view unread_input() { return reader.store.empty() ? run::buffered_input() : std::string_view{}; }
+std::string_view unread_input() { return reader.store.empty() ? buffered_input() : std::string_view{}; }
 
-void take_unread(std::size_t n) { run::skip_input(n); }
+void take_unread(std::size_t n) { skip_input(n); }
 
 int peek_char() {
     int c = read_char();
@@ -95,6 +94,12 @@ int peek_char() {
 }
 
 bool input_ended() { return reader.ended; }
+
+void reset_reader() {
+    close_input_file();
+    reader.store.clear();
+    reader.ended = false;
+}
 
 void start_input() { reader.ended = false; }
 
@@ -108,8 +113,7 @@ void apply_quote_rule(LexState& state, int c) {
 }
 
 int tab_width(int column) {
-    int size = options::settings.input_tab_size;
-    if (size <= 0) size = 8;
+    int size = options::input_tab_size();
     return size - column % size;
 }
 

@@ -1,12 +1,38 @@
-// src/scan/reader.h: the printouts' source reader and the lexical rules they share.
+// src/scan/reader.h: the current input file, the printouts' source reader and
+// the lexical rules they share.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarvelon::scan {
+
+// ---- The current input file ---------------------------------------------------
+
+// Opens a file (DOS name rules) as the current input, in place of the one
+// before; false when it cannot be opened.
+bool open_input_file(std::string_view name);
+void close_input_file();
+// Every reader takes its bytes from here: the next byte 0-255, or -1 at the
+// end of the file.
+int read_input_byte();
+// The current input's bytes already in memory, and handing n of them out
+// at once (for readers that take runs of ordinary characters).
+std::string_view buffered_input();
+void skip_input(std::size_t n);
+// The current input file's size, when it has one (0 otherwise).
+std::size_t input_size_hint();
+// Starts reading the current input again from its first byte.
+void rewind_input();
+// The path the input's name resolved to (for the reformatter's renames).
+const std::string& input_path();
+// Back to the start of the run: no input file open, nothing pushed back.
+void reset_reader();
+
+// ---- The reader -----------------------------------------------------------------
 
 constexpr int kEndOfInput = -1;
 

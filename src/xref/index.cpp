@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "run/channel.h"
-#include "run/file_list.h"
+#include "output/channel.h"
+#include "options/file_list.h"
 #include "xref/table.h"
 #include "xref/xref.h"
 
@@ -26,7 +26,7 @@ bool in_section(const UsageRecord& record, Section section) {
 }
 
 std::string marker_text(int module) {
-    const std::string& name = run::file_name(module);
+    const std::string& name = options::file_name(module);
     std::string shown = name.size() > kShownModuleName ? name.substr(name.size() - kShownModuleName) : name;
     bool has_dot = name.find('.') != std::string::npos;
     return "in " + shown + (has_dot ? "" : ".c") + ": ";
@@ -64,49 +64,49 @@ std::string_view reference_text(const UsageEntry& entry, std::array<char, 16>& r
 
 // Long entries go on in lines that start with eight blanks.
 void wrap_before(std::string_view text) {
-    if (run::out_column() + static_cast<int>(text.size()) >= settings.line_width) {
-        run::emit_text("\n        ");
+    if (output::out_column() + static_cast<int>(text.size()) >= settings.line_width) {
+        output::emit_text("\n        ");
     }
 }
 
 // Names and line numbers hold neither blanks nor line ends: they go out as
 // words.
 void write_name_column(const SymbolNode& node, Section section) {
-    run::emit_word(node.name);
+    output::emit_word(node.name);
     std::size_t length = node.name.size();
     if (section == Section::Functions) {
-        run::emit_text(length <= 4 ? "():    " : "():");
+        output::emit_text(length <= 4 ? "():    " : "():");
     } else {
-        run::emit_text(length <= 6 ? ":      " : ":");
+        output::emit_text(length <= 6 ? ":      " : ":");
     }
     do {
-        run::emit_char(' ');
-    } while (run::out_column() % 8 != 0);
+        output::emit_char(' ');
+    } while (output::out_column() % 8 != 0);
 }
 
 void write_references(const std::vector<UsageEntry>& entries) {
-    bool one_module = run::file_list.count <= 1;
+    bool one_module = options::file_list.count <= 1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const UsageEntry& entry = entries[i];
         if (entry.module_marker) {
             if (one_module) continue;
             const std::string& text = module_marker_text(entry.number);
             wrap_before(text);
-            run::comment_font_on();
-            run::emit_text(text);
-            run::comment_font_off();
+            output::comment_font_on();
+            output::emit_text(text);
+            output::comment_font_off();
             continue;
         }
-        if (entry.other_body) run::emit_char(' ');
+        if (entry.other_body) output::emit_char(' ');
         std::array<char, 16> room;
         std::string_view text = reference_text(entry, room);
         wrap_before(text);
-        run::emit_word(text);
+        output::emit_word(text);
         if (i + 1 == entries.size()) break;
         if (entries[i + 1].module_marker) {
-            run::emit_text(";  ");
+            output::emit_text(";  ");
         } else {
-            run::emit_word(",");
+            output::emit_word(",");
         }
     }
 }
@@ -114,8 +114,8 @@ void write_references(const std::vector<UsageEntry>& entries) {
 void write_entry(const SymbolNode& node, Section section) {
     write_name_column(node, section);
     write_references(node.usage->entries);
-    run::emit_text(settings.profile.line_end_text);
-    if (settings.extra_lines) run::emit_text(settings.profile.line_end_text);
+    output::emit_text(settings.profile.line_end_text);
+    if (settings.extra_lines) output::emit_text(settings.profile.line_end_text);
 }
 
 void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
@@ -129,13 +129,13 @@ void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
 
 void print_index() {
     index_state = IndexState{};
-    run::start_new_page();
-    run::emit_text("\n\n\n");
+    output::start_new_page();
+    output::emit_text("\n\n\n");
     const std::vector<SymbolNode*>& nodes = nodes_in_name_order();
     write_section(nodes, Section::Functions);
-    run::emit_text("\n");
+    output::emit_text("\n");
     write_section(nodes, Section::Others);
-    run::emit_text("\n\n\n");
+    output::emit_text("\n\n\n");
 }
 
 }  // namespace tarvelon::xref

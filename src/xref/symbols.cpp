@@ -9,8 +9,7 @@
 
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "run/channel.h"
-#include "run/driver.h"
+#include "output/channel.h"
 #include "scan/classes.h"
 #include "xref/table.h"
 #include "xref/xref.h"
@@ -92,6 +91,7 @@ struct ScannerState {
     bool body_open = false;
     int function_counter = 0;
     int current_function = 0;
+    int module = 0;           // the number of the file being read
     // The function that a body which starts now belongs to.
     SymbolNode* candidate = nullptr;
     std::vector<SymbolNode*> callees;
@@ -321,7 +321,7 @@ void track_nesting(int c) {
 }
 
 UsageRecord& usage_for_reference(SymbolNode& node, bool before_paren, bool& other_body) {
-    int module = run::current_module();
+    int module = scanner.module;
     if (node.usage == nullptr) {
         UsageRecord& record = new_record(node, before_paren ? kUncalledFunction : kOtherName, module);
         add_entry(record, {module, true, false, false});
@@ -561,11 +561,13 @@ const std::vector<SymbolNode*>& nodes_in_name_order() {
 }
 
 void out_of_memory(std::string_view message) {
-    run::report_error(false, message);
-    platform::end_run(1);
+    output::report_error(false, message);
+    platform::end_run(platform::kExitOutputFailed);
 }
 
 void fail_allocations_from(int n) { scanner.allocations_until_failure = n; }
+
+void set_module(int module) { scanner.module = module; }
 
 void reset_symbol_scan(bool per_file) {
     scanner.state = ScanState::Idle;
@@ -699,7 +701,7 @@ bool symbol_scan_started() { return scanner.started; }
 
 void set_scan_line(int line) { scanner.line = line; }
 
-void clear_symbol_table() {
+void reset_xref() {
     symbol_table.nodes = NodeStore{};
     symbol_table.slots.clear();
     symbol_table.name_order.clear();

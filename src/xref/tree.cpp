@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "run/channel.h"
-#include "run/file_list.h"
+#include "output/channel.h"
+#include "options/file_list.h"
 #include "xref/table.h"
 #include "xref/xref.h"
 
@@ -27,24 +27,24 @@ TreeState tree;
 unsigned char box(options::BoxChar role) { return settings.profile.box_chars[role]; }
 
 void write_piece(Piece piece) {
-    run::emit_char(' ');
+    output::emit_char(' ');
     switch (piece) {
         case Piece::Branch:
-            run::emit_char(box(options::kJunction));
-            run::emit_char(box(options::kSingleHorizontal));
-            run::emit_char(box(options::kSingleHorizontal));
+            output::emit_char(box(options::kJunction));
+            output::emit_char(box(options::kSingleHorizontal));
+            output::emit_char(box(options::kSingleHorizontal));
             break;
         case Piece::LastBranch:
-            run::emit_char(box(options::kSingleBottomLeft));
-            run::emit_char(box(options::kSingleHorizontal));
-            run::emit_char(box(options::kSingleHorizontal));
+            output::emit_char(box(options::kSingleBottomLeft));
+            output::emit_char(box(options::kSingleHorizontal));
+            output::emit_char(box(options::kSingleHorizontal));
             break;
         case Piece::Continuation:
-            run::emit_char(box(options::kSingleVertical));
-            run::emit_text("  ");
+            output::emit_char(box(options::kSingleVertical));
+            output::emit_text("  ");
             break;
         case Piece::Blank:
-            run::emit_text("   ");
+            output::emit_text("   ");
             break;
     }
 }
@@ -52,11 +52,11 @@ void write_piece(Piece piece) {
 // The line before a node with extra lines: only the verticals of the prefix.
 void write_connector_line() {
     for (Piece piece : tree.prefix) {
-        run::emit_char(' ');
-        run::emit_char(piece == Piece::Blank ? ' ' : box(options::kSingleVertical));
-        run::emit_text("  ");
+        output::emit_char(' ');
+        output::emit_char(piece == Piece::Blank ? ' ' : box(options::kSingleVertical));
+        output::emit_text("  ");
     }
-    run::emit_text(settings.profile.line_end_text);
+    output::emit_text(settings.profile.line_end_text);
 }
 
 // The module of the function's definition, or -1 when none was seen.
@@ -75,13 +75,13 @@ int defining_module(const SymbolNode& node) {
 void write_module_note(const SymbolNode& node) {
     int module = defining_module(node);
     if (module <= 0) return;
-    const std::string& name = run::file_name(module);
-    run::comment_font_on();
-    run::emit_text(" (in ");
-    run::emit_text(name);
-    if (name.find('.') == std::string::npos) run::emit_text(".c");
-    run::emit_char(')');
-    run::comment_font_off();
+    const std::string& name = options::file_name(module);
+    output::comment_font_on();
+    output::emit_text(" (in ");
+    output::emit_text(name);
+    if (name.find('.') == std::string::npos) output::emit_text(".c");
+    output::emit_char(')');
+    output::comment_font_off();
 }
 
 // The prefix for the callees of a node being expanded at this depth.
@@ -108,23 +108,23 @@ void close_callees(std::size_t depth) {
 // Writes the node's line; true when its callees are to be drawn under it.
 bool draw_node_line(SymbolNode& node, std::size_t depth) {
     UsageRecord& record = *node.usage;
-    run::emit_char('\n');
+    output::emit_char('\n');
     if (settings.extra_lines) write_connector_line();
     for (Piece piece : tree.prefix) write_piece(piece);
     if (depth == 0) {
         tree.root = &node;
-        run::emit_word(node.name);
+        output::emit_word(node.name);
         if (node.callees.empty()) {
-            run::comment_font_on();
-            run::emit_text("   /* uncalled */");
-            run::comment_font_off();
+            output::comment_font_on();
+            output::emit_text("   /* uncalled */");
+            output::comment_font_off();
             record.kind = kDrawn;
             return false;
         }
     } else if (&node == tree.root) {
-        run::emit_text("(" + node.name + ")");
+        output::emit_text("(" + node.name + ")");
     } else {
-        run::emit_word(node.name);
+        output::emit_word(node.name);
     }
     if (settings.tree_modules) write_module_note(node);
     if (node.callees.empty()) {
@@ -182,7 +182,7 @@ void draw_stacked_trees() {
         tree.deferred.pop_back();
         tree.prefix.clear();
         if (node->usage->kind != kDrawn) draw_tree(*node);
-        run::emit_text("\n\n");
+        output::emit_text("\n\n");
     }
 }
 
@@ -200,8 +200,8 @@ void draw_trees_of_kind(const std::vector<SymbolNode*>& nodes, int low, int high
 
 void print_call_tree() {
     tree = TreeState{};
-    run::start_new_page();
-    run::emit_text("\n\n\n");
+    output::start_new_page();
+    output::emit_text("\n\n\n");
     if (symbol_table.main_node != nullptr) {
         tree.deferred.push_back(symbol_table.main_node);
         draw_stacked_trees();

@@ -8,6 +8,8 @@ namespace tarvelon::xref {
 // Per file (per_file true), or once before the first file (per_file false),
 // which enters the keywords and the exclusion list.
 void reset_symbol_scan(bool per_file);
+// The module number (the file list's slot) of the file read from now on.
+void set_module(int module);
 // One character of program text from a printout.
 void scan_identifier_char(int c);
 // Characters of program text, as scan_identifier_char would take them one by
@@ -22,7 +24,7 @@ void set_scan_line(int line);
 void print_index();
 void print_call_tree();
 
-// Back to the start of the run (tests).
-void clear_symbol_table();
+// Back to the start of the run: an empty table, the scanner idle.
+void reset_xref();
 
 }  // namespace tarvelon::xref

@@ -1,8 +1,6 @@
-#include "run/file_list.h"
+#include "options/file_list.h"
 
-#include <cctype>
-
-namespace tarvelon::run {
+namespace tarvelon::options {
 
 FileList file_list;
 
@@ -28,15 +26,16 @@ void clear_file_list() {
     file_list.count = 0;
 }
 
-std::string add_default_extension(const std::string& name) {
-    // Only the last path component can hold the extension; a leading dot or
-    // two (".\", "..\") are not one.
+std::size_t extension_dot(std::string_view name) {
     std::size_t last = name.find_last_of("/\\");
-    std::size_t start = last == std::string::npos ? 0 : last + 1;
-    std::string_view component = std::string_view(name).substr(start);
-    std::string_view s = component;
-    if (!s.empty() && s[0] == '.') s = s.size() > 2 ? s.substr(2) : std::string_view();
-    if (s.find('.') != std::string_view::npos) return name;
+    std::size_t from = last == std::string_view::npos ? 0 : last + 1;
+    if (from < name.size() && name[from] == '.') from += 2;
+    if (from >= name.size()) return std::string_view::npos;
+    return name.find('.', from);
+}
+
+std::string add_default_extension(const std::string& name) {
+    if (extension_dot(name) != std::string::npos) return name;
     // The case of the suffix follows the first character looked at.
     std::string_view whole = std::string_view(name);
     if (!whole.empty() && whole[0] == '.') whole = whole.size() > 2 ? whole.substr(2) : std::string_view();
@@ -44,4 +43,4 @@ std::string add_default_extension(const std::string& name) {
     return name + (first >= 'a' && first <= 'z' ? ".c" : ".C");
 }
 
-}  // namespace tarvelon::run
+}  // namespace tarvelon::options

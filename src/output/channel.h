@@ -1,5 +1,5 @@
-// src/run/channel.h: the one sink of every printed character, and the shared
-// messages on the error stream.
+// src/output/channel.h: the one sink of every printed character, the printer
+// prompt, and the shared messages on the error stream.
 #pragma once
 
 #include <cstddef>
@@ -7,28 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace tarvelon::run {
+namespace tarvelon::output {
 
-// The slot value that stands for the intermediate file "kav.tmp".
-constexpr int kTempFileSlot = -1;
-
-// Opens the file of a slot (or kav.tmp) as the current input, makes the output
-// ready and writes the file's title; false when the input cannot be opened.
-bool open_file_and_output(int slot);
-void close_input_file();
-// The current input file: every reader takes its bytes from here.
-// The next byte 0-255, or -1 at the end of the file.
-int read_input_byte();
-// The current input's bytes already in memory, and handing n of them out
-// at once (for readers that take runs of ordinary characters).
-std::string_view buffered_input();
-void skip_input(std::size_t n);
-// The current input file's size, when it has one (0 otherwise).
-std::size_t input_size_hint();
-// Starts reading the current input again from its first byte.
-void rewind_input();
-// The path the input's name resolved to (for the reformatter's renames).
-const std::string& input_path();
+// Makes the output ready for the next file: opens the output file, or waits
+// for the printer, asking what to do while it is not ready. An output file
+// that is one of the files being read (the input, or the source whose
+// reformatted text is read) is never opened: the run ends with exit code 1.
+// True when the user sent the output elsewhere at the prompt, which changes
+// the settings: they must be completed again.
+bool make_output_ready(const std::string& input_path, const std::string& source_path);
+// The progress counter for the next file, on or off; it counts from 0 again.
+void start_progress(bool on);
 
 void emit_char(int c);
 // n blanks, as n calls of emit_char(' ') would put them.
@@ -112,9 +101,12 @@ bool close_output_file();
 // Closes every open output at the end of the run; false on failure.
 bool close_all_outputs();
 
+// Back to the start of the run: no output file open, every counter at 0.
+void reset_channel();
+
 // Key test for the printouts: reads a waiting key, ends the run on ESC.
 void check_escape();
 // The key test for n characters at once.
 void check_escape_for(int n);
 
-}  // namespace tarvelon::run
+}  // namespace tarvelon::output

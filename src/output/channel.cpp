@@ -1,13 +1,13 @@
-#include "run/channel.h"
+#include "output/channel.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "options/settings.h"
+#include "output/printer_prompt.h"
 #include "platform/platform.h"
-#include "run/file_list.h"
 
-namespace tarvelon::run {
+namespace tarvelon::output {
 
 namespace {
 
@@ -39,18 +39,12 @@ struct OutputChannel {
     // blanks before it start, and where its own text starts.
     char* line_room = nullptr;
     char* line_text = nullptr;
-    platform::InputFile input;
-    std::string source_path;      // the file of the current slot, also while kav.tmp is read
 };
 
 OutputChannel channel;
 
-bool printing_requested() {
-    return settings.print_boxes || settings.print_normal || settings.print_side_bar;
-}
-
 // While a file is reformatted for a printout that follows, its text goes to kav.tmp.
-bool writing_temp_file() { return settings.reformat == 1 && printing_requested(); }
+bool writing_temp_file() { return settings.reformat == 1 && options::printing_requested(); }
 
 OutputStream& file_stream() { return writing_temp_file() ? channel.temp_file : channel.text_file; }
 
@@ -92,7 +86,7 @@ OutputStream* stream_for_output() {
         if (!platform::open_file_stream(f, kTextFile, channel.text_file_made)) {
             platform::write_error(std::string("\nI couldn't open the output file \"") + kTextFile +
                                   "\".\n");
-            platform::end_run(1);
+            platform::end_run(platform::kExitOutputFailed);
         }
         channel.text_file_made = true;
         s = &f;
@@ -165,124 +159,93 @@ bool printer_ready() {
     return false;
 }
 
-void write_printer_prompt() {
-    platform::write_error("\nHey\xC4\xC4the printer is not responding.\a\n\n");
-    platform::write_error("Please put it on-line and hit any key,\n");
-    platform::write_error("or hit ESC to abort,\n");
-    platform::write_error("or 'S' to send it to the screen,\n");
-    platform::write_error("or 'F' to send it to the file 'kav.txt',\n");
-    platform::write_error("or 'I' to ignore it.          ( )\b\b");
-}
-
-void open_output_file() {
+void open_output_file(const std::string& input_path, const std::string& source_path) {
     OutputStream& f = file_stream();
     const char* name = file_stream_name();
     // An input that is the output file itself is never read while written,
-    // nor truncated.
+    // nor truncated. The same holds for the source whose reformatted text is
+    // being printed.
     std::string resolved = f.kind == StreamKind::File ? f.path : platform::resolve_name(name);
-    // The same holds for the source whose reformatted text is being printed.
-    bool is_input = (channel.input.file != nullptr && platform::same_file(resolved, channel.input.path)) ||
-                    platform::same_file(resolved, channel.source_path);
+    bool is_input = platform::same_file(resolved, input_path) || platform::same_file(resolved, source_path);
     if (!is_input && f.kind == StreamKind::File) return;
     if (is_input || !platform::open_file_stream(f, name, false)) {
         platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
-        platform::end_run(1);
+        platform::end_run(platform::kExitOutputFailed);
     }
     if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
-// Makes the output ready: opens the output file, or waits for the printer.
-void make_output_ready() {
-    while (true) {
-        if (settings.output_target == OutputTarget::File) {
-            open_output_file();
-            return;
-        }
-        if (settings.output_target != OutputTarget::Printer) return;
-        if (printer_ready() || settings.ignore_printer_status) return;
-        write_printer_prompt();
-        while (true) {
-            int key = platform::read_key_byte_echo();
-            if (key >= 'a' && key <= 'z') key -= 32;
-            platform::write_error("\n\n");
-            if (key == 27) platform::end_run(2);
-            if (key == 'S' || key == 'F') {
-                settings.output_target = key == 'S' ? OutputTarget::Screen : OutputTarget::File;
-                if (key == 'S' && settings.printer_kind != options::kPrinterAnsi) {
-                    settings.profile.comment_on_codes.clear();
-                    settings.profile.comment_off_codes.clear();
-                }
-                options::complete_settings();
-                break;
+// Waits for the printer; true when the user sent the output elsewhere.
+bool wait_for_printer() {
+    if (printer_ready() || settings.ignore_printer_status) return false;
+    switch (ask_printer_not_ready(printer_ready)) {
+        case PromptAnswer::Screen:
+            settings.output_target = OutputTarget::Screen;
+            if (settings.printer_kind != options::kPrinterAnsi) {
+                settings.profile.comment_on_codes.clear();
+                settings.profile.comment_off_codes.clear();
             }
-            if (key == 'I') {
-                platform::write_error(
-                    "\n\nNOTE---------You can automatically ignore this message with the /! option.\n");
-                return;
-            }
-            if (key == 0) platform::read_key_byte();
-            if (printer_ready()) return;
-        }
+            break;
+        case PromptAnswer::File:
+            settings.output_target = OutputTarget::File;
+            break;
+        case PromptAnswer::Ready:
+            return false;
     }
+    options::complete_settings();
+    return true;
 }
 
-void write_title() {
-    const std::string& name = settings.current_file_name;
-    int width = settings.line_width;
-    int length = static_cast<int>(name.size());
-    int n = length >= width ? 0 : (width - length) / 2;
-    unsigned char rule = settings.profile.box_chars[options::kSingleHorizontal];
-    for (int i = 0; i < n; ++i) emit_char(rule);
-    emit_text(name);
-    for (int i = 0; i < n - 1; ++i) emit_char(rule);
-    emit_text("\n\n\n");
+bool prepare_output(const std::string& input_path, const std::string& source_path) {
+    bool redirected = false;
+    if (settings.output_target == OutputTarget::Printer) redirected = wait_for_printer();
+    if (settings.output_target == OutputTarget::File) open_output_file(input_path, source_path);
+    return redirected;
 }
 
 }  // namespace
 
-bool open_file_and_output(int slot) {
-    settings.current_file_name = slot == kTempFileSlot ? kTempFile : file_name(slot);
-    if (!platform::open_input(channel.input, settings.current_file_name)) {
-        platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
-        return false;
-    }
-    if (slot != kTempFileSlot) channel.source_path = channel.input.path;
-    make_output_ready();
+bool make_output_ready(const std::string& input_path, const std::string& source_path) {
+    bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.file == nullptr) channel.printer_tried = false;
-    emit_char('\n');
-    bool to_screen = settings.output_target == OutputTarget::Screen;
-    if (!to_screen) platform::write_error("\n");
+    return redirected;
+}
+
+void start_progress(bool on) {
     channel.progress_count = 0;
-    channel.show_progress_on = !to_screen || (!settings.print_boxes && !settings.print_normal &&
-                                              !settings.print_side_bar && !settings.reformat);
-    if (settings.reformat == 1 || settings.reformat == 2) return true;
-    write_title();
+    channel.show_progress_on = on;
+}
+
+namespace {
+
+// Blanks become tabs on every stream but the printer and kav.tmp.
+bool compressing_blanks() {
+    return settings.output_target == OutputTarget::Screen || (!stream_is_printer() && !stream_is_temp());
+}
+
+// Counts a line end: the output column and the held blanks start again, and
+// the page count goes up, except in kav.tmp. True when the line ends the page.
+bool count_line_end() {
+    channel.pending_blanks = 0;
+    channel.out_column = 0;
+    if (stream_is_temp()) return false;
+    channel.page_line += 1;
+    if (channel.page_line < settings.page_length) return false;
+    channel.page_line = 0;
     return true;
 }
 
-void close_input_file() { platform::close_input(channel.input); }
-
-int read_input_byte() { return platform::read_byte(channel.input); }
-
-std::string_view buffered_input() { return platform::buffered_bytes(channel.input); }
-
-void skip_input(std::size_t n) { platform::skip_buffered(channel.input, n); }
-
-std::size_t input_size_hint() { return platform::input_size_hint(channel.input); }
-
-void rewind_input() { platform::rewind_input(channel.input); }
-
-const std::string& input_path() { return channel.input.path; }
-
-namespace {
+// A line end on the screen that does not end the page needs no page rule:
+// it may go into the screen's buffer with the text before it.
+bool plain_screen_line_end() {
+    return settings.output_target == OutputTarget::Screen && channel.page_line + 1 < settings.page_length;
+}
 
 // Blanks, line ends and whatever follows held blanks: the compression, the
 // line count and the page end.
 [[gnu::noinline]] void emit_special_char(int c) {
-    bool compress = settings.output_target == OutputTarget::Screen ||
-                    (!stream_is_printer() && !stream_is_temp());
-    if (compress) {
+    if (compressing_blanks()) {
         if (c == ' ') {
             channel.pending_blanks += 1;
             // Tab stops of 999 mean no tabs at all: the blanks are only held.
@@ -300,24 +263,15 @@ namespace {
     } else {
         write_held_blanks();
     }
-    if (c == '\n') {
-        channel.pending_blanks = 0;
-        channel.out_column = 0;
-        if (!stream_is_temp()) {
-            channel.page_line += 1;
-            if (channel.page_line >= settings.page_length) {
-                channel.page_line = 0;
-                if (settings.form_feeds) write_byte('\f');
-                if (settings.pause_pages) {
-                    bool to_terminal = settings.output_target == OutputTarget::Screen &&
-                                       platform::screen_is_terminal();
-                    if (to_terminal) {
-                        page_pause();
-                        return;
-                    }
-                    if (stream_is_printer()) page_pause();
-                }
+    if (c == '\n' && count_line_end()) {
+        if (settings.form_feeds) write_byte('\f');
+        if (settings.pause_pages) {
+            bool to_terminal = settings.output_target == OutputTarget::Screen && platform::screen_is_terminal();
+            if (to_terminal) {
+                page_pause();
+                return;
             }
+            if (stream_is_printer()) page_pause();
         }
     }
     write_byte(c);
@@ -342,10 +296,6 @@ void emit_char(int c) {
 }
 
 namespace {
-
-bool compressing_blanks() {
-    return settings.output_target == OutputTarget::Screen || (!stream_is_printer() && !stream_is_temp());
-}
 
 // The columns from the output column to the next tab stop of the blank
 // compression (a column on a stop counts as the stop itself).
@@ -675,8 +625,7 @@ void emit_line_text(std::string_view s) {
 // blanks held before it and the line end go into the screen's buffer
 // together, when the line end is a plain one that does not end a page.
 bool emit_line_text_and_end(std::string_view s) {
-    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
-    if (channel.page_line + 1 >= settings.page_length) return false;
+    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
     std::size_t n = s.size();
     char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
     if (out == nullptr) return false;
@@ -688,15 +637,14 @@ bool emit_line_text_and_end(std::string_view s) {
     platform::screen_written(out);
     check_escape_for(static_cast<int>(n));
     check_escape();
-    channel.out_column = 0;
-    channel.page_line += 1;
+    count_line_end();
     return true;
 }
 
 namespace {
 
 void emit_line_break() {
-    if (settings.output_target != OutputTarget::Screen || channel.page_line + 1 >= settings.page_length) {
+    if (!plain_screen_line_end()) {
         emit_char('\n');
         return;
     }
@@ -710,8 +658,7 @@ void emit_line_break() {
     out = write_blanks_at(out, channel.pending_blanks);
     *out++ = '\n';
     platform::screen_written(out);
-    channel.out_column = 0;
-    channel.page_line += 1;
+    count_line_end();
 }
 
 }  // namespace
@@ -788,7 +735,7 @@ bool comment_font() { return channel.comment_font; }
 void page_pause() {
     platform::write_error("\nPress any key to continue...");
     int key = platform::read_key_byte();
-    if (key == 27) platform::end_run(3);
+    if (key == platform::kKeyEsc) platform::end_run(platform::kExitUserAbort);
     if (key == 0) platform::read_key_byte();
     platform::write_error("\r                            \r");
     channel.page_line = 0;
@@ -910,7 +857,7 @@ void test_keyboard() {
     // The platform's own throttle asks the system only every few thousand.
     if (platform::key_waiting_throttled()) {
         int key = platform::read_key_byte();
-        if (key == 27) platform::end_run(3);
+        if (key == platform::kKeyEsc) platform::end_run(platform::kExitUserAbort);
         if (key == 0) platform::read_key_byte();
     }
 }
@@ -928,4 +875,15 @@ void check_escape_for(int n) {
     if ((before >> 6) != (escape_countdown >> 6)) test_keyboard();
 }
 
-}  // namespace tarvelon::run
+void reset_channel() {
+    // Streams an earlier run left open when it ended early are closed as the
+    // end of its process would have closed them.
+    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
+        if (s->kind != StreamKind::None) platform::close_stream(*s);
+    }
+    channel = OutputChannel{};
+    progress = ProgressText{};
+    escape_countdown = 0;
+}
+
+}  // namespace tarvelon::output

@@ -1,10 +1,12 @@
-// src/run/file_list.h: the names of the files to process.
+// src/options/file_list.h: the names of the files to process, and the rules
+// of a file name's extension.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace tarvelon::run {
+namespace tarvelon::options {
 
 // A name's index is its module number. The first 17 names are the dialog's
 // file entries; the list grows beyond 30 names as needed.
@@ -23,7 +25,12 @@ const std::string& file_name(int slot);
 void set_file_name(int slot, std::string name);
 void clear_file_list();
 
+// The position of the dot that begins the extension of the name's last path
+// component (after its last '/' or '\\'), or npos when it has none. A
+// component that begins with "." or ".." of a relative path is looked at
+// from its third character on.
+std::size_t extension_dot(std::string_view name);
 // `name` when it has an extension, else name + ".c" or ".C".
 std::string add_default_extension(const std::string& name);
 
-}  // namespace tarvelon::run
+}  // namespace tarvelon::options

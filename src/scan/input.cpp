@@ -1,0 +1,28 @@
+#include "platform/platform.h"
+#include "scan/reader.h"
+
+namespace tarvelon::scan {
+
+namespace {
+
+platform::InputFile input;
+
+}  // namespace
+
+bool open_input_file(std::string_view name) { return platform::open_input(input, name); }
+
+void close_input_file() { platform::close_input(input); }
+
+int read_input_byte() { return platform::read_byte(input); }
+
+std::string_view buffered_input() { return platform::buffered_bytes(input); }
+
+void skip_input(std::size_t n) { platform::skip_buffered(input, n); }
+
+std::size_t input_size_hint() { return platform::input_size_hint(input); }
+
+void rewind_input() { platform::rewind_input(input); }
+
+const std::string& input_path() { return input.path; }
+
+}  // namespace tarvelon::scan
