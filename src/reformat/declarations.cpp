@@ -51,17 +51,17 @@ void end_prototype_in_group() {
 
 // A token that cannot begin anything here (a "}" of unbalanced input) is
 // written on a line of its own, so that the loop that met it goes on.
-void write_stray_token(int a) {
-    put_token(a, true);
-    read_token(a);
+void write_stray_token(int indent) {
+    put_token(indent, true);
+    read_token(indent);
 }
 
 // The old-style parameter declarations, the body's declarations and its
 // statements, from the token after the ")" of the head.
-void write_function_body(int a) {
+void write_function_body(int indent) {
     LayoutState& lay = rf.layout;
     const int step = indent_step();
-    if (lay.function_needs_separation && a == 0) {
+    if (lay.function_needs_separation && indent == 0) {
         rf.out.blank_before = 3;
         lay.function_needs_separation = false;
         lay.typedef_pending = true;
@@ -69,7 +69,7 @@ void write_function_body(int a) {
         lay.ordinary_pending = true;
     }
     lay.in_parameter_declarations = true;
-    read_token(a);
+    read_token(indent);
     lay.after_condition = false;
     while (!token_is("{")) {
         if (rf.tok.kind == TOK_END) {
@@ -77,244 +77,244 @@ void write_function_body(int a) {
             return;
         }
         if (token_is("}")) {
-            write_stray_token(a);
+            write_stray_token(indent);
         } else {
-            write_declaration(a, 0, 0);
+            write_declaration(indent, kNewLine, 0);
         }
     }
-    put_token(a, true);
+    put_token(indent, true);
     lay.in_parameter_declarations = false;
-    write_block_head(a + step, 1);
+    write_block_head(indent + step, 1);
     rf.out.prev_line_plain = false;
     while (!token_is("}")) {
         if (rf.tok.kind == TOK_END) return;
-        write_statement(a + step, 0, 0);
+        write_statement(indent + step, kNewLine, kNoLabelColumn);
     }
-    put_token(a, true);
+    put_token(indent, true);
     rf.out.blank_after = 3;
     lay.block_indent = 0;
-    read_token(a);
+    read_token(indent);
 }
 
 // What follows the parameter list of a declarator inside a block or a
 // structure (an inline body, a macro's arguments) is written as one group,
 // starting at the next tab stop.
-void write_group_after_parameters(int a) {
-    read_token(a);
+void write_group_after_parameters(int indent) {
+    read_token(indent);
     const int step = indent_step();
     const int column = output_column();
-    int e = (column < options::settings.line_width / 2 || step < 4) ? 2 * step : step;
-    int blanks = e > 0 ? e - column % e : 1;
-    write_brace_group(a + step, blanks);
-    read_token(a);
+    int stop_width = (column < options::settings.line_width / 2 || step < 4) ? 2 * step : step;
+    int blanks = stop_width > 0 ? stop_width - column % stop_width : 1;
+    write_brace_group(indent + step, blanks);
+    read_token(indent);
     rf.layout.after_condition = false;
 }
 
 // The current token is "(". Returns true when the declaration has ended.
-bool write_parameter_list(int a, int file_level) {
+bool write_parameter_list(int indent, int file_level) {
     LayoutState& lay = rf.layout;
     const int step = indent_step();
     if (rf.tok.prev_kind == TOK_KEYWORD) {
         // "int (*handler)(int)": the bracketed declarator.
         put_token(1, false);
-        write_declarator_walk(a + step, TOK_TIGHT);
+        write_declarator_walk(indent + step, TOK_TIGHT);
         put_token(0, false);
-        read_token(a);
+        read_token(indent);
         return false;
     }
     bool spaced = rf.style.call_paren_space == 1 && rf.tok.keyword_class != KW_OPERATOR &&
                   !previous_is_pointer_mark();
     put_token(spaced ? 1 : 0, false);
-    write_declarator_walk(a, TOK_TIGHT);
+    write_declarator_walk(indent, TOK_TIGHT);
     lay.after_condition = true;
     put_token(0, false);
     peek_two_tokens();
     const PeekedToken* next = &rf.tok.peeked[0];
     if (next->kind == TOK_KEYWORD && rf.tok.peeked[1].kind == TOK_PUNCT) {
-        read_token(a);
+        read_token(indent);
         put_token(1, false);
         peek_two_tokens();
         next = &rf.tok.peeked[0];
     }
     if (text_is(next->text, "=")) {
         // A function pointer with its initial value: no definition follows.
-        read_token(a);
+        read_token(indent);
         lay.after_condition = false;
         return false;
     }
     if (text_is(next->text, ";") || text_is(next->text, ",")) {
-        read_token(a);
+        read_token(indent);
         put_token(0, false);
         if (file_level) end_prototype_in_group();
-        read_token(a);
+        read_token(indent);
         lay.last_was_prototype = true;
         lay.after_condition = false;
         return true;
     }
     if (next->kind == TOK_OPEN || next->kind == TOK_CLOSE) {
-        read_token(a);
+        read_token(indent);
         put_token(0, false);
         lay.after_condition = false;
-        read_token(a);
+        read_token(indent);
         return false;
     }
-    if (a <= 0) {
-        write_function_body(a);
+    if (indent <= 0) {
+        write_function_body(indent);
     } else {
-        write_group_after_parameters(a);
+        write_group_after_parameters(indent);
     }
     return true;
 }
 
-void write_equals(int a) {
+void write_equals(int indent) {
     peek_two_tokens();
     if (text_is(rf.tok.peeked[0].text, "{")) {
         put_token(1, false);
-        read_token(a);
+        read_token(indent);
         rf.out.blank_before = 1;
-        write_initializer(a, 1);
+        write_initializer(indent, 1);
         request_blank_line();
-        read_token(a);
+        read_token(indent);
         return;
     }
     put_token(0, false);
-    read_token(a);
+    read_token(indent);
     rf.layout.initializer_element_mode = true;
-    write_expression(TOK_TIGHT, a);
+    write_expression(TOK_TIGHT, indent);
     rf.layout.initializer_element_mode = false;
 }
 
-void write_enum_list(int a) {
+void write_enum_list(int indent) {
     put_token(1, false);
-    rf.out.continuation_column = a + indent_step();
+    rf.out.continuation_column = indent + indent_step();
     rf.layout.in_initializer_list = true;
-    write_declarator_walk(a, TOK_TIGHT);
+    write_declarator_walk(indent, TOK_TIGHT);
     rf.layout.in_initializer_list = false;
     rf.tok.keyword_class = KW_NONE;
     put_token(1, false);
-    read_token(a);
+    read_token(indent);
 }
 
-void write_structure_body(int a, int file_level) {
+void write_structure_body(int indent, int file_level) {
     if (file_level && rf.out.blank_before == 0) rf.out.blank_before = 1;
     if (rf.style.brace_style != 0) {
         put_token(1, false);
     } else {
-        put_token(a, true);
+        put_token(indent, true);
     }
-    write_block_head(a + indent_step(), 0);
-    put_token(a, true);
-    rf.layout.block_indent = a;
+    write_block_head(indent + indent_step(), 0);
+    put_token(indent, true);
+    rf.layout.block_indent = indent;
     if (file_level) rf.out.blank_after = 1;
-    read_token(a);
+    read_token(indent);
 }
 
-void write_declarator_token(int a) {
+void write_declarator_token(int indent) {
     if (rf.tok.kind != TOK_WORD && rf.tok.kind != TOK_KEYWORD) {
         put_token(1, false);
-        read_token(a);
+        read_token(indent);
         return;
     }
     put_token(previous_is_pointer_mark() ? 0 : 1, false);
     bool was_operator = token_is_keyword(KW_OPERATOR);
-    read_token(a);
+    read_token(indent);
     if (was_operator) {
         put_token(is_operator_kind(rf.tok.kind) ? 0 : 1, false);
-        read_token(a);
+        read_token(indent);
     }
 }
 
 // The declarators after the specifier words, up to the ";" that ends the
 // declaration (or the end of a function body).
-void write_declarators(int a, int blanks, int file_level) {
+void write_declarators(int indent, int inline_blanks, int file_level) {
     for (;;) {
         const int c = token_first();
         if (rf.tok.kind == TOK_END || c == '}') return;
         if (c == '(' && rf.tok.kind == TOK_OPEN) {
-            if (write_parameter_list(a, file_level)) return;
+            if (write_parameter_list(indent, file_level)) return;
         } else if (c == ',') {
             put_token(0, false);
-            read_token(a);
+            read_token(indent);
         } else if (c == ';') {
             put_token(0, false);
             rf.layout.last_was_prototype = false;
-            read_token(a);
+            read_token(indent);
             return;
         } else if (c == '=') {
-            write_equals(a);
+            write_equals(indent);
         } else if (c == '[') {
             put_token(0, false);
-            read_token(a);
-            write_expression(TOK_TIGHT, a);
+            read_token(indent);
+            write_expression(TOK_TIGHT, indent);
             put_token(0, false);
-            read_token(a);
+            read_token(indent);
         } else if (c == '{' && rf.tok.keyword_class == KW_ENUM) {
-            write_enum_list(a);
+            write_enum_list(indent);
         } else if (c == '{') {
-            write_structure_body(a, file_level);
+            write_structure_body(indent, file_level);
         } else if (c == '~') {
-            place_head(a, blanks);
-            read_token(a);
+            place_head(indent, inline_blanks);
+            read_token(indent);
             put_token(0, false);
-            read_token(a);
+            read_token(indent);
         } else {
-            write_declarator_token(a);
+            write_declarator_token(indent);
         }
     }
 }
 
 }  // namespace
 
-void write_declaration(int a, int blanks, int file_level) {
-    rf.tok.statement_indent = a;
+void write_declaration(int indent, int inline_blanks, int file_level) {
+    rf.tok.statement_indent = indent;
     const int step = indent_step();
     if (token_is_keyword(KW_PUBLIC) && rf.tok.prev_kind == TOK_PUNCT) {
-        put_token(std::max(0, a - step / 2), true);
-        read_token(a);
+        put_token(std::max(0, indent - step / 2), true);
+        read_token(indent);
         if (token_is(":")) {
             put_token(0, false);
-            read_token(a);
-            blanks = 0;
+            read_token(indent);
+            inline_blanks = kNewLine;
         } else {
-            blanks = 1;
+            inline_blanks = 1;
         }
     }
     bool first = true;
     while (rf.tok.kind == TOK_WORD || rf.tok.kind == TOK_KEYWORD) {
-        place_head(a, blanks);
+        place_head(indent, inline_blanks);
         if (token_is_keyword(KW_OPERATOR)) {
-            read_token(a);
+            read_token(indent);
             put_token(is_operator_kind(rf.tok.kind) ? 0 : 1, false);
-            read_token(a);
-            blanks = 1;
+            read_token(indent);
+            inline_blanks = 1;
             break;
         }
         if (first && file_level) start_declaration_group(token_is_keyword(KW_TYPEDEF));
         first = false;
-        read_token(a);
-        blanks = 1;
+        read_token(indent);
+        inline_blanks = 1;
     }
-    write_declarators(a, blanks, file_level);
+    write_declarators(indent, inline_blanks, file_level);
 }
 
-void write_declarator_walk(int a, int kind) {
+void write_declarator_walk(int indent, int kind) {
     rf.layout.declaration_context = true;
-    read_token(a);
-    write_expression(kind, a);
+    read_token(indent);
+    write_expression(kind, indent);
     rf.layout.declaration_context = false;
 }
 
-void write_brace_group(int a, int blanks) {
+void write_brace_group(int indent, int blanks) {
     put_token(blanks, false);
     if (!token_is("{")) {
-        write_declarator_walk(a, TOK_BINARY);
+        write_declarator_walk(indent, TOK_BINARY);
         put_token(token_is(";") ? 0 : 1, false);
     }
     if (token_is("{")) {
         for (;;) {
-            read_token(a);
+            read_token(indent);
             if (token_is("}") || rf.tok.kind == TOK_END) break;
-            write_brace_group(a, 1);
+            write_brace_group(indent, 1);
         }
         put_token(1, false);
     }
@@ -324,7 +324,7 @@ namespace {
 
 // The elements of one brace list; an inner list met on the way is written
 // one step in and the walk goes on after it.
-void write_initializer_elements(int a) {
+void write_initializer_elements(int indent) {
     const int step = indent_step();
     peek_two_tokens();
     int kind = TOK_BINARY;
@@ -332,18 +332,18 @@ void write_initializer_elements(int a) {
         int length = static_cast<int>(rf.tok.text.size() + rf.tok.peeked[0].text.size() +
                                       rf.tok.peeked[1].text.size());
         if (length + output_column() >= options::settings.line_width) {
-            put_token(a + step, true);
+            put_token(indent + step, true);
             rf.out.wrap_mode = 1;
-            read_token(a);
+            read_token(indent);
         }
     }
-    rf.out.continuation_column = a + step;
+    rf.out.continuation_column = indent + step;
     rf.layout.in_initializer_list = true;
     for (;;) {
-        write_expression(kind, a);
+        write_expression(kind, indent);
         if (!token_is("{")) break;
-        write_initializer(a + step, 0);
-        read_token(a);
+        write_initializer(indent + step, 0);
+        read_token(indent);
         rf.layout.in_initializer_list = true;
         kind = TOK_PUNCT;
     }
@@ -353,29 +353,29 @@ void write_initializer_elements(int a) {
 
 }  // namespace
 
-void write_initializer(int a, int first_level) {
-    rf.tok.statement_indent = a;
+void write_initializer(int indent, int first_level) {
+    rf.tok.statement_indent = indent;
     if (first_level) {
         put_token(1, false);
     } else {
-        put_token(a, true);
+        put_token(indent, true);
     }
-    read_token(a);
+    read_token(indent);
     if (token_is("{")) {
         while (token_is("{")) {
-            write_initializer(a + indent_step(), 0);
-            read_token(a);
+            write_initializer(indent + indent_step(), 0);
+            read_token(indent);
             if (token_is(",")) {
                 put_token(0, false);
-                read_token(a);
+                read_token(indent);
             }
         }
         if (token_is("}") || rf.tok.kind == TOK_END) {
-            put_token(a, true);
+            put_token(indent, true);
             return;
         }
     }
-    write_initializer_elements(a);
+    write_initializer_elements(indent);
 }
 
 }  // namespace tarvelon::reformat

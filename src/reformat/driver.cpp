@@ -82,7 +82,7 @@ void reformat_pass() {
             read_token(0);
             continue;
         }
-        write_declaration(0, 0, 1);
+        write_declaration(0, kNewLine, 1);
     }
     put_char('\n');
 }

@@ -40,11 +40,11 @@ inline int indent_step() { return rf.style.indent_size; }
 
 // The first word of a statement either stays on the current line after some
 // blanks or starts a new line at the statement's indentation.
-inline void place_head(int a, int b) {
-    if (b != 0) {
-        put_token(b, false);
+inline void place_head(int indent, int inline_blanks) {
+    if (inline_blanks != kNewLine) {
+        put_token(inline_blanks, false);
     } else {
-        put_token(a, true);
+        put_token(indent, true);
     }
 }
 

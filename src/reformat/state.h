@@ -345,15 +345,28 @@ void use_input_file();
 void capture_output(std::string* sink);
 
 // ---- Statement layout engine ----
-void write_expression(int prev_kind, int a);
-void write_statement(int a, int b, int c);
-void write_block_head(int a, int statement_block);
-void measure_case_labels(int a, int& code_column, int& label_column);
+// A statement is written at its indentation column. Its first token either
+// stays on the current line after inline_blanks blanks or, for kNewLine,
+// starts a new line at the indentation. The label column is where the case
+// labels of the statement go: the column measured for the statements of a
+// switch's brace block, kNoLabelColumn for any other statement, or
+// kSwitchBody for the statement that is the body of a switch itself (a brace
+// block there measures the columns of its labels).
+constexpr int kNewLine = 0;
+constexpr int kNoLabelColumn = 0;
+constexpr int kSwitchBody = -1;
+
+void write_expression(int prev_kind, int indent);
+void write_statement(int indent, int inline_blanks, int label_column);
+void write_block_head(int indent, int statement_block);
+void measure_case_labels(int indent, int& code_column, int& label_column);
 
 // ---- Declarations ----
-void write_declaration(int a, int blanks, int file_level);
-void write_declarator_walk(int a, int kind);
-void write_brace_group(int a, int blanks);
-void write_initializer(int a, int first_level);
+// inline_blanks as for a statement: kNewLine puts the first word on a new
+// line at the indentation.
+void write_declaration(int indent, int inline_blanks, int file_level);
+void write_declarator_walk(int indent, int kind);
+void write_brace_group(int indent, int blanks);
+void write_initializer(int indent, int first_level);
 
 }  // namespace tarvelon::reformat

@@ -22,45 +22,47 @@ bool blank_lines_inserted() { return rf.style.no_blank_line_insertion == 0; }
 
 // A control statement whose head starts a line of its own is set off from
 // the plain line above it.
-void blank_line_before_control(int b) {
-    if (b == 0 && blank_lines_inserted() && rf.out.prev_line_plain) rf.out.blank_before = 1;
+void blank_line_before_control(int inline_blanks) {
+    if (inline_blanks == kNewLine && blank_lines_inserted() && rf.out.prev_line_plain) {
+        rf.out.blank_before = 1;
+    }
 }
 
 void blank_line_after_control() {
     if (blank_lines_inserted() && !token_is("}") && !previous_is('}')) request_blank_line();
 }
 
-int body_indent(int a) { return token_is("{") ? a : a + indent_step(); }
+int body_indent(int indent) { return token_is("{") ? indent : indent + indent_step(); }
 
 // The token after a condition's ")" is read with the flag set, so that a
 // "*", "&" or "-" there is taken as unary.
-void read_after_condition(int a) {
+void read_after_condition(int indent) {
     rf.layout.after_condition = true;
-    read_token(a);
+    read_token(indent);
     rf.layout.after_condition = false;
 }
 
 // "(" and the condition of if and switch, up to and with the closing ")".
-void write_condition(int a) {
-    read_token(a);
-    rf.out.continuation_column = a + indent_step();
+void write_condition(int indent) {
+    read_token(indent);
+    rf.out.continuation_column = indent + indent_step();
     put_token(1, false);
     int kind = rf.tok.prev_kind;
-    read_token(a);
-    write_expression(kind, a);
+    read_token(indent);
+    write_expression(kind, indent);
     if (rf.tok.kind == TOK_CLOSE) {
         put_token(0, false);
-        read_after_condition(a);
+        read_after_condition(indent);
     }
 }
 
-void write_else(int a) {
+void write_else(int indent) {
     if (rf.style.brace_style == 2 && previous_is('}') && rf.layout.line_state == kLineCode) {
         put_token(1, false);
     } else {
-        put_token(a, true);
+        put_token(indent, true);
     }
-    read_after_condition(a);
+    read_after_condition(indent);
     bool keyword = is_control_keyword();
     bool brace = token_is("{");
     bool stays;
@@ -69,52 +71,53 @@ void write_else(int a) {
     } else {
         stays = brace && rf.style.brace_style == 2;
     }
-    write_statement(brace || keyword ? a : a + indent_step(), stays ? 1 : 0, 0);
+    write_statement(brace || keyword ? indent : indent + indent_step(), stays ? 1 : kNewLine,
+                    kNoLabelColumn);
 }
 
-void write_if(int a, int b) {
-    place_head(a, b);
-    blank_line_before_control(b);
-    write_condition(a);
-    write_statement(body_indent(a), 0, 0);
-    if (token_is_keyword(KW_ELSE)) write_else(a);
+void write_if(int indent, int inline_blanks) {
+    place_head(indent, inline_blanks);
+    blank_line_before_control(inline_blanks);
+    write_condition(indent);
+    write_statement(body_indent(indent), kNewLine, kNoLabelColumn);
+    if (token_is_keyword(KW_ELSE)) write_else(indent);
     blank_line_after_control();
 }
 
-void write_do(int a, int b) {
-    place_head(a, b);
-    blank_line_before_control(b);
-    read_after_condition(a);
-    rf.out.continuation_column = a + indent_step();
+void write_do(int indent, int inline_blanks) {
+    place_head(indent, inline_blanks);
+    blank_line_before_control(inline_blanks);
+    read_after_condition(indent);
+    rf.out.continuation_column = indent + indent_step();
     rf.out.prev_line_plain = false;
     bool brace_body = token_is("{");
-    write_statement(body_indent(a), 0, 0);
+    write_statement(body_indent(indent), kNewLine, kNoLabelColumn);
     if (rf.tok.kind == TOK_PUNCT) return;
     if (brace_body) {
         put_token(1, false);
     } else {
-        put_token(a, true);
+        put_token(indent, true);
     }
-    read_token(a);
-    write_expression(TOK_BINARY, a);
+    read_token(indent);
+    write_expression(TOK_BINARY, indent);
     if (!token_is(";")) return;
     put_token(0, false);
     if (blank_lines_inserted()) rf.out.blank_after = 1;
-    read_token(a);
+    read_token(indent);
 }
 
 // for and while: the parts of the head are walked one by one, each after
 // the ";" that ends the one before.
-void write_loop(int a, int b) {
-    place_head(a, b);
-    blank_line_before_control(b);
-    read_token(a);
-    rf.out.continuation_column = a + indent_step();
+void write_loop(int indent, int inline_blanks) {
+    place_head(indent, inline_blanks);
+    blank_line_before_control(inline_blanks);
+    read_token(indent);
+    rf.out.continuation_column = indent + indent_step();
     put_token(1, false);
     int kind = rf.tok.prev_kind;
     do {
-        read_token(a);
-        write_expression(kind, a);
+        read_token(indent);
+        write_expression(kind, indent);
         if (token_is(";")) {
             put_token(0, false);
             kind = TOK_BINARY;
@@ -127,122 +130,123 @@ void write_loop(int a, int b) {
         }
     } while (rf.tok.kind != TOK_CLOSE && rf.tok.kind != TOK_END);
     put_token(0, false);
-    read_after_condition(a);
-    write_statement(body_indent(a), 0, 0);
+    read_after_condition(indent);
+    write_statement(body_indent(indent), kNewLine, kNoLabelColumn);
     blank_line_after_control();
 }
 
-void write_switch(int a, int b) {
-    place_head(a, b);
-    blank_line_before_control(b);
-    write_condition(a);
+void write_switch(int indent, int inline_blanks) {
+    place_head(indent, inline_blanks);
+    blank_line_before_control(inline_blanks);
+    write_condition(indent);
     rf.out.prev_line_plain = false;
-    write_statement(body_indent(a), 0, -1);
+    write_statement(body_indent(indent), kNewLine, kSwitchBody);
     blank_line_after_control();
 }
 
-void write_case_group(int a, int c) {
+void write_case_group(int indent, int label_column) {
     if (blank_lines_inserted() && (!previous_is('{') || rf.style.brace_style != 0)) {
         request_blank_line();
     }
     rf.layout.in_case_labels = true;
-    // A label straight in a switch without braces has no label column.
-    if (c <= 0) c = a;
+    // A label straight in a switch without braces (kSwitchBody), like one
+    // with no label column, goes at the statement's indentation.
+    if (label_column <= kNoLabelColumn) label_column = indent;
     while (token_is_keyword(KW_CASE)) {
-        put_token(c, true);
-        read_token(a);
-        write_expression(TOK_BINARY, a);
+        put_token(label_column, true);
+        read_token(indent);
+        write_expression(TOK_BINARY, indent);
         if (token_is(":")) {
             put_token(0, false);
-            read_token(a);
+            read_token(indent);
         }
     }
     rf.out.prev_line_plain = false;
-    int b2;
+    int statement_blanks;
     if (rf.style.case_label_mode == 3) {
-        b2 = 0;
-    } else if (output_column() < a) {
-        b2 = a - output_column();
+        statement_blanks = kNewLine;
+    } else if (output_column() < indent) {
+        statement_blanks = indent - output_column();
     } else {
-        b2 = 1;
+        statement_blanks = 1;
     }
-    write_statement(a, b2, 0);
+    write_statement(indent, statement_blanks, kNoLabelColumn);
     rf.layout.in_case_labels = false;
 }
 
-void write_keyword_statement(int a, int b) {
-    place_head(a, b);
-    if (b == 0) rf.out.continuation_column = a;
-    read_token(a);
-    write_expression(TOK_KEYWORD, a);
+void write_keyword_statement(int indent, int inline_blanks) {
+    place_head(indent, inline_blanks);
+    if (inline_blanks == kNewLine) rf.out.continuation_column = indent;
+    read_token(indent);
+    write_expression(TOK_KEYWORD, indent);
     if (token_is(";")) {
         put_token(0, false);
-        read_token(a);
+        read_token(indent);
     }
 }
 
-void write_block(int a, int b, int c) {
+void write_block(int indent, int inline_blanks, int label_column) {
     if (previous_is('{')) {
-        put_token(a, true);
+        put_token(indent, true);
     } else if (rf.style.brace_style != 0 &&
                (rf.layout.line_state == kLineCode || rf.layout.line_state == kLineStart)) {
         put_token(1, false);
     } else {
-        place_head(a, b);
+        place_head(indent, inline_blanks);
     }
-    write_block_head(a + indent_step(), 1);
-    if (c == -1) {
+    write_block_head(indent + indent_step(), 1);
+    if (label_column == kSwitchBody) {
         int code_column = 0;
-        int label_column = 0;
-        measure_case_labels(a, code_column, label_column);
+        int case_label_column = 0;
+        measure_case_labels(indent, code_column, case_label_column);
         rf.layout.block_indent = code_column;
         while (!token_is("}") && rf.tok.kind != TOK_END) {
-            write_statement(code_column, 0, label_column);
+            write_statement(code_column, kNewLine, case_label_column);
         }
     } else {
         while (!token_is("}") && rf.tok.kind != TOK_END) {
-            write_statement(a + indent_step(), 0, 0);
+            write_statement(indent + indent_step(), kNewLine, kNoLabelColumn);
         }
     }
-    put_token(a, true);
-    rf.layout.block_indent = a;
-    read_token(a);
+    put_token(indent, true);
+    rf.layout.block_indent = indent;
+    read_token(indent);
 }
 
 // Expression statements, calls, labels: whatever no keyword announces.
-void write_plain_statement(int a, int b) {
-    place_head(a, b);
+void write_plain_statement(int indent, int inline_blanks) {
+    place_head(indent, inline_blanks);
     int kind = rf.tok.prev_kind;
-    read_token(a);
-    write_expression(kind, a);
+    read_token(indent);
+    write_expression(kind, indent);
     while (token_is(")")) {
         // A stray ")" is written and the walk goes on.
         put_token(0, false);
-        read_token(a);
-        write_expression(TOK_PUNCT, a);
+        read_token(indent);
+        write_expression(TOK_PUNCT, indent);
     }
     if (token_is("{")) {
         // The block after a macro call.
-        write_statement(a, 0, 0);
+        write_statement(indent, kNewLine, kNoLabelColumn);
         return;
     }
     if (!token_is(";") && !token_is(":")) return;
     bool label = token_is(":");
     put_token(0, false);
-    read_token(a);
+    read_token(indent);
     if (!label) return;
     if (rf.out.prev_line_plain) rf.out.blank_before = 1;
-    if (b == 1 && !rf.layout.in_case_labels) a += indent_step();
-    write_statement(a, 0, 0);
+    if (inline_blanks == 1 && !rf.layout.in_case_labels) indent += indent_step();
+    write_statement(indent, kNewLine, kNoLabelColumn);
 }
 
 }  // namespace
 
-void write_expression(int prev_kind, int a) {
+void write_expression(int prev_kind, int indent) {
     int previous = prev_kind;
     int brackets = 0;
     int open_conditionals = 0;
-    const int inner = a + indent_step();
+    const int inner = indent + indent_step();
     for (;;) {
         const int kind = rf.tok.kind;
         int noted = kind;
@@ -300,43 +304,43 @@ void write_expression(int prev_kind, int a) {
     }
 }
 
-void write_statement(int a, int b, int c) {
-    rf.tok.statement_indent = a;
+void write_statement(int indent, int inline_blanks, int label_column) {
+    rf.tok.statement_indent = indent;
     if (rf.tok.kind == TOK_KEYWORD) {
         switch (rf.tok.keyword_class) {
         case KW_IF:
-            write_if(a, b);
+            write_if(indent, inline_blanks);
             return;
         case KW_DO:
-            write_do(a, b);
+            write_do(indent, inline_blanks);
             return;
         case KW_FOR:
         case KW_WHILE:
-            write_loop(a, b);
+            write_loop(indent, inline_blanks);
             return;
         case KW_SWITCH:
-            write_switch(a, b);
+            write_switch(indent, inline_blanks);
             return;
         case KW_CASE:
-            write_case_group(a, c);
+            write_case_group(indent, label_column);
             return;
         case KW_NEW:
-            write_plain_statement(a, b);
+            write_plain_statement(indent, inline_blanks);
             return;
         default:
-            write_keyword_statement(a, b);
+            write_keyword_statement(indent, inline_blanks);
             return;
         }
     }
     if (token_is("{")) {
-        write_block(a, b, c);
+        write_block(indent, inline_blanks, label_column);
     } else if (token_is(";")) {
-        put_token(a, true);
-        read_token(a);
+        put_token(indent, true);
+        read_token(indent);
     } else if (token_is("}") || rf.tok.kind == TOK_END) {
         return;
     } else {
-        write_plain_statement(a, b);
+        write_plain_statement(indent, inline_blanks);
     }
 }
 
@@ -356,22 +360,22 @@ bool declaration_starts() {
 
 }  // namespace
 
-void write_block_head(int a, int statement_block) {
-    rf.tok.statement_indent = a;
-    rf.layout.block_indent = a;
+void write_block_head(int indent, int statement_block) {
+    rf.tok.statement_indent = indent;
+    rf.layout.block_indent = indent;
     const int step = indent_step();
     const int letter = rf.style.decl_layout;
     int column;
     int first_blanks;
     if (letter == 'U') {
-        column = a - step;
-        first_blanks = 0;
-    } else if ((letter & 4) != 0 && a > 0) {
-        column = a - step / 2;
+        column = indent - step;
+        first_blanks = kNewLine;
+    } else if ((letter & 4) != 0 && indent > 0) {
+        column = indent - step / 2;
         // A step below 2 leaves no room on the brace line.
         first_blanks = std::max(0, step / 2 - 1);
     } else {
-        column = a;
+        column = indent;
         first_blanks = std::max(0, step - 1);
     }
     read_token(column);
@@ -380,12 +384,12 @@ void write_block_head(int a, int statement_block) {
     for (;;) {
         if (!declaration_starts() && (token_is("}") || statement_block != 0)) break;
         if (rf.tok.kind == TOK_END) return;
-        if (rf.layout.line_state != kLineCode) first_blanks = 0;
+        if (rf.layout.line_state != kLineCode) first_blanks = kNewLine;
         if (!wrote) {
             bool own_line = letter > 'E' || output_column() > column + 1;
-            write_declaration(column, own_line ? 0 : first_blanks, 0);
+            write_declaration(column, own_line ? kNewLine : first_blanks, 0);
         } else {
-            write_declaration(column, 0, 0);
+            write_declaration(column, kNewLine, 0);
         }
         wrote = true;
         peek_two_tokens();
@@ -393,7 +397,7 @@ void write_block_head(int a, int statement_block) {
     if (wrote && statement_block != 0) request_blank_line();
 }
 
-void measure_case_labels(int a, int& code_column, int& label_column) {
+void measure_case_labels(int indent, int& code_column, int& label_column) {
     begin_lookahead(750);
     int widest = 2;
     int depth = 1;
@@ -407,31 +411,31 @@ void measure_case_labels(int a, int& code_column, int& label_column) {
             --depth;
         } else if (token_is_keyword(KW_CASE)) {
             int width = 0;
-            while (read_token(a) != TOK_END && !token_is(":")) {
+            while (read_token(indent) != TOK_END && !token_is(":")) {
                 width += static_cast<int>(rf.tok.text.size());
             }
             widest = std::max(widest, width);
         }
-        if (read_token(a) == TOK_END) break;
+        if (read_token(indent) == TOK_END) break;
     }
     widest = std::min(widest, 8);
     end_lookahead();
     const int step = indent_step();
     switch (rf.style.case_label_mode) {
     case 0:
-        label_column = a + step;
+        label_column = indent + step;
         code_column = label_column + widest + 7;
         break;
     case 1:
-        label_column = a;
-        code_column = a + widest + 7;
+        label_column = indent;
+        code_column = indent + widest + 7;
         break;
     case 3:
-        label_column = a + step;
+        label_column = indent + step;
         code_column = label_column + step;
         break;
     default: {
-        int column = a + widest + step + 7;
+        int column = indent + widest + step + 7;
         // An indentation step of 0 has no multiples to round to.
         if (step > 0) column -= column % step;
         code_column = column;
