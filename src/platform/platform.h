@@ -18,6 +18,8 @@ enum ExitStatus : int {
     kExitOutputFailed = 1,     // an output cannot be opened, written or closed
     kExitPrinterAbort = 2,     // ESC at the printer-not-ready prompt
     kExitUserAbort = 3,        // ESC during output, at a page pause or in the dialog
+    kExitInputMissing = 4,     // a named input could not be found or read (the others were done)
+    kExitBadOption = 5,        // an option was not recognised (the run went on without it)
 };
 
 // The key that stops a printout and leaves the dialog.
