@@ -15,6 +15,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 
 
 def run_once(spawn, argv, cwd, stdout_path, env):
@@ -33,8 +34,9 @@ class Bench:
     def __init__(self, args):
         self.runs = args.runs
         self.slow_runs = args.slow_runs
+        self.start_runs = args.start_runs
         self.scratch = args.scratch
-        self.spawn = args.spawn
+        self.spawn = os.path.abspath(args.spawn)
         self.results = []
         self.pending = []
         self.env = dict(os.environ)
@@ -43,7 +45,7 @@ class Bench:
         self.env["LC_ALL"] = "C"
 
     def measure(self, figure, tool, argv, input_bytes, cwd=None, prepare=None,
-                slow=False):
+                slow=False, runs=None):
         """Queues argv to run several times; prepare(work_dir) runs untimed before each.
 
         The commands of one figure run in turns, one run of each after the
@@ -53,7 +55,7 @@ class Bench:
             self.finish()
         self.pending.append({"figure": figure, "tool": tool, "argv": argv,
                              "input_bytes": input_bytes, "cwd": cwd, "prepare": prepare,
-                             "runs": self.slow_runs if slow else self.runs,
+                             "runs": runs or (self.slow_runs if slow else self.runs),
                              "samples": [], "out_bytes": []})
 
     def finish(self):
@@ -90,8 +92,14 @@ class Bench:
         }
         row["mb_s"] = row["input_mb"] / row["wall"] if row["wall"] > 0 else 0.0
         self.results.append(row)
-        print(f"  {row['figure']:<34} {row['tool']:<26} {row['wall']:8.3f} s  "
+        print(f"  {row['figure']:<34} {row['tool']:<26} {seconds_text(row['wall']):>8} s  "
               f"{row['rss_mb']:8.1f} MB  exit {row['codes']}", file=sys.stderr, flush=True)
+
+
+def seconds_text(s):
+    """Seconds with three decimals; a figure under 10 ms (a process start)
+    keeps microseconds, or its commands would all read alike."""
+    return f"{s:.3f}" if s >= 0.01 else f"{s:.5f}"
 
 
 def work_or_scratch(work, scratch):
@@ -180,6 +188,25 @@ def big_file_figures(b, tarvelon, big, have):
                   slow=slow)
 
 
+START_FIGURE = "process start: a run on an empty file"
+
+
+def start_figures(b, tarvelon, have):
+    """What a run costs before it reads a byte: loading the program, its
+    start-up and its exit, on a file of no bytes. Each run takes about a
+    millisecond, so the figure takes many of them."""
+    folder = os.path.join(b.scratch, "start")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "empty.c"), "wb").close()
+    for options in (["/FORMAT"], ["/PRINT"]):
+        b.measure(START_FIGURE, "tarvelon /S " + " ".join(options),
+                  [tarvelon, "/S"] + options + ["empty.c"], 0, cwd=folder,
+                  prepare=no_work_dir, runs=b.start_runs)
+    if have("indent"):
+        b.measure(START_FIGURE, "indent -st", ["indent", "-st", "empty.c"], 0, cwd=folder,
+                  prepare=no_work_dir, runs=b.start_runs)
+
+
 # Which Tarvelon command each peer is set against, per figure.
 PEERS = {
     "tarvelon /S /FORMAT": ("indent", "astyle"),
@@ -187,6 +214,10 @@ PEERS = {
     "tarvelon /S /SIDE": ("enscript", "cat -n"),
     "tarvelon /S /NORMAL /NUMBER": ("enscript", "cat -n"),
     "tarvelon /S /TREE /INDEX": ("cflow",),
+}
+# Figures whose peers are set against every Tarvelon command in them.
+FIGURE_PEERS = {
+    START_FIGURE: ("indent",),
 }
 
 
@@ -198,7 +229,7 @@ def ratio_text(row, rows):
     for peer in rows:
         if peer["figure"] != row["figure"] or peer["tool"].startswith("tarvelon"):
             continue
-        wanted = PEERS.get(row["tool"], ())
+        wanted = FIGURE_PEERS.get(row["figure"]) or PEERS.get(row["tool"], ())
         if not any(peer["tool"].startswith(w) for w in wanted):
             continue
         speed = peer["wall"] / row["wall"] if row["wall"] > 0 else float("inf")
@@ -216,7 +247,8 @@ def print_table(rows, out):
     print("|---|---|---:|---:|---:|---:|---:|---|---|", file=out)
     for row in rows:
         codes = ",".join(str(c) for c in row["codes"])
-        print(f"| {row['figure']} | {row['tool']} | {row['wall']:.3f} | {row['cpu']:.3f} | "
+        print(f"| {row['figure']} | {row['tool']} | {seconds_text(row['wall'])} | "
+              f"{seconds_text(row['cpu'])} | "
               f"{row['rss_mb']:.1f} | {row['mb_s']:.1f} | {row['output_mb']:.1f} | {codes} | {ratio_text(row, rows)} |",
               file=out)
 
@@ -252,6 +284,8 @@ def print_goals(rows, out):
     if t and c:
         checks.append((t["rss_mb"] < c["rss_mb"],
                        f"{fig}, memory: {t['rss_mb']:.1f} MB against cflow's {c['rss_mb']:.1f} MB"))
+    for tool in ("tarvelon /S /FORMAT", "tarvelon /S /PRINT"):
+        faster(f"{START_FIGURE}, {tool}", START_FIGURE, tool, "indent", 1.0)
     small = find(rows, "one file: 1,000 lines", "tarvelon /S /PRINT")
     large = find(rows, "one file: 1,000,000 lines", "tarvelon /S /PRINT")
     if small and large:
@@ -277,19 +311,27 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tarvelon", required=True)
     parser.add_argument("--spawn", required=True, help="the measuring launcher (spawn.c)")
-    parser.add_argument("--cache", required=True, help="the folder bench/corpus.sh made")
+    parser.add_argument("--cache", help="the folder bench/corpus.sh made (not needed for "
+                        "--only start)")
     parser.add_argument("--corpus", help="a folder of C files to use instead of the cache's")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--slow-runs", type=int, default=3)
-    parser.add_argument("--only", choices=("corpus", "big", "all"), default="all")
+    parser.add_argument("--start-runs", type=int, default=200,
+                        help="runs of each command on the empty file")
+    parser.add_argument("--only", choices=("start", "corpus", "big", "all"), default="all")
     parser.add_argument("--skip-slow-peers", action="store_true",
                         help="no peers on the 1,000,000-line file")
     parser.add_argument("--json")
     args = parser.parse_args()
 
-    args.scratch = os.path.join(args.cache, "scratch")
-    shutil.rmtree(args.scratch, ignore_errors=True)
-    os.makedirs(args.scratch)
+    if args.cache is None and args.only != "start":
+        parser.error("--cache is needed for the corpus and the big files")
+    if args.cache is None:
+        args.scratch = tempfile.mkdtemp(prefix="tarvelon-bench-")
+    else:
+        args.scratch = os.path.join(args.cache, "scratch")
+        shutil.rmtree(args.scratch, ignore_errors=True)
+        os.makedirs(args.scratch)
     b = Bench(args)
     b.skip_slow_peers = args.skip_slow_peers
     tarvelon = os.path.abspath(args.tarvelon)
@@ -297,17 +339,18 @@ def main():
     def have(tool):
         return shutil.which(tool) is not None
 
-    corpus = os.path.realpath(args.corpus or os.path.join(args.cache, "corpus"))
-    files = []
-    for root, _, names in os.walk(corpus):
-        for n in names:
-            if n.endswith((".c", ".h")):
-                files.append(os.path.relpath(os.path.join(root, n), corpus))
-    files.sort()
-    print(f"corpus: {len(files)} files, {total_bytes(corpus, files) / 1e6:.1f} MB in {corpus}",
-          file=sys.stderr)
-
+    if args.only in ("start", "all"):
+        start_figures(b, tarvelon, have)
     if args.only in ("corpus", "all"):
+        corpus = os.path.realpath(args.corpus or os.path.join(args.cache, "corpus"))
+        files = []
+        for root, _, names in os.walk(corpus):
+            for n in names:
+                if n.endswith((".c", ".h")):
+                    files.append(os.path.relpath(os.path.join(root, n), corpus))
+        files.sort()
+        print(f"corpus: {len(files)} files, {total_bytes(corpus, files) / 1e6:.1f} MB in {corpus}",
+              file=sys.stderr)
         corpus_figures(b, tarvelon, corpus, files, have)
     if args.only in ("big", "all"):
         big_file_figures(b, tarvelon, os.path.join(args.cache, "big"), have)

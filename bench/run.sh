@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks Tarvelon against the tools people would use instead.
 #
-#   bench/run.sh [--runs N] [--slow-runs N] [--only corpus|big] [--corpus DIR]
-#                [--skip-slow-peers] [--json FILE]
+#   bench/run.sh [--runs N] [--slow-runs N] [--start-runs N]
+#                [--only start|corpus|big] [--corpus DIR] [--skip-slow-peers]
+#                [--json FILE]
 #
 # Builds the optimised program (build-bench/), installs the peers from Debian
 # (GNU indent, astyle, cflow, enscript), sets up the corpus (bench/corpus.sh)
@@ -10,6 +11,8 @@
 # wall and CPU seconds, peak memory, MB/s of input, and Tarvelon's speed ratio
 # to each peer (the peer's time over Tarvelon's: above 1, Tarvelon is faster).
 # --corpus DIR measures another folder of C code instead of the Debian corpus.
+# --only start measures the process start alone (a run on an empty file,
+# --start-runs times each, 200 by default), and needs no corpus.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,7 +42,18 @@ build_program() {
     cc -O2 -o "$build/bench-spawn" "$here/spawn.c"
 }
 
+only=all
+previous=
+for arg in "$@"; do
+    [ "$previous" = --only ] && only=$arg
+    case $arg in --only=*) only=${arg#--only=} ;; esac
+    previous=$arg
+done
+
 install_peers
 build_program
+if [ "$only" = start ]; then
+    exec python3 "$here/bench.py" --tarvelon "$build/tarvelon" --spawn "$build/bench-spawn" "$@"
+fi
 cache=$("$here/corpus.sh")
 exec python3 "$here/bench.py" --tarvelon "$build/tarvelon" --spawn "$build/bench-spawn" --cache "$cache" "$@"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/internal.h"
@@ -167,9 +168,12 @@ constexpr std::size_t kInputBufferSize = 1 << 16;
 // False at the end of the file; a read error counts as the end.
 bool refill(InputFile& in) {
     if (in.file == nullptr) return false;
-    if (in.buffer.size() != kInputBufferSize + kInputBufferSlack) in.buffer.resize(kInputBufferSize + kInputBufferSlack);
+    if (!in.buffer) in.buffer = std::make_unique_for_overwrite<unsigned char[]>(kInputBufferSize + kInputBufferSlack);
     in.next = 0;
-    in.end = std::fread(in.buffer.data(), 1, kInputBufferSize, in.file);
+    in.end = std::fread(in.buffer.get(), 1, kInputBufferSize, in.file);
+    // The slack after the bytes read holds zeros, never what an earlier read
+    // left there: readers copy it, and nothing they copy is indeterminate.
+    std::memset(in.buffer.get() + in.end, 0, kInputBufferSlack);
     return in.end > 0;
 }
 

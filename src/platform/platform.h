@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,10 @@ constexpr std::size_t kInputBufferSlack = 64;
 struct InputFile {
     std::FILE* file = nullptr;
     std::string path;                   // resolved path
-    std::vector<unsigned char> buffer;  // bytes read from the file
+    // Bytes read from the file; made on the first read, and left
+    // uninitialised, so that its pages are touched only as far as a file
+    // fills them (a run on a small file is mostly the program's start).
+    std::unique_ptr<unsigned char[]> buffer;
     std::size_t next = 0;               // the next byte to hand out
     std::size_t end = 0;                // the end of the bytes in the buffer
     InputFile() = default;
@@ -97,7 +101,7 @@ inline int read_byte(InputFile& in) {
 // The bytes read from the file and not yet handed out, as they stand (a CR
 // among them is not yet dropped); empty when the buffer is used up.
 inline std::string_view buffered_bytes(const InputFile& in) {
-    return {reinterpret_cast<const char*>(in.buffer.data()) + in.next, in.end - in.next};
+    return {reinterpret_cast<const char*>(in.buffer.get()) + in.next, in.end - in.next};
 }
 // Hands out n of the buffered bytes at once.
 inline void skip_buffered(InputFile& in, std::size_t n) { in.next += n; }
