@@ -1,4 +1,4 @@
-// tests/reformat_e2e.h: the reformatted text of prog.c, end to end.
+// tests/support/reformat_e2e.h: the reformatted text of prog.c, end to end.
 #pragma once
 
 #include <gtest/gtest.h>

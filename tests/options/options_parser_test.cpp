@@ -163,7 +163,7 @@ TEST(OptionsEndToEnd, UnrecognisedOptionMessage) {
 }
 
 TEST(OptionsEndToEnd, AbsolutePathsAreFileNames) {
-    std::string path = std::string(TARVELON_TEST_DIR) + "/fixtures/run/abs.c";
+    std::string path = std::string(TARVELON_TEST_DIR) + "/options/fixtures/abs.c";
     RunResult r = run_tarvelon({.args = {"/S", path}});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find(path), std::string::npos) << r.out;

@@ -1,4 +1,5 @@
-// tests/harness.h: runs the program as a user would, in a fresh directory.
+// tests/support/harness.h: runs the program as a user would, in a fresh
+// directory.
 #pragma once
 
 #include <map>

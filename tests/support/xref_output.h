@@ -1,4 +1,4 @@
-// tests/xref_output.h: pieces of expected printouts shared by the
+// tests/support/xref_output.h: pieces of expected printouts shared by the
 // cross-reference and normal printout tests.
 #pragma once
 
