@@ -9,11 +9,18 @@
 
 namespace tarvelon::test {
 
-// The line end that opens the output and the banner for prog.c, line width 79.
-inline std::string banner_of_prog_c() {
-    return "\n  /*" + repeat('=', 33) + "prog.c" + repeat('=', 33) + "*/\n /*" + repeat(' ', 72) +
-           "*/\n/*" + repeat('=', 72) + "*/\n";
+// The line end that opens the output and the banner, line width 79, for a
+// name of six characters (prog.c, aaaa.c): the name centred in 72 columns.
+inline std::string banner_of(const std::string& name) {
+    return "\n  /*" + repeat('=', 33) + name + repeat('=', 33) + "*/\n /*" + repeat(' ', 72) + "*/\n/*" +
+           repeat('=', 72) + "*/\n";
 }
+
+inline std::string banner_of_prog_c() { return banner_of("prog.c"); }
+
+// The whole output for the source "int x;" under a name of six characters:
+// the banner, the laid-out line and the closing line ends.
+inline std::string reformatted_int_x(const std::string& name) { return banner_of(name) + "\n\nint x;\n\n\n"; }
 
 // The text after the banner, when the banner is there; the run must end well
 // and report no assertion.
