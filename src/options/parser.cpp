@@ -40,6 +40,9 @@ constexpr const char* kUsage =
     "  /Pn list        line-end text\n"
     "  /P/* list       comment-font codes\n"
     "  /P*/ list       codes back from the comment font\n"
+    "  --pdf           the printout as a PDF document (to kav.pdf with /F)\n"
+    "  --paper=SIZE    its sheets: a4 or letter (default: the system's)\n"
+    "  -o FILE         the document to FILE instead of kav.pdf\n"
     "  --              end of the options\n"
     "  --help          this text\n"
     "  --version       the version\n";
@@ -360,6 +363,41 @@ bool word_ends_options() {
     return !source.text.empty() && source.text[0] == '/' && platform::file_exists(source.text);
 }
 
+// The options of a document and its file, each a whole command-line word
+// (--pdf, --paper=a4|letter, -o FILE, --output=FILE; a value may also be the
+// next word). True when the word was one of them; it has been applied, or
+// reported when its value is not one the option takes.
+bool take_document_option() {
+    if (!source.from_command_line || source.option_cursor != 0) return false;
+    const std::string word = source.text;
+    std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    bool takes_value = name == "--paper" || name == "-o" || name == "--output";
+    if (name != "--pdf" && !takes_value) return false;
+    if (name == "--pdf" && equals != std::string::npos) return false;
+    std::string value;
+    if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+    } else if (takes_value && source.words_left > 0) {
+        take_next_word();
+        value = source.text;
+    }
+    source.option_cursor = source.text.size();
+    if (name == "--pdf") {
+        settings.document = DocumentKind::Pdf;
+    } else if (name == "--paper" && (value == "a4" || value == "A4")) {
+        settings.paper = PaperSize::A4;
+    } else if (name == "--paper" && (value == "letter" || value == "Letter")) {
+        settings.paper = PaperSize::Letter;
+    } else if (name != "--paper" && !value.empty()) {
+        settings.output_file = value;
+        settings.output_target = OutputTarget::File;
+    } else {
+        platform::write_error("I don't recognise option '" + name + (value.empty() ? "" : "=" + value) + "'.\n");
+    }
+    return true;
+}
+
 }  // namespace
 
 void use_command_line(const std::vector<std::string>& words) {
@@ -401,6 +439,7 @@ void parse_options() {
         int c = current_char();
         if (c != '/' && c != '-') return;
         if (source.option_cursor == 0 && word_ends_options()) return;
+        if (take_document_option()) continue;
         ++source.option_cursor;
         std::size_t letter_pos = source.option_cursor;
         int letter = upper(current_char());

@@ -11,6 +11,14 @@ namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
+// A document made from the printouts in place of their text: the pages of a
+// PDF (or the HTML view), written where the output target says.
+enum class DocumentKind { None, Html, Pdf };
+
+// The sheet a document's pages are laid out for; Default stands for the
+// size the system names (the locale, /etc/papersize).
+enum class PaperSize { Default, A4, Letter };
+
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
 constexpr int kChoiceScreen = field::kScreenChoice;
@@ -83,6 +91,11 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
+    // Only the command line of Linux sets these (its long options).
+    DocumentKind document = DocumentKind::None;   // --pdf
+    PaperSize paper = PaperSize::Default;         // --paper=a4|letter
+    std::string output_file;                      // -o: the file that /F output goes to, "" for kav.txt
+
     PrinterProfile profile;
 };
 
@@ -91,6 +104,13 @@ extern Settings settings;
 // Sets every field that has a default, empties the file list and installs
 // the Default profile.
 void set_defaults();
+
+// The file a document goes to with the output to a file: -o FILE, else
+// kav.pdf (kav.html for the HTML view).
+inline std::string document_file_name() {
+    if (!settings.output_file.empty()) return settings.output_file;
+    return settings.document == DocumentKind::Html ? "kav.html" : "kav.pdf";
+}
 
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {

@@ -40,6 +40,8 @@ struct OutputChannel {
     char* line_room = nullptr;
     char* line_text = nullptr;
     Sink* sink = nullptr;         // the output, when it is not text
+    bool sink_held = false;       // the reformatter's file is written as text
+    OutputStream document_file;   // the sink's document, with the output to a file
 };
 
 OutputChannel channel;
@@ -197,9 +199,39 @@ bool wait_for_printer() {
     return true;
 }
 
+// A document is opened once, for the first file; like the text output it
+// never overwrites a file that is being read.
+void open_document_file(const std::string& input_path, const std::string& source_path) {
+    OutputStream& f = channel.document_file;
+    const std::string name = options::document_file_name();
+    std::string resolved = f.kind == StreamKind::File ? f.path : platform::resolve_name(name);
+    bool is_input = platform::same_file(resolved, input_path) || platform::same_file(resolved, source_path);
+    if (!is_input && f.kind == StreamKind::File) return;
+    if (is_input || !platform::open_file_stream(f, name, false)) {
+        platform::write_error("\nI couldn't open the output file \"" + name + "\".\n");
+        platform::end_run(platform::kExitOutputFailed);
+    }
+}
+
+// The pages of a document are no text for a terminal to show.
+void refuse_document_on_terminal() {
+    if (!platform::screen_is_terminal()) return;
+    platform::write_error("\nA document is not written to a terminal: send it to a file (-o FILE) or a pipe.\n");
+    platform::end_run(platform::kExitOutputFailed);
+}
+
+// Output goes to the sink while one is installed, except into the
+// reformatter's own file.
+bool to_sink() { return channel.sink != nullptr && !channel.sink_held; }
+
 bool prepare_output(const std::string& input_path, const std::string& source_path) {
     bool redirected = false;
     if (settings.output_target == OutputTarget::Printer) redirected = wait_for_printer();
+    if (to_sink()) {
+        if (settings.output_target == OutputTarget::File) open_document_file(input_path, source_path);
+        if (settings.output_target == OutputTarget::Screen) refuse_document_on_terminal();
+        return redirected;
+    }
     if (settings.output_target == OutputTarget::File) open_output_file(input_path, source_path);
     return redirected;
 }
@@ -285,8 +317,6 @@ void emit_line_break();
 // ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
 // lines and pages are counted as for text.
 
-bool to_sink() { return channel.sink != nullptr; }
-
 void sink_line_end() {
     check_escape();
     bool page_ended = count_line_end();
@@ -326,6 +356,23 @@ void sink_char(int c, TextKind kind) {
 }  // namespace
 
 void use_sink(Sink* sink) { channel.sink = sink; }
+
+void hold_sink(bool held) { channel.sink_held = held; }
+
+void write_document(std::string_view bytes) {
+    if (bytes.empty()) return;
+    switch (settings.output_target) {
+        case OutputTarget::Screen:
+            platform::write_screen(bytes);
+            return;
+        case OutputTarget::File:
+            if (channel.document_file.kind == StreamKind::File) platform::write_stream(channel.document_file, bytes);
+            return;
+        case OutputTarget::Printer:
+            if (OutputStream* s = current_stream()) platform::write_stream(*s, bytes, true);
+            return;
+    }
+}
 
 void emit_char(int c) {
     if (to_sink()) [[unlikely]] {
@@ -837,6 +884,10 @@ void tell_line_numbered(int line) {
     if (to_sink()) channel.sink->line_numbered(line);
 }
 
+void tell_listing_begun(std::string_view title) {
+    if (to_sink()) channel.sink->listing_begun(title);
+}
+
 bool comment_font() { return channel.comment_font; }
 
 void page_pause() {
@@ -934,7 +985,9 @@ void start_new_page() { channel.page_line = settings.page_length; }
 
 void set_comment_font_flag(bool on) { channel.comment_font = on; }
 
-bool output_is_open() { return current_stream() != nullptr; }
+// A document's destination is opened only when its first bytes are ready,
+// so that a printer command is never started for nothing.
+bool output_is_open() { return !to_sink() && current_stream() != nullptr; }
 
 bool close_output_file() {
     OutputStream& f = written_file();
@@ -944,11 +997,12 @@ bool close_output_file() {
 
 bool close_all_outputs() {
     if (channel.sink != nullptr) {
+        channel.sink_held = false;
         channel.sink->finish();
         channel.sink = nullptr;
     }
     bool ok = true;
-    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
+    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer, &channel.document_file}) {
         if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
     }
     channel.printer_tried = false;
@@ -989,7 +1043,7 @@ void check_escape_for(int n) {
 void reset_channel() {
     // Streams an earlier run left open when it ended early are closed as the
     // end of its process would have closed them.
-    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
+    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer, &channel.document_file}) {
         if (s->kind != StreamKind::None) platform::close_stream(*s);
     }
     channel = OutputChannel{};

@@ -15,6 +15,14 @@ namespace tarvelon::output {
 // output (null: back to the text output). The run installs one before the
 // first file and the channel finishes it when it closes the outputs.
 void use_sink(Sink* sink);
+// While held, output goes to the text output although a sink is installed:
+// the reformatter's own file (kav.txt, or kav.tmp for a printout of it) is
+// text that is read back or put in the place of the source.
+void hold_sink(bool held);
+// Bytes of the document a sink makes, for where the output goes: standard
+// output, the printer (as they stand, never with CR LF), or the document's
+// file (options::document_file_name), which make_output_ready has opened.
+void write_document(std::string_view bytes);
 
 // Makes the output ready for the next file: opens the output file, or waits
 // for the printer, asking what to do while it is not ready. An output file
@@ -72,6 +80,7 @@ void tell_file_begun(std::string_view name);
 void tell_box_opened(BoxKind kind);
 void tell_box_closed();
 void tell_line_numbered(int line);
+void tell_listing_begun(std::string_view title);
 // Copies a piece of text for a printout or the channel; most pieces are a
 // few words long and go in two moves of a size that covers them,
 // overlapping in the middle, rather than through a loop or a general copy.

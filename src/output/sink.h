@@ -37,6 +37,9 @@ struct Sink {
     virtual void comment_font(bool /*on*/) {}
     // The title of an input file is about to be written (its name as given).
     virtual void file_begun(std::string_view /*name*/) {}
+    // The call tree or the index begins after the last file ("Call tree",
+    // "Index": what a page of it is headed with).
+    virtual void listing_begun(std::string_view /*title*/) {}
     // The box printout opens a box on the line being printed, or closes the
     // innermost one.
     virtual void box_opened(BoxKind /*kind*/) {}

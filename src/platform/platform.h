@@ -219,6 +219,30 @@ void console_push_terminal_bytes(std::string_view bytes);
 // Makes the console write nothing to the terminal (tests).
 void console_use_memory_only(bool on);
 
+// ---- Documents ---------------------------------------------------------------------
+
+// Source text as the characters a document shows: text that is valid UTF-8
+// as its characters, every other byte as its code page 437 character.
+// Appends to `out`.
+void decode_source_text(std::string_view bytes, std::u32string& out);
+// The character of a code page 437 byte (the program's own characters).
+char32_t cp437_character(unsigned char byte);
+// The day of the run, YYYY-MM-DD, and with `with_time` the moment too
+// (YYYY-MM-DDTHH:MM:SS), in local time; SOURCE_DATE_EPOCH, when set, stands
+// for the moment (in UTC), so that a document can be made again alike.
+std::string run_date(bool with_time);
+// The paper size the system names, "a4" or "letter": PAPERSIZE, else
+// /etc/papersize, else the paper of the locale; "" when none says.
+std::string system_paper_size();
+// The rule of system_paper_size over its sources as given: the value of
+// PAPERSIZE, the text of the papersize file and the locale's name (each
+// may be empty).
+std::string paper_size_from(std::string_view variable, std::string_view file_text, std::string_view locale);
+// True when no printer is named (TARVELON_PRINTER unset): the printer is
+// the lp command, a queue that prints documents rather than the bytes of a
+// printer on a parallel port.
+bool printer_takes_documents();
+
 // ---- Command interpreter -----------------------------------------------------------
 
 // Runs one of the program's commands: "PRINT KAV.TXT" (the file to the printer)

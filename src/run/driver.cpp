@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "output/channel.h"
+#include "output/pdf.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
 #include "reformat/reformat.h"
@@ -21,8 +23,16 @@ namespace tarvelon::run {
 
 namespace {
 
+using options::DocumentKind;
 using options::OutputTarget;
 using options::settings;
+
+struct DriverState {
+    // The document the printouts make in place of their text, if any.
+    std::unique_ptr<output::Sink> document;
+};
+
+DriverState driver;
 
 void complete_settings() {
     options::complete_settings();
@@ -57,6 +67,25 @@ void run_dialog_path() {
     if (key == platform::kKeyEsc) platform::end_run(platform::kExitUserAbort);
 }
 
+// The one place where the run chooses a document for the printouts: the one
+// the options ask for, or the PDF pages that the lp command prints when the
+// output goes to the printer and no printer is named.
+void install_document_sink() {
+    if (settings.document == DocumentKind::None && settings.output_target == OutputTarget::Printer &&
+        platform::printer_takes_documents()) {
+        settings.document = DocumentKind::Pdf;
+    }
+    switch (settings.document) {
+        case DocumentKind::Pdf:
+            driver.document = output::make_pdf_sink();
+            break;
+        case DocumentKind::Html:
+        case DocumentKind::None:
+            return;
+    }
+    output::use_sink(driver.document.get());
+}
+
 void print_file() {
     if (settings.print_boxes) {
         print::reset_printout();
@@ -73,6 +102,7 @@ void print_file() {
 // kav.tmp becomes the input.
 void reformat_open_file() {
     reformat::reformat_file(settings.format_text);
+    output::hold_sink(false);
     settings.reformat = 2;
     if (options::printing_requested()) {
         settings.output_target = settings.print_target;
@@ -115,6 +145,7 @@ int drive_run(int argc, char** argv) {
     platform::console_clear();
     if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
     platform::write_error("\nHit ESC to abort it.\n");
+    install_document_sink();
     if (!settings.profile.init_codes.empty() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
@@ -147,6 +178,7 @@ void reset_run() {
     reformat::reset_reformatter();
     menu::reset_menu();
     reset_files();
+    driver = DriverState{};
 }
 
 void process_file(int slot) {
@@ -155,7 +187,12 @@ void process_file(int slot) {
         settings.output_target = OutputTarget::File;
     }
     xref::set_module(slot);
-    if (!open_file_and_output(slot)) return;
+    // The reformatter's file takes its text, never the document.
+    output::hold_sink(settings.reformat == 1 && settings.output_target == OutputTarget::File);
+    if (!open_file_and_output(slot)) {
+        output::hold_sink(false);
+        return;
+    }
     scan::start_input();
     output::reset_line_counters();
     if (settings.reformat == 1) {

@@ -24,6 +24,7 @@ struct FilesState {
     // The file of the current slot, also while its reformatted text is read
     // back from kav.tmp: the output must never be written into it.
     std::string source_path;
+    std::string source_name;   // its name as given
 };
 
 FilesState files;
@@ -127,13 +128,17 @@ bool open_file_and_output(int slot) {
         platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
         return false;
     }
-    if (slot != kTempFileSlot) files.source_path = scan::input_path();
+    if (slot != kTempFileSlot) {
+        files.source_path = scan::input_path();
+        files.source_name = settings.current_file_name;
+    }
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
+    // A document names the file whose reformatted text it shows.
+    output::tell_file_begun(files.source_name);
     output::emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
-    output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
     return true;

@@ -129,6 +129,7 @@ void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
 
 void print_index() {
     index_state = IndexState{};
+    output::tell_listing_begun("Index");
     output::start_new_page();
     output::emit_text("\n\n\n");
     const std::vector<SymbolNode*>& nodes = nodes_in_name_order();

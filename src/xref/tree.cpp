@@ -200,6 +200,7 @@ void draw_trees_of_kind(const std::vector<SymbolNode*>& nodes, int low, int high
 
 void print_call_tree() {
     tree = TreeState{};
+    output::tell_listing_begun("Call tree");
     output::start_new_page();
     output::emit_text("\n\n\n");
     if (symbol_table.main_node != nullptr) {
