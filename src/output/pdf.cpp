@@ -118,6 +118,7 @@ struct PdfSink : Sink {
     std::string line_bytes;
     std::vector<unsigned char> line_styles;
     bool comment_on = false;
+    bool line_laid_out = false;   // the line is on its page; its end is still to come
     std::u32string decoded;
     std::vector<Cell> cells;
     // The text cells of the row being put on the page.
@@ -158,7 +159,7 @@ struct PdfSink : Sink {
     int page_number = 0;       // of the current file or listing
     std::string heading;       // the file or listing the pages show
     std::vector<GlyphRun> runs;   // a run a face
-    std::vector<pdf::Stroke> strokes;
+    pdf::PageStrokes strokes;
     struct Fill {
         double x, y, w, h, darkness;
     };
@@ -176,12 +177,19 @@ struct PdfSink : Sink {
     void text(std::string_view bytes, TextKind kind) override {
         unsigned char style = kind == TextKind::Program ? kProgramStyle : kSourceStyle;
         if (comment_on) style |= kCommentStyle;
+        if (line_laid_out) {
+            // The rest of a line put on the page before: a row of its own.
+            line_laid_out = false;
+            line_bytes.clear();
+            line_styles.clear();
+        }
         line_bytes.append(bytes);
         line_styles.insert(line_styles.end(), bytes.size(), style);
     }
 
     void line_end() override {
-        lay_out_line();
+        if (!line_laid_out) lay_out_line();
+        line_laid_out = false;
         line_bytes.clear();
         line_styles.clear();
     }
@@ -200,6 +208,7 @@ struct PdfSink : Sink {
 
     void finish() override {
         if (!line_bytes.empty()) line_end();
+        line_laid_out = false;
         end_page();
         if (surface != nullptr) {
             cairo_surface_finish(surface);
@@ -213,6 +222,13 @@ struct PdfSink : Sink {
     // Each file and each listing begins on a page of its own, whose header
     // names it; its pages are counted from 1.
     void begin_heading(std::string_view name) {
+        // What a file's printout puts after its last line end (the number of
+        // the line that would follow) ends the previous page; the line end
+        // that closes it comes after the new heading.
+        if (!line_bytes.empty() && !line_laid_out) {
+            lay_out_line();
+            line_laid_out = true;
+        }
         if (page_open && (rows_used > 0 || heading != name)) end_page();
         heading = std::string(name);
         page_number = 0;
@@ -302,45 +318,31 @@ struct PdfSink : Sink {
         }
     }
 
-    // The text of a row goes into the runs of its faces a piece at a time
-    // (the cells of one face in a row), each piece with its text from its
-    // first cell on, blanks included, as one cluster: a reader of the page's
-    // text finds each row as one line with its blanks, in the order of the
-    // rows, however far apart its words stand. The blanks up to the next
-    // piece are space glyphs of the piece, so that the pieces of a row join.
+    // The text of a row goes into the runs of its faces a character at a
+    // time. A reader of a page's text takes two or more blanks between words
+    // for a gap between columns of text and reads the columns apart (a
+    // comment after the code would come at the end of the page), so such
+    // blanks are space glyphs of the row, given as blanks of the text.
     void put_row_text(double y) {
         const std::size_t n = row_text.size();
-        std::size_t i = 0;
-        while (i < n) {
-            const int face = row_text[i].glyph.face;
-            std::size_t j = i;
-            while (j < n && row_text[j].glyph.face == face) ++j;
-            const int first = row_text[i].column;
-            const int last_text = row_text[j - 1].column;
-            const int last = j < n ? std::max(last_text, row_text[j].column - 1) : last_text;
-            Face& f = faces[static_cast<std::size_t>(face)];
-            GlyphRun& run = runs[static_cast<std::size_t>(face)];
-            const std::size_t text_before = run.text.size();
-            const std::size_t glyphs_before = run.glyphs.size();
-            std::size_t k = i;
-            for (int column = first; column <= last; ++column) {
-                const double x = left + column * cell_width;
-                if (k < j && row_text[k].column == column) {
-                    for (; k < j && row_text[k].column == column; ++k) {
-                        append_utf8(run.text, row_text[k].ch);
-                        run.glyphs.push_back({row_text[k].glyph.glyph, x + glyph_offset(f, row_text[k].glyph.glyph), y});
-                    }
-                    continue;
-                }
-                run.text += ' ';
-                if (column > last_text) {
-                    std::int32_t space = look_up_glyph(f, ' ');
-                    if (space >= 0) run.glyphs.push_back({static_cast<unsigned long>(space), x, y});
-                }
+        for (std::size_t i = 0; i < n; ++i) {
+            const RowCell& c = row_text[i];
+            Face& f = faces[static_cast<std::size_t>(c.glyph.face)];
+            GlyphRun& run = runs[static_cast<std::size_t>(c.glyph.face)];
+            const double x = left + c.column * cell_width;
+            const std::size_t before = run.text.size();
+            append_utf8(run.text, c.ch);
+            run.glyphs.push_back({c.glyph.glyph, x + glyph_offset(f, c.glyph.glyph), y});
+            run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
+            const int gap = i + 1 < n ? row_text[i + 1].column - c.column - 1 : 0;
+            if (gap < 2) continue;
+            std::int32_t space = look_up_glyph(f, ' ');
+            if (space < 0) continue;
+            for (int k = 1; k <= gap; ++k) {
+                run.glyphs.push_back({static_cast<unsigned long>(space), x + k * cell_width, y});
             }
-            run.clusters.push_back({static_cast<int>(run.text.size() - text_before),
-                                    static_cast<int>(run.glyphs.size() - glyphs_before)});
-            i = j;
+            run.text.append(static_cast<std::size_t>(gap), ' ');
+            run.clusters.push_back({gap, gap});
         }
     }
 
@@ -531,15 +533,14 @@ struct PdfSink : Sink {
     // middle: where two of them meet, their corners and crossings come out
     // right by themselves.
     void draw_strokes() {
-        pdf::join_strokes(strokes);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         bool doubles = false;
-        for (const pdf::Stroke& s : strokes) doubles = doubles || s.weight == pdf::kDoubleLine;
+        for (const pdf::Stroke& s : strokes.strokes) doubles = doubles || s.weight == pdf::kDoubleLine;
         if (doubles) {
             for (bool white : {false, true}) {
                 cairo_set_source_rgb(cr, white ? 1 : 0, white ? 1 : 0, white ? 1 : 0);
                 cairo_set_line_width(cr, white ? 2 * double_gap - line_width : 2 * double_gap + line_width);
-                for (const pdf::Stroke& s : strokes) {
+                for (const pdf::Stroke& s : strokes.strokes) {
                     if (s.weight == pdf::kDoubleLine) add_stroke_path(s, white);
                 }
                 cairo_stroke(cr);
@@ -548,7 +549,7 @@ struct PdfSink : Sink {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_set_line_width(cr, line_width);
         bool singles = false;
-        for (const pdf::Stroke& s : strokes) {
+        for (const pdf::Stroke& s : strokes.strokes) {
             if (s.weight != pdf::kSingleLine) continue;
             add_stroke_path(s, false);
             singles = true;
@@ -583,7 +584,7 @@ struct PdfSink : Sink {
         draw_fills();
         draw_strokes();
         draw_text();
-        strokes.clear();
+        pdf::clear_strokes(strokes);
         fills.clear();
         cairo_show_page(cr);
         rethrow_write_exit();

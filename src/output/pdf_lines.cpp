@@ -1,7 +1,6 @@
 #include "output/pdf_lines.h"
 
-#include <algorithm>
-#include <tuple>
+#include <cstddef>
 
 namespace tarvelon::output::pdf {
 
@@ -60,12 +59,40 @@ bool block_fill(unsigned char byte, CellFill& fill) {
     }
 }
 
-void add_cell_strokes(int column, int row, const CellArms& arms, std::vector<Stroke>& strokes) {
+namespace {
+
+bool goes_on(const Stroke& last, const Stroke& next) {
+    return last.weight == next.weight && last.fixed == next.fixed && last.to == next.from &&
+           ends_go_on(last.to_end, next.from_end);
+}
+
+void add_stroke(PageStrokes& page, const Stroke& s) {
+    int* open = &page.last_horizontal;
+    if (s.vertical) {
+        auto slot = static_cast<std::size_t>(s.fixed) * 3 + s.weight;
+        if (page.open_vertical.size() <= slot) page.open_vertical.resize(slot + 1, -1);
+        open = &page.open_vertical[slot];
+    }
+    if (*open >= 0) {
+        Stroke& last = page.strokes[static_cast<std::size_t>(*open)];
+        if (last.vertical == s.vertical && goes_on(last, s)) {
+            last.to = s.to;
+            last.to_end = s.to_end;
+            return;
+        }
+    }
+    page.strokes.push_back(s);
+    *open = static_cast<int>(page.strokes.size()) - 1;
+}
+
+}  // namespace
+
+void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& page) {
     const int x = 2 * column + 1;
     const int y = 2 * row + 1;
     auto add = [&](bool vertical, Weight weight, int fixed, int from, int to, StrokeEnd from_end,
                    StrokeEnd to_end) {
-        if (weight != kNoLine) strokes.push_back({vertical, weight, fixed, from, to, from_end, to_end});
+        if (weight != kNoLine) add_stroke(page, {vertical, weight, fixed, from, to, from_end, to_end});
     };
     add(true, arms.up, x, y - 1, y, StrokeEnd::Side, centre_end(arms.up, arms.left, arms.right));
     add(true, arms.down, x, y, y + 1, centre_end(arms.down, arms.left, arms.right), StrokeEnd::Side);
@@ -73,23 +100,10 @@ void add_cell_strokes(int column, int row, const CellArms& arms, std::vector<Str
     add(false, arms.right, y, x, x + 1, centre_end(arms.right, arms.up, arms.down), StrokeEnd::Side);
 }
 
-void join_strokes(std::vector<Stroke>& strokes) {
-    if (strokes.size() < 2) return;
-    auto key = [](const Stroke& s) { return std::make_tuple(s.vertical, s.weight, s.fixed, s.from); };
-    std::sort(strokes.begin(), strokes.end(), [&](const Stroke& a, const Stroke& b) { return key(a) < key(b); });
-    std::size_t kept = 0;
-    for (std::size_t i = 1; i < strokes.size(); ++i) {
-        Stroke& last = strokes[kept];
-        const Stroke& next = strokes[i];
-        if (next.vertical == last.vertical && next.weight == last.weight && next.fixed == last.fixed &&
-            next.from == last.to && ends_go_on(last.to_end, next.from_end)) {
-            last.to = next.to;
-            last.to_end = next.to_end;
-            continue;
-        }
-        strokes[++kept] = next;
-    }
-    strokes.resize(kept + 1);
+void clear_strokes(PageStrokes& page) {
+    page.strokes.clear();
+    page.open_vertical.assign(page.open_vertical.size(), -1);
+    page.last_horizontal = -1;
 }
 
 }  // namespace tarvelon::output::pdf

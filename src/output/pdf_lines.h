@@ -58,11 +58,20 @@ struct Stroke {
     StrokeEnd to_end = StrokeEnd::Side;
 };
 
-// Adds the strokes of one line character in its cell.
-void add_cell_strokes(int column, int row, const CellArms& arms, std::vector<Stroke>& strokes);
+// The strokes of a page, each joined to the ones it goes on into (the same
+// line, end to start) as the cells come, row by row and from left to right.
+struct PageStrokes {
+    std::vector<Stroke> strokes;
+    // The vertical stroke that ends lowest at each half-cell column, by
+    // weight, or -1; the horizontal stroke added last, or -1.
+    std::vector<int> open_vertical;
+    int last_horizontal = -1;
+};
 
-// Joins the strokes that go on one another (the same line, end to start),
-// in place; the order of the strokes changes.
-void join_strokes(std::vector<Stroke>& strokes);
+// Adds the strokes of one line character in its cell.
+void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& page);
+
+// Back to no strokes, for the next page.
+void clear_strokes(PageStrokes& page);
 
 }  // namespace tarvelon::output::pdf

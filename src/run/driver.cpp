@@ -71,8 +71,11 @@ void run_dialog_path() {
 // the options ask for, or the PDF pages that the lp command prints when the
 // output goes to the printer and no printer is named.
 void install_document_sink() {
-    if (settings.document == DocumentKind::None && settings.output_target == OutputTarget::Printer &&
-        platform::printer_takes_documents()) {
+    // A printout of reformatted text goes to the printer after kav.tmp.
+    bool to_printer = settings.output_target == OutputTarget::Printer ||
+                      (settings.reformat == 1 && options::printing_requested() &&
+                       settings.print_target == OutputTarget::Printer);
+    if (settings.document == DocumentKind::None && to_printer && platform::printer_takes_documents()) {
         settings.document = DocumentKind::Pdf;
     }
     switch (settings.document) {

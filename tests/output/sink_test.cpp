@@ -14,6 +14,7 @@
 #include "output/channel.h"
 #include "output/sink.h"
 #include "run/driver.h"
+#include "xref/xref.h"
 
 namespace tarvelon::test {
 namespace {
@@ -39,6 +40,7 @@ struct RecordingSink : output::Sink {
     }
     void box_closed() override { events.push_back("closed"); }
     void line_numbered(int line) override { events.push_back("line " + std::to_string(line)); }
+    void listing_begun(std::string_view title) override { events.push_back("listing " + std::string(title)); }
     void finish() override { events.push_back("finish"); }
 };
 
@@ -74,6 +76,8 @@ protected:
             if (o == "/PRINT") settings.print_boxes = 1;
             if (o == "/SIDE") settings.print_side_bar = 1;
             if (o == "/NUMBER") settings.number_lines = 1;
+            if (o == "/TREE") settings.make_tree = 1;
+            if (o == "/INDEX") settings.make_index = 1;
         }
         options::complete_settings();
         run::settings_completed();
@@ -81,6 +85,8 @@ protected:
         options::file_list.count = 1;
         output::use_sink(&sink);
         run::process_file(0);
+        if (settings.make_tree) xref::print_call_tree();
+        if (settings.make_index) xref::print_index();
         output::close_all_outputs();
     }
     std::string dir_;
@@ -128,6 +134,17 @@ TEST_F(SinkTest, TheSideBarPrintoutsCharactersAllReachTheSink) {
     EXPECT_EQ(sink.all, text_printout({"/SIDE", "/NUMBER"})) << visible(sink.all);
     EXPECT_EQ(sink.program.find("int"), std::string::npos) << visible(sink.program);
     EXPECT_NE(sink.program.find("\xDA"), std::string::npos) << visible(sink.program);
+}
+
+TEST_F(SinkTest, TheTreeAndTheIndexSayWhereTheyBegin) {
+    RecordingSink sink;
+    print_to(sink, {"/TREE", "/INDEX"});
+    std::vector<std::string> listings;
+    for (const std::string& e : sink.events) {
+        if (e.rfind("listing ", 0) == 0 || e.rfind("file ", 0) == 0) listings.push_back(e);
+    }
+    const std::vector<std::string> expected = {"file prog.c", "listing Call tree", "listing Index"};
+    EXPECT_EQ(listings, expected);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ RunResult run_tarvelon(const RunSpec& spec) {
     if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp failed");
     std::string dir = dir_template;
     for (const auto& [name, bytes] : spec.files) write_whole(dir + "/" + name, bytes);
+    for (const std::string& name : spec.executables) ::chmod((dir + "/" + name).c_str(), 0755);
     std::string program = TARVELON_BIN;
     if (spec.own_copy) {
         ::mkdir((dir + "/bin").c_str(), 0755);
@@ -106,6 +107,7 @@ RunResult run_tarvelon(const RunSpec& spec) {
         ::unsetenv("OPRLIST");
         ::setenv("TARVELON_PRINTER", "printer.out", 1);
         for (const auto& [k, v] : spec.env) ::setenv(k.c_str(), v.c_str(), 1);
+        for (const std::string& k : spec.unset_env) ::unsetenv(k.c_str());
         int in = ::open(in_path.c_str(), O_RDONLY);
         int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
