@@ -371,6 +371,21 @@ void run_command(std::string_view command) {
     if (words.size() == 2 && strcasecmp(words[0].c_str(), "PRINT") == 0) {
         OutputStream printer;
         if (!open_printer_stream(printer)) return;
+        // The lp command takes a file as it stands, every byte (a PDF, or
+        // text that CUPS lays out); a printer named for its bytes gets the
+        // text with CR LF line ends.
+        if (printer_takes_documents()) {
+            if (std::FILE* f = std::fopen(resolve_name(words[1]).c_str(), "rb")) {
+                std::string chunk(kFlushSize, '\0');
+                std::size_t n;
+                while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) {
+                    write_stream(printer, std::string_view(chunk.data(), n), true);
+                }
+                std::fclose(f);
+            }
+            close_stream(printer);
+            return;
+        }
         InputFile in;
         if (open_input(in, words[1])) {
             std::string chunk;

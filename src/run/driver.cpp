@@ -71,10 +71,12 @@ void run_dialog_path() {
 // the options ask for, or the PDF pages that the lp command prints when the
 // output goes to the printer and no printer is named.
 void install_document_sink() {
-    // A printout of reformatted text goes to the printer after kav.tmp.
+    // A printout of reformatted text goes to the printer after kav.tmp; the
+    // print spooler's file goes to it at the end of the run (as kav.pdf).
     bool to_printer = settings.output_target == OutputTarget::Printer ||
                       (settings.reformat == 1 && options::printing_requested() &&
-                       settings.print_target == OutputTarget::Printer);
+                       settings.print_target == OutputTarget::Printer) ||
+                      settings.output_choice == options::kChoiceSpooler;
     if (settings.document == DocumentKind::None && to_printer && platform::printer_takes_documents()) {
         settings.document = DocumentKind::Pdf;
     }
@@ -160,7 +162,9 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
+    if (settings.output_choice == options::kChoiceSpooler) {
+        platform::run_command(settings.document == DocumentKind::Pdf ? "PRINT KAV.PDF" : "PRINT KAV.TXT");
+    }
     return platform::kExitNormal;
 }
 

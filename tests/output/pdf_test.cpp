@@ -4,6 +4,7 @@
 // where the document goes (a file, standard output, the lp command).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -330,6 +331,23 @@ TEST(PdfPrinting, ANamedPrinterGetsTheBytesOfTheDesign) {
     spec.args.insert(spec.args.begin(), "--pdf");
     r = run_tarvelon(spec);
     EXPECT_TRUE(is_pdf(r.files["printer.out"]));
+}
+
+TEST(PdfPrinting, ThePrintSpoolerSendsThePdfToLp) {
+    // The dialog's spooler choice (the PRINT line of KAV.BAT), run with ESC
+    // and ENTER: the printout goes to kav.pdf, which lp then receives.
+    RunSpec spec = with_lp({});
+    spec.own_copy = true;
+    spec.stdin_text = "\x1b\r";
+    spec.files["bin/KAV.BAT"] = "tarvelon/F/INDEX PROG\nPRINT KAV.TXT\n";
+    spec.files["prog.c"] = "int zeta;\n";
+    RunResult r = run_tarvelon(spec);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.files.count("kav.txt"), 0u);
+    ASSERT_TRUE(is_pdf(r.files["kav.pdf"]));
+    EXPECT_TRUE(r.files["lp.out"] == r.files["kav.pdf"]);
+    Lines lines = pdf_lines(r.files["lp.out"]);
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), header("Index", 1)) != lines.end());
 }
 
 }  // namespace
