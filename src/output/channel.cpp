@@ -42,6 +42,7 @@ struct OutputChannel {
     Sink* sink = nullptr;         // the output, when it is not text
     bool sink_held = false;       // the reformatter's file is written as text
     OutputStream document_file;   // the sink's document, with the output to a file
+    platform::RendererProcess renderer;   // draws the sink's document
 };
 
 OutputChannel channel;
@@ -359,18 +360,35 @@ void use_sink(Sink* sink) { channel.sink = sink; }
 
 void hold_sink(bool held) { channel.sink_held = held; }
 
-void write_document(std::string_view bytes) {
-    if (bytes.empty()) return;
+namespace {
+
+OutputStream* document_destination() {
     switch (settings.output_target) {
         case OutputTarget::Screen:
-            platform::write_screen(bytes);
-            return;
+            return &channel.screen;
         case OutputTarget::File:
-            if (channel.document_file.kind == StreamKind::File) platform::write_stream(channel.document_file, bytes);
-            return;
+            return channel.document_file.kind == StreamKind::File ? &channel.document_file : nullptr;
         case OutputTarget::Printer:
-            if (OutputStream* s = current_stream()) platform::write_stream(*s, bytes, true);
-            return;
+            return current_stream();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void write_to_renderer(std::string_view bytes) {
+    if (bytes.empty()) return;
+    platform::RendererProcess& renderer = channel.renderer;
+    if (renderer.pid < 0) {
+        OutputStream* destination = document_destination();
+        if (destination == nullptr || !platform::start_renderer(*destination, renderer)) {
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+    // A renderer that stopped reading has failed and said why.
+    if (!platform::write_renderer(renderer, bytes)) {
+        platform::finish_renderer(renderer);
+        platform::end_run(platform::kExitOutputFailed);
     }
 }
 
@@ -1001,7 +1019,7 @@ bool close_all_outputs() {
         channel.sink->finish();
         channel.sink = nullptr;
     }
-    bool ok = true;
+    bool ok = platform::finish_renderer(channel.renderer);
     for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer, &channel.document_file}) {
         if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
     }
@@ -1043,6 +1061,7 @@ void check_escape_for(int n) {
 void reset_channel() {
     // Streams an earlier run left open when it ended early are closed as the
     // end of its process would have closed them.
+    platform::finish_renderer(channel.renderer);
     for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer, &channel.document_file}) {
         if (s->kind != StreamKind::None) platform::close_stream(*s);
     }

@@ -19,10 +19,12 @@ void use_sink(Sink* sink);
 // the reformatter's own file (kav.txt, or kav.tmp for a printout of it) is
 // text that is read back or put in the place of the source.
 void hold_sink(bool held);
-// Bytes of the document a sink makes, for where the output goes: standard
-// output, the printer (as they stand, never with CR LF), or the document's
-// file (options::document_file_name), which make_output_ready has opened.
-void write_document(std::string_view bytes);
+// The input of the program that draws a sink's document (the PDF
+// renderer), started with the first bytes: it writes the document where the
+// output goes, to standard output, the printer (as it stands, never with CR
+// LF) or the document's file (options::document_file_name), which
+// make_output_ready has opened. close_all_outputs waits for it.
+void write_to_renderer(std::string_view bytes);
 
 // Makes the output ready for the next file: opens the output file, or waits
 // for the printer, asking what to do while it is not ready. An output file

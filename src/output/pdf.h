@@ -1,11 +1,10 @@
 // src/output/pdf.h: the printouts as the pages of a PDF document.
 //
-// The pages show the lines of the text printout in the same columns, set in
-// a monospace font: the program's line characters (box edges, side bars,
-// the tree's lines) are drawn as lines in their character cells, source text
-// shows as its characters, comments in the oblique face. Every page has a
-// header line naming the file, the date and the page number. The document is
-// written through output::write_document when the run finishes it.
+// The sink hands every line of the printouts, each byte with its kind and
+// font, to the PDF renderer (output/pdf_stream.h), a program of its own that
+// draws the pages with cairo: the text printout's lines in the same columns,
+// the program's line characters drawn in their cells, comments oblique, a
+// header on every page (output/pdf/pages.h).
 #pragma once
 
 #include <memory>

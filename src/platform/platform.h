@@ -243,6 +243,31 @@ std::string paper_size_from(std::string_view variable, std::string_view file_tex
 // printer on a parallel port.
 bool printer_takes_documents();
 
+// ---- The PDF renderer (a program of its own) -----------------------------------------
+
+// The printouts' pages are drawn by tarvelon-pdf, beside the executable (or
+// in ../libexec/tarvelon from it), which gets them on its standard input.
+struct RendererProcess {
+    int pid = -1;
+    int input = -1;            // its standard input
+    std::string program;
+};
+// Starts the renderer with its standard output on where the stream goes
+// (the screen: standard output, after what it holds); false when it cannot
+// be started, with a message.
+bool start_renderer(OutputStream& destination, RendererProcess& renderer);
+// Bytes for its input; false when it has stopped reading (it has failed).
+bool write_renderer(RendererProcess& renderer, std::string_view bytes);
+// Closes its input and waits for it; true when it ended well.
+bool finish_renderer(RendererProcess& renderer);
+
+// The renderer's own side: its standard input a piece at a time (false at
+// the end), and its standard output, buffered until finished (false when a
+// write failed).
+bool read_standard_input(std::string& piece);
+bool write_standard_output(std::string_view bytes);
+bool finish_standard_output();
+
 // ---- Command interpreter -----------------------------------------------------------
 
 // Runs one of the program's commands: "PRINT KAV.TXT" (the file to the printer)

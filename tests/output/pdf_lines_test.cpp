@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output/pdf_lines.h"
+#include "output/pdf/lines.h"
 
 namespace tarvelon::output::pdf {
 namespace {

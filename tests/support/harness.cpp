@@ -95,6 +95,12 @@ RunResult run_tarvelon(const RunSpec& spec) {
         std::string copy = dir + "/bin/tarvelon";
         write_whole(copy, read_whole(program));
         ::chmod(copy.c_str(), 0755);
+        // The PDF renderer goes with it, as it is installed beside it.
+        std::string renderer = program.substr(0, program.find_last_of('/') + 1) + "tarvelon-pdf";
+        if (::access(renderer.c_str(), X_OK) == 0) {
+            write_whole(dir + "/bin/tarvelon-pdf", read_whole(renderer));
+            ::chmod((dir + "/bin/tarvelon-pdf").c_str(), 0755);
+        }
         program = copy;
     }
     std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
@@ -131,7 +137,10 @@ RunResult run_tarvelon(const RunSpec& spec) {
     r.files.erase(".stdin");
     r.files.erase(".stdout");
     r.files.erase(".stderr");
-    if (spec.own_copy) r.files.erase("bin/tarvelon");
+    if (spec.own_copy) {
+        r.files.erase("bin/tarvelon");
+        r.files.erase("bin/tarvelon-pdf");
+    }
     remove_tree(dir);
     return r;
 }

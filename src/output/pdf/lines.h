@@ -1,4 +1,4 @@
-// src/output/pdf_lines.h: the program's line characters (code page 437 box
+// src/output/pdf/lines.h: the program's line characters (code page 437 box
 // drawing) as strokes in their character cells, for the PDF pages.
 //
 // A line character is drawn from the centre of its cell to the sides it

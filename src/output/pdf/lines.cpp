@@ -1,4 +1,4 @@
-#include "output/pdf_lines.h"
+#include "output/pdf/lines.h"
 
 #include <cstddef>
 
