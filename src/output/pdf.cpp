@@ -1,7 +1,9 @@
 #include "output/pdf.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/settings.h"
 #include "output/channel.h"
@@ -16,10 +18,33 @@ using options::settings;
 // The records are sent a good many at a time.
 constexpr std::size_t kSendSize = 1 << 16;
 
+// Program bytes as the pages take them (see PdfSink::program_bytes).
+std::string program_byte_table() {
+    static constexpr unsigned char kIbm[options::kBoxCharCount] = {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3, 0xC9,
+                                                                  0xBB, 0xC8, 0xBC, 0xCD, 0xBA, 0xC3};
+    std::string table(256, '\0');
+    for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    const auto& profile = settings.profile.box_chars;
+    bool ibm = std::equal(profile.begin(), profile.end(), kIbm);
+    std::vector<bool> taken(256, false);
+    for (int role = 0; role < options::kBoxCharCount && !ibm; ++role) {
+        unsigned char b = profile[static_cast<std::size_t>(role)];
+        // The ASCII set's characters stay what they are.
+        if (b < 0x80 || taken[b]) continue;
+        taken[b] = true;
+        table[b] = static_cast<char>(kIbm[role]);
+    }
+    return table;
+}
+
 // The printouts' lines, each with the style of every byte, for the renderer
 // (output/pdf_stream.h); it is started with the first line, so that a run
 // that prints nothing makes no document.
 struct PdfSink : Sink {
+    // The box characters of a dot-matrix profile are the codes of that
+    // printer's own line glyphs; the pages draw their lines as code page 437
+    // ones: each byte of a role is taken for the IBM set's byte of the role.
+    std::string program_bytes = program_byte_table();
     std::string line_bytes;
     std::string line_styles;
     bool comment_on = false;
@@ -35,7 +60,13 @@ struct PdfSink : Sink {
         }
         unsigned char style = kind == TextKind::Program ? pdf::kProgramStyle : pdf::kSourceStyle;
         if (comment_on) style |= pdf::kCommentStyle;
+        std::size_t start = line_bytes.size();
         line_bytes.append(bytes);
+        if (kind == TextKind::Program) {
+            for (std::size_t i = start; i < line_bytes.size(); ++i) {
+                line_bytes[i] = program_bytes[static_cast<unsigned char>(line_bytes[i])];
+            }
+        }
         line_styles.append(bytes.size(), static_cast<char>(style));
     }
 

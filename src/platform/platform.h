@@ -227,6 +227,9 @@ void console_use_memory_only(bool on);
 void decode_source_text(std::string_view bytes, std::u32string& out);
 // The character of a code page 437 byte (the program's own characters).
 char32_t cp437_character(unsigned char byte);
+// A character in the form the text of a document takes (UTF-8, as cairo
+// and the text of a PDF page want it), appended to `out`.
+void append_character(std::string& out, char32_t ch);
 // The day of the run, YYYY-MM-DD, and with `with_time` the moment too
 // (YYYY-MM-DDTHH:MM:SS), in local time; SOURCE_DATE_EPOCH, when set, stands
 // for the moment (in UTC), so that a document can be made again alike.

@@ -74,6 +74,17 @@ TEST(PdfPrintout, TheTextOfTheBoxPrintoutInOrderUnderTheHeader) {
     }
 }
 
+TEST(PdfPrintout, TheBoxesOfADotMatrixProfileAreDrawnToo) {
+    // Their box characters are that printer's codes for its line glyphs
+    // (0x86 is an a with a ring in code page 437): the pages draw lines.
+    const Lines expected = {header("prog.c", 1), "prog.c", "int f(void)", "{", "return 0; /* zero */", "}", "\f"};
+    for (const char* profile : {"/E1", "/E2", "/E3"}) {
+        RunResult r = run_pdf({"--pdf", "/S", profile, "/PRINT", "prog.c"}, {{"prog.c", kSource}});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(pdf_lines(r.out), expected) << profile;
+    }
+}
+
 TEST(PdfPrintout, CommentsAreSetInTheObliqueFace) {
     struct Case {
         std::string source;

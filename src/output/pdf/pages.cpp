@@ -88,24 +88,6 @@ bool is_combining(char32_t ch) {
            (ch >= 0x20D0 && ch <= 0x20FF) || (ch >= 0xFE20 && ch <= 0xFE2F);
 }
 
-void append_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
-
 }  // namespace
 
 struct Pages {
@@ -284,7 +266,7 @@ struct Pages {
             GlyphRun& run = runs[static_cast<std::size_t>(c.glyph.face)];
             const double x = left + c.column * cell_width;
             const std::size_t before = run.text.size();
-            append_utf8(run.text, c.ch);
+            platform::append_character(run.text, c.ch);
             run.glyphs.push_back({c.glyph.glyph, x + glyph_offset(f, c.glyph.glyph), y});
             run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
             const int gap = i + 1 < n ? row_text[i + 1].column - c.column - 1 : 0;
@@ -319,12 +301,12 @@ struct Pages {
             if (found != face.others.end()) return found->second;
         }
         if (slot != nullptr && *slot != -2) return *slot;
-        std::string utf8;
-        append_utf8(utf8, ch);
+        std::string text;
+        platform::append_character(text, ch);
         cairo_glyph_t* glyphs = nullptr;
         int count = 0;
         std::int32_t glyph = -1;
-        if (cairo_scaled_font_text_to_glyphs(face.font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+        if (cairo_scaled_font_text_to_glyphs(face.font, 0, 0, text.data(), static_cast<int>(text.size()), &glyphs,
                                              &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
             count == 1 && glyphs[0].index != 0) {
             glyph = static_cast<std::int32_t>(glyphs[0].index);
