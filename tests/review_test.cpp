@@ -89,7 +89,7 @@ TEST(PrinterPrompt, RedirectionKeys) {
     const Case cases[] = {
         {"s", title("a.c") + body, ""},
         {"f", "", title("a.c") + "\x1b" "4/*c*/\x1b" "5\n"},
-        {"?F", "", title("a.c") + "\x1b" "4/*c*/\x1b" "5\n"},
+        {"?\nF\n", "", title("a.c") + "\x1b" "4/*c*/\x1b" "5\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -138,6 +138,7 @@ bool open_input(InputFile& in, std::string_view name) {
     in.file = std::fopen(path.c_str(), "rb");
     if (in.file == nullptr) return false;
     in.path = path;
+    detail::fill_identity(::fileno(in.file), in.identity);
     return true;
 }
 
@@ -150,6 +151,7 @@ std::size_t input_size_hint(const InputFile& in) {
 void close_input(InputFile& in) {
     if (in.file != nullptr) std::fclose(in.file);
     in.file = nullptr;
+    in.identity = FileIdentity{};
     in.next = 0;
     in.end = 0;
 }

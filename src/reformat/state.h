@@ -287,6 +287,9 @@ inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
 using ClassSnapshot = std::array<unsigned char, 256>;
 ClassSnapshot class_snapshot();
 
+// ---- Driver ----
+void reset_driver();                // the backups made in the run are forgotten
+
 // ---- Format style ----
 // Decodes the format text, clamps the line width, changes the character
 // classes, loads the operator words and puts every part in its start state.

@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,12 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
+    // The spooler prints the kav.txt this run wrote, whatever bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && !output::spool_text_file()) {
+        return platform::kExitOutputFailed;
+    }
+    // A failure that let the run go on still fails the run.
+    if (output::noted_failure() != 0) return output::noted_failure();
     return platform::kExitNormal;
 }
 
@@ -170,10 +176,25 @@ int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);
     reset_run();
     int code = platform::kExitNormal;
+    bool ended_early = true;
     try {
         code = drive_run(argc, argv);
+        ended_early = false;
     } catch (const platform::ExitRequest& request) {
         code = request.code;
+    } catch (const std::bad_alloc&) {
+        // The memory the run held is given back first, so that the message
+        // and the clean end can be had.
+        reformat::reset_reformatter();
+        print::reset_printouts();
+        output::report_error(false, "Out of memory.");
+        code = platform::kExitOutputFailed;
+    }
+    if (ended_early) {
+        try {
+            output::abandon_outputs(code == platform::kExitUserAbort);
+        } catch (const platform::ExitRequest&) {
+        }
     }
     platform::finish_process();
     return code;
