@@ -908,10 +908,7 @@ const platform::KeptFile& text_file() { return channel.text_kept; }
 
 const platform::KeptFile& intermediate_file() { return channel.temp_kept; }
 
-void text_file_moved() {
-    platform::remove_kept_name(channel.text_kept);
-    platform::close_kept_file(channel.text_kept);
-}
+void text_file_moved() { platform::close_kept_file(channel.text_kept); }
 
 bool spool_text_file() {
     if (!platform::is_kept(channel.text_kept)) return true;

@@ -113,7 +113,7 @@ void abandon_outputs(bool user_abort);
 const platform::KeptFile& text_file();
 const platform::KeptFile& intermediate_file();
 // The kav.txt held has itself taken a source's place (as a rename would
-// have moved it there): its name goes, and the channel lets it go.
+// have moved it there, its name is gone): the channel lets it go.
 void text_file_moved();
 // Sends the kav.txt of the run to the printer (the print spooler's job);
 // false, told, when the printer fails.

@@ -239,7 +239,8 @@ std::string follow_links(const std::string& path) {
         ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
         if (n < 0) return p;
         link.resize(static_cast<std::size_t>(n));
-        p = !link.empty() && link[0] == '/' ? link : join(dir_of(p), link);
+        bool here = p.find('/') == std::string::npos;
+        p = !link.empty() && (link[0] == '/' || here) ? link : join(dir_of(p), link);
     }
     return p;
 }
@@ -635,6 +636,9 @@ ReplaceResult replace_file(const ReplaceRequest& request) {
         return failed(Replacement::Failed, target);
     }
     detail::forget_private_file(text.name);
+    // The kept file itself now holds the source's place: its own name goes,
+    // as a rename would have taken it, before any signal can end the run.
+    if (text.linked) remove_kept_name(*request.text);
     sync_directory(dir);
     r.outcome = Replacement::Done;
     r.text_moved = text.linked;

@@ -278,7 +278,7 @@ struct ReplaceResult {
     std::string backup;             // where the original is now
     FileIdentity backup_identity;
     bool old_backup_removed = false;   // an older file at the backup name went
-    bool text_moved = false;        // the kept file itself took the source's place
+    bool text_moved = false;        // the kept file itself took the source's place (its name is gone)
     int error = 0;                  // the system's reason, for Failed
     std::string failed_path;        // the file the reason concerns
 };
