@@ -431,8 +431,6 @@ bool save_text_file(const std::string& path, std::string_view text) {
 
 std::string replacement_target(const std::string& path) { return follow_links(path); }
 
-// ---- Replacement -------------------------------------------------------------
-
 namespace {
 
 struct Descriptor {
@@ -442,22 +440,14 @@ struct Descriptor {
     }
 };
 
-// The new text as a file beside the target, not yet under its name: the
-// kept file itself, linked there, when it lies on the same file system;
-// else a copy.
-struct NewText {
-    std::string name;
-    Descriptor copy;     // the copy's descriptor
-    bool linked = false;
-};
-
-bool link_kept(const KeptFile& text, const std::string& target, NewText& made) {
-    std::string proc = "/proc/self/fd/" + std::to_string(text.fd);
+// A new name for the kept file beside `path`: the file itself, where /proc
+// lets it be linked by its descriptor. Its name in `made`.
+bool link_kept_beside(const KeptFile& kept, const std::string& path, std::string& made) {
+    std::string proc = "/proc/self/fd/" + std::to_string(kept.fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = private_name(target);
+        std::string name = private_name(path);
         if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            made.name = name;
-            made.linked = true;
+            made = name;
             detail::note_private_file(name);
             return true;
         }
@@ -477,6 +467,46 @@ bool copy_to_private(int from, const std::string& target, std::string& name, Des
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool restore_kept_name(const KeptFile& kept) {
+    struct stat named;
+    struct stat held;
+    if (kept.fd < 0 || ::fstat(kept.fd, &held) != 0) return false;
+    if (::lstat(kept.path.c_str(), &named) == 0 && same_inode(named, held)) return true;
+    std::string made;
+    Descriptor copy;
+    if (!link_kept_beside(kept, kept.path, made)) {
+        if (!copy_to_private(kept.fd, kept.path, made, copy)) return false;
+        ::fchmod(copy.fd, held.st_mode & 0777);
+    }
+    if (::rename(made.c_str(), kept.path.c_str()) != 0) {
+        drop_private(made);
+        return false;
+    }
+    detail::forget_private_file(made);
+    sync_directory(dir_of(kept.path));
+    return true;
+}
+
+// ---- Replacement -------------------------------------------------------------
+
+namespace {
+
+// The new text as a file beside the target, not yet under its name: the
+// kept file itself, linked there, when it lies on the same file system;
+// else a copy.
+struct NewText {
+    std::string name;
+    Descriptor copy;     // the copy's descriptor
+    bool linked = false;
+};
+
+bool link_kept(const KeptFile& text, const std::string& target, NewText& made) {
+    made.linked = link_kept_beside(text, target, made.name);
+    return made.linked;
 }
 
 bool kept_among(const struct stat& st, const std::vector<FileIdentity>& keep) {

@@ -239,6 +239,9 @@ void discard_file(OutputStream& out);
 bool append_kept_file(OutputStream& out, const KeptFile& kept);
 // Removes the kept file's name, if it still names that file.
 void remove_kept_name(const KeptFile& kept);
+// Gives the kept file its name again when another run has taken the name
+// meanwhile, so that the name holds this run's text; false when it cannot.
+bool restore_kept_name(const KeptFile& kept);
 void close_kept_file(KeptFile& kept);
 bool is_kept(const KeptFile& kept);
 // Opens a kept file as an input, from its first byte.

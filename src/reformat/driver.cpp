@@ -169,8 +169,13 @@ int read_answer() {
     return key;
 }
 
+// The output is in kav.txt, as the user is told: another run in the same
+// directory may have put its own there meanwhile.
+void keep_output_in_kav_txt() { platform::restore_kept_name(output::text_file()); }
+
 // The source is left as it is, and the run will end with a failure.
 void left_as_it_is(const std::string& given, const std::string& why) {
+    keep_output_in_kav_txt();
     say("\n\"" + given + "\" " + why + ": it stays as it is, and the output is in \"kav.txt\".\n");
     output::note_failure(platform::kExitOutputFailed);
 }
@@ -202,6 +207,7 @@ void closing_dialogue() {
     ask_to_rename(backup, given);
     int key = read_answer();
     if (scan::to_upper(key) != 'Y') {
+        keep_output_in_kav_txt();
         say("\nOk. The output is in the file \"kav.txt\".\n");
         return;
     }
@@ -234,6 +240,7 @@ bool put_result_in_place(const std::string& source, const platform::FileIdentity
             left_as_it_is(given, "would lose its owner");
             return false;
         case platform::Replacement::Failed:
+            keep_output_in_kav_txt();
             if (r.failed_path == backup && r.error == EEXIST) {
                 say("\nThe backup name \"" + shown_backup + "\" is the name of the file itself.\n");
             } else {
