@@ -57,11 +57,7 @@ std::string resolve_name(std::string_view name);
 bool is_directory(const std::string& path);
 bool file_exists(const std::string& path);
 bool remove_file(const std::string& path);
-bool rename_file(const std::string& from, const std::string& to);
-bool copy_file(const std::string& from, const std::string& to);
 bool same_file(const std::string& a, const std::string& b);
-// Copies the permission bits of one file onto another.
-void copy_permissions(const std::string& from, const std::string& to);
 
 // What a file was when it was opened: enough to tell later whether a name
 // still holds that file, unchanged.
@@ -183,8 +179,6 @@ inline void write_screen_byte(unsigned char byte) {
 bool screen_is_terminal();
 // Standard output as a printing stream ("the screen").
 OutputStream open_screen_stream();
-// Opens a file for writing ("w") or appending; false on failure.
-bool open_file_stream(OutputStream& out, const std::string& name, bool append);
 // Opens the printer destination (TARVELON_PRINTER, else lp); false on
 // failure, with the reason in the stream.
 bool open_printer_stream(OutputStream& out);
@@ -346,11 +340,5 @@ void console_push_keys(std::string_view keys);
 void console_push_terminal_bytes(std::string_view bytes);
 // Makes the console write nothing to the terminal (tests).
 void console_use_memory_only(bool on);
-
-// ---- Command interpreter -----------------------------------------------------------
-
-// Runs one of the program's commands: "PRINT KAV.TXT" (the file to the printer)
-// and "copy kav.txt NAME" (an in-process copy). Never through a shell.
-void run_command(std::string_view command);
 
 }  // namespace tarvelon::platform

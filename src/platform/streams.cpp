@@ -390,17 +390,6 @@ OutputStream open_screen_stream() {
     return s;
 }
 
-bool open_file_stream(OutputStream& out, const std::string& name, bool append) {
-    std::string path = resolve_name(name);
-    std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (f == nullptr) return false;
-    out.kind = StreamKind::File;
-    out.file = f;
-    out.path = path;
-    out.failed = false;
-    return true;
-}
-
 bool open_printer_stream(OutputStream& out) {
     PrinterDestination d = printer_destination();
     out = OutputStream{};
@@ -503,18 +492,32 @@ bool close_stream(OutputStream& out) {
     return ok;
 }
 
+// Ends the command: asked first, then given a second, then no choice.
+void end_command(OutputStream& out) {
+    if (out.pipe >= 0) ::close(out.pipe);
+    out.pipe = -1;
+    out.waiting.clear();
+    if (out.pid <= 0) return;
+    ::kill(out.pid, SIGTERM);
+    for (int i = 0; i < 100 && ::waitpid(out.pid, nullptr, WNOHANG) == 0; ++i) ::poll(nullptr, 0, 10);
+    if (::waitpid(out.pid, nullptr, WNOHANG) == 0) {
+        ::kill(out.pid, SIGKILL);
+        ::waitpid(out.pid, nullptr, 0);
+    }
+    detail::forget_child(out.pid);
+    out.pid = -1;
+}
+
 void abandon_stream(OutputStream& out, bool user_abort) {
     if (out.kind == StreamKind::Printer && out.command) {
-        if (user_abort && out.pid > 0) ::kill(out.pid, SIGTERM);
-        try {
-            stop_command(out);
-        } catch (const ExitRequest&) {
-            // ESC while an abandoned command finishes: it is ended at once.
-            if (out.pid > 0) {
-                ::kill(out.pid, SIGKILL);
-                ::waitpid(out.pid, nullptr, 0);
-                detail::forget_child(out.pid);
-                out.pid = -1;
+        if (user_abort) {
+            end_command(out);
+        } else {
+            try {
+                stop_command(out);
+            } catch (const ExitRequest&) {
+                // ESC while an abandoned command finishes: it is ended now.
+                end_command(out);
             }
         }
     } else if (out.kind == StreamKind::File && !out.temporary.empty()) {
@@ -555,36 +558,6 @@ int printer_status(int port) {
     if (fd < 0) return 0x08;
     ::close(fd);
     return 0x50;
-}
-
-void run_command(std::string_view command) {
-    std::vector<std::string> words = split_blanks(std::string(command));
-    if (words.size() == 2 && strcasecmp(words[0].c_str(), "PRINT") == 0) {
-        OutputStream printer;
-        if (!open_printer_stream(printer)) return;
-        InputFile in;
-        if (open_input(in, words[1])) {
-            std::string chunk;
-            int c;
-            while ((c = read_byte(in)) >= 0) {
-                chunk += static_cast<char>(c);
-                if (chunk.size() >= kFlushSize) {
-                    write_stream(printer, chunk);
-                    chunk.clear();
-                }
-            }
-            write_stream(printer, chunk);
-        }
-        close_stream(printer);
-        return;
-    }
-    if (words.size() >= 3 && strcasecmp(words[0].c_str(), "copy") == 0) {
-        // The file name is everything after the second word, blanks included.
-        std::string_view rest = command;
-        std::size_t pos = rest.find(words[1]);
-        std::string target(rest.substr(pos + words[1].size() + 1));
-        copy_file(resolve_name(words[1]), target);
-    }
 }
 
 }  // namespace tarvelon::platform

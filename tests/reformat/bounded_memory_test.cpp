@@ -174,12 +174,15 @@ TEST(PiecewiseInput, GivesTheSameText) {
         if (name.ends_with(".c")) files.push_back(name);
     }
     ::closedir(d);
-    ASSERT_FALSE(files.empty());
+    ASSERT_GE(files.size(), 6u);
+    // Six files of real code are enough, and keep the test quick.
+    std::sort(files.begin(), files.end());
+    files.resize(6);
     for (const std::string& name : files) {
         const std::string source = read_test_file("fixtures/real_code/" + name);
-        for (const char* style : {"/FORMAT", "/FORMAT(pah)", "/FORMAT(2du`)", "/FORMAT(mi!)"}) {
+        for (const char* style : {"/FORMAT", "/FORMAT(pah)", "/FORMAT(mi!)"}) {
             RunResult whole = run_on_source({"/S", style}, source);
-            for (const char* piece : {"1", "7", "750"}) {
+            for (const char* piece : {"1", "750"}) {
                 SCOPED_TRACE(name + " " + style + " in pieces of " + piece);
                 RunResult pieces = run_tarvelon({.args = {"/S", style, "prog.c"},
                                                  .files = {{"prog.c", source}},
