@@ -1422,7 +1422,6 @@ void peek_two_tokens() {
 int read_token(int indent) {
     if (!in_lookahead()) start_scan(indent);
     token().clear();
-    rf.tok.continues = false;
     if (reader.input_ended && reader.current == kEnd) return set_kind(TOK_END);
     if (rf.tok.resume != kResumeNone) return resume_cut_token();
     for (;;) {

@@ -490,9 +490,10 @@ void put_token(int blanks, bool new_line) {
         return;
     }
     if (t.written) report_failed_check("assertion 2 failed.");
-    if (t.continues) {
+    if (t.continues) [[unlikely]] {
         // The rest of a token cut for its length joins it as it stood.
         blanks = 0;
+        t.continues = false;
     } else if (new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');

@@ -222,7 +222,7 @@ struct TokenState {
     int statement_indent = 0;       // handed to the current read_token
     bool directive_goes_on = false; // the directive line handed on continues the one before
     int resume = 0;                 // a token cut at the length limit goes on in the next one
-    bool continues = false;         // the current token is the rest of a cut one: put right after it
+    bool continues = false;         // the token read is the rest of a cut one: put right after it
     PeekedToken peeked[2];
 };
 
