@@ -155,7 +155,7 @@ TEST(Options, CodeListText) {
 
 TEST(OptionsEndToEnd, UnrecognisedOptionMessage) {
     RunResult r = run_tarvelon({.args = {"/ZAP/S", "a.c"}, .files = {{"a.c", ""}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 5);
     EXPECT_NE(r.err.find("I don't recognise option '/ZAP/S'.\n"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("a.c"), std::string::npos);
     r = run_tarvelon({.args = {"-Px", "/S", "a.c"}, .files = {{"a.c", ""}}});
@@ -175,7 +175,7 @@ TEST(OptionsEndToEnd, AbsolutePathsAreFileNames) {
 
 TEST(OptionsEndToEnd, DoubleDashEndsTheOptions) {
     RunResult r = run_tarvelon({.args = {"/S", "--", "/Q"}, .files = {{"a.c", ""}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 4);
     EXPECT_NE(r.err.find("I can't find \"/Q.C\""), std::string::npos) << r.err;
 }
 
