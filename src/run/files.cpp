@@ -160,6 +160,14 @@ bool names_folder(const std::string& word, std::string& path) {
     return !platform::file_exists(with_extension) || platform::is_directory(with_extension);
 }
 
+// A file whose name has no extension (/dev/stdin) is taken as it stands
+// when no file of that name with the default extension is there.
+bool keeps_its_name(const std::string& word) {
+    std::string path = platform::resolve_name(word);
+    if (!platform::file_exists(path) || platform::is_directory(path)) return false;
+    return !platform::file_exists(platform::resolve_name(options::add_default_extension(word)));
+}
+
 bool named_file_excluded(const std::string& word) {
     if (settings.exclude_patterns.empty()) return false;
     std::size_t slash = word.find_last_of("/\\");
@@ -185,7 +193,7 @@ void add_word(const std::string& word) {
     if (named_file_excluded(word)) return;
     std::size_t dot = options::extension_dot(word);
     if (dot == std::string::npos) {
-        add_to_list(options::add_default_extension(word));
+        add_to_list(keeps_its_name(word) ? word : options::add_default_extension(word));
     } else if (!equals_ignoring_case(std::string_view(word).substr(dot), ".LNK")) {
         add_to_list(word);
     } else {

@@ -125,6 +125,18 @@ TEST(StandardInput, EveryPrintoutReadsIt) {
     }
 }
 
+// A path without an extension that names a file (and no file with the
+// default extension beside it) is that file: /dev/stdin is standard input
+// as the system gives it.
+TEST(StandardInput, DevStdinAndOtherNamesWithoutExtension) {
+    RunResult r = run_tarvelon({.args = {"/S", "/NORMAL", "/dev/stdin"}, .stdin_text = "int x;\n"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(visible(r.out), visible(title("/dev/stdin") + "int x;\n"));
+    RunResult plain = run_tarvelon({.args = {"/S", "/NORMAL", "notes", "prog"},
+                                    .files = {{"notes", "n\n"}, {"prog", "p\n"}, {"prog.c", "c\n"}}});
+    EXPECT_EQ(visible(plain.out), visible(title("notes") + "n\n" + title("prog.c") + "c\n"));
+}
+
 TEST(StandardInput, NamedAsGivenInTheIndexAndTheTree) {
     RunResult r = run_tarvelon({.args = {"/S", "/TREEM", "/INDEX", "a.c", "-"},
                                 .files = {{"a.c", "int f(int n)\n{\n    return n;\n}\n"}},
