@@ -1,4 +1,4 @@
-// tests/param_tests.h: for parameterised tests, whose instances ctest runs
+// tests/support/param_tests.h: for parameterised tests, whose instances ctest runs
 // as tests of their own, side by side.
 #pragma once
 
