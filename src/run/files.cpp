@@ -207,9 +207,9 @@ void write_title() {
     int length = static_cast<int>(name.size());
     int n = length >= width ? 0 : (width - length) / 2;
     unsigned char rule = settings.profile.box_chars[options::kSingleHorizontal];
-    for (int i = 0; i < n; ++i) output::emit_char(rule);
+    for (int i = 0; i < n; ++i) output::emit_program_char(rule);
     output::emit_text(name);
-    for (int i = 0; i < n - 1; ++i) output::emit_char(rule);
+    for (int i = 0; i < n - 1; ++i) output::emit_program_char(rule);
     output::emit_text("\n\n\n");
 }
 
@@ -240,6 +240,7 @@ bool open_file_and_output(int slot) {
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
+    output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
     return true;

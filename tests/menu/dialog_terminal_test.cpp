@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run/unprivileged.h"
+#include "unprivileged.h"
 
 namespace tarvelon::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "run/unprivileged.h"
+#include "unprivileged.h"
 
 namespace tarvelon::test {
 namespace {

@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("support/harness.h")
-#include "support/harness.h"
-#else
 #include "harness.h"
-#endif
 #include "options/long_options.h"
 
 namespace tarvelon::test {

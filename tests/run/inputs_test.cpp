@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#if __has_include("support/harness.h")
-#include "support/harness.h"
-#else
 #include "harness.h"
-#endif
-#include "run/unprivileged.h"
+#include "unprivileged.h"
 
 namespace tarvelon::test {
 namespace {

@@ -1,4 +1,4 @@
-// tests/run/unprivileged.h: runs a command as a user without privileges, for
+// tests/support/unprivileged.h: runs a command as a user without privileges, for
 // what root never meets (a file it may not read, a folder it may not write).
 // When the tests run as root the command runs as nobody (uid and gid 65534);
 // otherwise as the tester, who is unprivileged already.
