@@ -17,12 +17,12 @@ using platform::OutputStream;
 using platform::StreamKind;
 
 // The output file names. The channel keeps the two apart: the reformatter's
-// intermediate text goes to a new kav.tmp for every file, while kav.txt, once
-// opened as the print target, stays open to the end of the run. Each is
-// written under a private name and takes its own name when it is complete;
-// the complete file stays at hand, so that it is read back, added to, put in
-// place of a source or spooled without its name being looked up again.
-constexpr const char* kTextFile = "kav.txt";
+// intermediate text goes to a new kav.tmp for every file, while kav.txt (or
+// the file the command line named in its place), once opened as the print
+// target, stays open to the end of the run. Each is written under a private
+// name and takes its own name when it is complete; the complete file stays
+// at hand, so that it is read back, added to, put in place of a source or
+// spooled without its name being looked up again.
 constexpr const char* kTempFile = "kav.tmp";
 
 struct OutputChannel {
@@ -47,6 +47,7 @@ struct OutputChannel {
     // blanks before it start, and where its own text starts.
     char* line_room = nullptr;
     char* line_text = nullptr;
+    Sink* sink = nullptr;         // the output, when it is not text
 };
 
 OutputChannel channel;
@@ -74,7 +75,7 @@ bool writing_temp_file() { return settings.reformat == 1 && options::printing_re
 
 OutputStream& file_stream() { return writing_temp_file() ? channel.temp_file : channel.text_file; }
 
-const char* file_stream_name() { return writing_temp_file() ? kTempFile : kTextFile; }
+std::string file_stream_name() { return writing_temp_file() ? kTempFile : options::output_file_name(); }
 
 // The file that output goes to: kav.tmp from the moment it is opened for a
 // reformatted text until the reformatter closes it, kav.txt otherwise. The
@@ -102,9 +103,18 @@ OutputStream* current_stream() {
     return nullptr;
 }
 
-[[noreturn]] void cannot_open_output(const char* name) {
-    platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
+[[noreturn]] void cannot_open_output(const std::string& name) {
+    platform::write_error("\nI couldn't open the output file \"" + name + "\".\n");
     platform::end_run(platform::kExitOutputFailed);
+}
+
+// kav.txt and kav.tmp are the program's own: a link of that name is
+// replaced, never followed. A file the command line named is the user's: a
+// link there leads to the file that gets the output.
+bool open_text_output(OutputStream& f, const std::string& name) {
+    bool own = name == kTempFile || settings.output_file.empty();
+    if (platform::is_directory(name)) return false;
+    return platform::open_output_file(f, name, channel.source_mode, !own);
 }
 
 // Output written after the reformatter closed its file (the index, the tree,
@@ -115,11 +125,12 @@ OutputStream* stream_for_output() {
         OutputStream& f = channel.text_file;
         // A kav.txt left by an earlier run is never added to: only the one
         // this run made, as it is held, whatever now bears its name.
-        bool ok = !platform::is_directory(kTextFile) && platform::open_private_file(f, kTextFile, channel.source_mode);
+        const std::string& name = options::output_file_name();
+        bool ok = open_text_output(f, name);
         if (ok && channel.text_file_made) ok = platform::append_kept_file(f, channel.text_kept);
         if (!ok) {
             platform::discard_file(f);
-            cannot_open_output(kTextFile);
+            cannot_open_output(name);
         }
         channel.text_file_made = true;
         s = &f;
@@ -194,7 +205,7 @@ bool printer_ready() {
 
 void open_output_file(const std::string& input_path, const std::string& source_path) {
     OutputStream& f = file_stream();
-    const char* name = file_stream_name();
+    const std::string name = file_stream_name();
     // An input that is the output file itself is never read while written,
     // nor truncated. The same holds for the source whose reformatted text is
     // being printed.
@@ -203,9 +214,7 @@ void open_output_file(const std::string& input_path, const std::string& source_p
         platform::restrict_permissions(f, channel.source_mode);
         return;
     }
-    if (is_input || platform::is_directory(name) || !platform::open_private_file(f, name, channel.source_mode)) {
-        cannot_open_output(name);
-    }
+    if (is_input || !open_text_output(f, name)) cannot_open_output(name);
     if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
@@ -317,9 +326,56 @@ bool plain_screen_line_end() {
 // the line end go in together, unless a page ends with the line.
 void emit_line_break();
 
+// ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
+// lines and pages are counted as for text.
+
+bool to_sink() { return channel.sink != nullptr; }
+
+void sink_line_end() {
+    check_escape();
+    bool page_ended = count_line_end();
+    channel.sink->line_end();
+    if (page_ended && settings.form_feeds) channel.sink->page_end();
+}
+
+void sink_piece(std::string_view s, TextKind kind) {
+    if (s.empty()) return;
+    check_escape_for(static_cast<int>(s.size()));
+    channel.out_column += static_cast<int>(s.size());
+    channel.sink->text(s, kind);
+}
+
+void sink_text(std::string_view s, TextKind kind) {
+    while (!s.empty()) {
+        std::size_t end = s.find('\n');
+        if (end == std::string_view::npos) {
+            sink_piece(s, kind);
+            return;
+        }
+        sink_piece(s.substr(0, end), kind);
+        sink_line_end();
+        s.remove_prefix(end + 1);
+    }
+}
+
+void sink_char(int c, TextKind kind) {
+    if (c == '\n') {
+        sink_line_end();
+        return;
+    }
+    char ch = static_cast<char>(c);
+    sink_piece(std::string_view(&ch, 1), kind);
+}
+
 }  // namespace
 
+void use_sink(Sink* sink) { channel.sink = sink; }
+
 void emit_char(int c) {
+    if (to_sink()) [[unlikely]] {
+        sink_char(c, TextKind::Source);
+        return;
+    }
     check_escape();
     channel.out_column += 1;
     // Most characters are neither blanks nor line ends and find no blanks
@@ -346,6 +402,10 @@ int columns_to_tab_stop() {
 
 void emit_blanks(int n) {
     if (n <= 0) return;
+    if (to_sink()) [[unlikely]] {
+        sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
+        return;
+    }
     int stop = settings.output_tab_size;
     if (!compressing_blanks() || stop <= 0) {
         for (int i = 0; i < n; ++i) emit_char(' ');
@@ -378,6 +438,10 @@ void emit_blanks(int n) {
 
 void emit_word(std::string_view text) {
     if (text.empty()) return;
+    if (to_sink()) [[unlikely]] {
+        sink_text(text, TextKind::Source);
+        return;
+    }
     check_escape_for(static_cast<int>(text.size()));
     channel.out_column += static_cast<int>(text.size());
     if (channel.pending_blanks > 0) write_held_blanks();
@@ -389,6 +453,10 @@ void emit_word(std::string_view text) {
 }
 
 void emit_literal_blank() {
+    if (to_sink()) [[unlikely]] {
+        sink_char(' ', TextKind::Source);
+        return;
+    }
     check_escape();
     channel.out_column += 1;
     write_held_blanks();
@@ -615,7 +683,7 @@ void emit_text_without_tabs(std::string_view s) {
 }  // namespace
 
 char* line_text_room(std::size_t n) {
-    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return nullptr;
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999 || to_sink()) return nullptr;
     char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
     if (base == nullptr) return nullptr;
     channel.line_room = base;
@@ -644,6 +712,10 @@ void line_text_written(std::size_t n) { finish_line_text(channel.line_room, chan
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
 void emit_line_text(std::string_view s) {
+    if (to_sink()) [[unlikely]] {
+        sink_text(s, TextKind::Source);
+        return;
+    }
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
         char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
@@ -661,7 +733,7 @@ void emit_line_text(std::string_view s) {
 // blanks held before it and the line end go into the screen's buffer
 // together, when the line end is a plain one that does not end a page.
 bool emit_line_text_and_end(std::string_view s) {
-    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
+    if (!plain_screen_line_end() || settings.output_tab_size < 999 || to_sink()) return false;
     std::size_t n = s.size();
     char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
     if (out == nullptr) return false;
@@ -701,6 +773,10 @@ void emit_line_break() {
 
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
+    if (to_sink()) [[unlikely]] {
+        sink_text(s, TextKind::Source);
+        return;
+    }
     // Most texts are a printout's line end.
     if (s.size() == 1 && s[0] == '\n') {
         emit_line_break();
@@ -733,7 +809,7 @@ void emit_text(std::string_view s) {
 
 
 void emit_cells(std::u16string_view s, char16_t literal_blank) {
-    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0) {
+    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0 && !to_sink()) {
         emit_to_screen(s, literal_blank);
         return;
     }
@@ -749,7 +825,8 @@ void emit_cells(std::u16string_view s, char16_t literal_blank) {
 }
 
 void send_code(std::string_view codes) {
-    if (codes.empty()) return;
+    // A printer's codes mean nothing to a document.
+    if (codes.empty() || to_sink()) return;
     OutputStream* s = current_stream();
     if (s == nullptr) return;
     platform::write_stream(*s, codes, true);
@@ -758,12 +835,50 @@ void send_code(std::string_view codes) {
 
 void comment_font_on() {
     channel.comment_font = true;
+    if (to_sink()) channel.sink->comment_font(true);
     send_code(settings.profile.comment_on_codes);
 }
 
 void comment_font_off() {
     channel.comment_font = false;
+    if (to_sink()) channel.sink->comment_font(false);
     send_code(settings.profile.comment_off_codes);
+}
+
+void emit_program_char(int c) {
+    if (to_sink()) [[unlikely]] {
+        sink_char(c, TextKind::Program);
+        return;
+    }
+    emit_char(c);
+}
+
+void emit_program_text(std::string_view s) {
+    if (to_sink()) [[unlikely]] {
+        sink_text(s, TextKind::Program);
+        return;
+    }
+    emit_line_text(s);
+}
+
+bool emit_program_text_and_end(std::string_view s) { return emit_line_text_and_end(s); }
+
+bool program_text_plain() { return !to_sink(); }
+
+void tell_file_begun(std::string_view name) {
+    if (to_sink()) channel.sink->file_begun(name);
+}
+
+void tell_box_opened(BoxKind kind) {
+    if (to_sink()) channel.sink->box_opened(kind);
+}
+
+void tell_box_closed() {
+    if (to_sink()) channel.sink->box_closed();
+}
+
+void tell_line_numbered(int line) {
+    if (to_sink()) channel.sink->line_numbered(line);
 }
 
 bool comment_font() { return channel.comment_font; }
@@ -884,6 +999,10 @@ bool close_output_file() {
 }
 
 bool close_all_outputs() {
+    if (channel.sink != nullptr) {
+        channel.sink->finish();
+        channel.sink = nullptr;
+    }
     bool ok = finish_file(channel.text_file, channel.text_kept);
     if (!finish_file(channel.temp_file, channel.temp_kept)) ok = false;
     if (channel.printer.kind != StreamKind::None && !platform::close_stream(channel.printer)) {

@@ -7,9 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "output/sink.h"
 #include "platform/platform.h"
 
 namespace tarvelon::output {
+
+// While a sink is installed, every output goes to it instead of the text
+// output (null: back to the text output). The run installs one before the
+// first file and the channel finishes it when it closes the outputs.
+void use_sink(Sink* sink);
 
 // Makes the output ready for the next file: opens the output file, or waits
 // for the printer, asking what to do while it is not ready. An output file
@@ -21,6 +27,11 @@ bool make_output_ready(const std::string& input_path, const std::string& source_
 // The progress counter for the next file, on or off; it counts from 0 again.
 void start_progress(bool on);
 
+// Source text and the program's own characters go through different calls,
+// so that an output that shows them differently knows them apart: the
+// calls below carry source text (and the program's plain texts: names,
+// numbers, punctuation), the emit_program_ ones the box edges, side bars,
+// rules and tree lines. In the text output the two write the same bytes.
 void emit_char(int c);
 // n blanks, as n calls of emit_char(' ') would put them.
 void emit_blanks(int n);
@@ -45,6 +56,23 @@ void line_text_written(std::size_t n);
 // readable: it is copied in moves of a fixed size.
 constexpr std::size_t kLineTextSlack = 64;
 bool emit_line_text_and_end(std::string_view s);
+// The program's characters: one, a piece of a line (its blanks are blanks
+// as in emit_line_text), and a piece with the line end as
+// emit_line_text_and_end puts them.
+void emit_program_char(int c);
+void emit_program_text(std::string_view s);
+bool emit_program_text_and_end(std::string_view s);
+// True while the program's characters go out as the same bytes as source
+// text would (the text output in code page 437): a printout may then write
+// both in one piece.
+bool program_text_plain();
+
+// What the printouts tell of the structure they draw; the text output has
+// drawn it already and takes no notice, a sink may.
+void tell_file_begun(std::string_view name);
+void tell_box_opened(BoxKind kind);
+void tell_box_closed();
+void tell_line_numbered(int line);
 // Copies a piece of text for a printout or the channel; most pieces are a
 // few words long and go in two moves of a size that covers them,
 // overlapping in the middle, rather than through a loop or a general copy.

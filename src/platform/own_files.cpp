@@ -230,7 +230,7 @@ bool copy_fd(int from, int to) {
 }
 
 // The name a link leads to, link after link; the last name need not exist.
-std::string follow_links(const std::string& path) {
+std::string follow_links_of(const std::string& path) {
     std::string p = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st;
@@ -318,8 +318,36 @@ bool open_private_file(OutputStream& out, const std::string& path, unsigned mode
     return true;
 }
 
+bool open_output_file(OutputStream& out, const std::string& path, unsigned mode, bool follow_links) {
+    int fd = -1;
+    if (path == "-") {
+        // What the screen holds goes out first, then the file's bytes.
+        flush_all();
+        fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    } else {
+        const std::string target = follow_links ? follow_links_of(path) : path;
+        struct stat st;
+        bool special = (follow_links ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0 &&
+                       !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode);
+        if (!special) return open_private_file(out, target, mode);
+        fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    out = OutputStream{};
+    out.path = path;
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (f == nullptr) {
+        out.failed = true;
+        out.error = errno;
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    out.kind = StreamKind::File;
+    out.file = f;
+    return true;
+}
+
 void restrict_permissions(OutputStream& out, unsigned mode) {
-    if (out.kind != StreamKind::File || out.file == nullptr) return;
+    if (out.kind != StreamKind::File || out.file == nullptr || out.temporary.empty()) return;
     struct stat st;
     int fd = ::fileno(out.file);
     if (::fstat(fd, &st) != 0) return;
@@ -329,6 +357,20 @@ void restrict_permissions(OutputStream& out, unsigned mode) {
 
 bool publish_file(OutputStream& out, KeptFile* kept) {
     if (out.kind != StreamKind::File || out.file == nullptr) return true;
+    if (out.temporary.empty()) {
+        // Standard output, a device or a pipe: written as it stands, and
+        // not to be read back.
+        bool ok = !out.failed && std::fflush(out.file) == 0;
+        if (!ok && out.error == 0) out.error = errno;
+        if (std::fclose(out.file) != 0 && ok) {
+            ok = false;
+            out.error = errno;
+        }
+        out.failed = !ok;
+        out.file = nullptr;
+        out.kind = StreamKind::None;
+        return ok;
+    }
     auto fail = [&out](int error) {
         if (!out.failed || out.error == 0) out.error = error;
         out.failed = true;
@@ -361,7 +403,7 @@ bool publish_file(OutputStream& out, KeptFile* kept) {
 void discard_file(OutputStream& out) {
     if (out.kind != StreamKind::File || out.file == nullptr) return;
     std::fclose(out.file);
-    drop_private(out.temporary);
+    if (!out.temporary.empty()) drop_private(out.temporary);
     out.file = nullptr;
     out.kind = StreamKind::None;
     out.temporary.clear();
@@ -408,7 +450,7 @@ bool open_kept_input(InputFile& in, const KeptFile& kept) {
 }
 
 bool save_text_file(const std::string& path, std::string_view text) {
-    const std::string target = follow_links(path);
+    const std::string target = follow_links_of(path);
     struct stat old;
     bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
@@ -429,7 +471,7 @@ bool save_text_file(const std::string& path, std::string_view text) {
     return publish_file(out, nullptr);
 }
 
-std::string replacement_target(const std::string& path) { return follow_links(path); }
+std::string replacement_target(const std::string& path) { return follow_links_of(path); }
 
 namespace {
 

@@ -117,12 +117,12 @@ void print_columns(int from, int to) {
             int edge = std::min(next_edge(j), to + 1);
             output::emit_blanks(edge - j);
             if (edge > to) break;
-            emit(edge_char(edge_at(edge)));
+            output::emit_program_char(edge_char(edge_at(edge)));
             j = edge + 1;
         }
     } else {
         auto n = static_cast<std::size_t>(to - from + 1);
-        output::emit_line_text(std::string_view(draw.column_text.data() + from, n));
+        output::emit_program_text(std::string_view(draw.column_text.data() + from, n));
     }
     draw.out_column += to - from + 1;
 }
@@ -161,7 +161,7 @@ bool close_line_at_once() {
         if (from < 0 || to >= kColumns) return false;
         edges = std::string_view(draw.column_text.data() + from, static_cast<std::size_t>(to - from + 1));
     }
-    if (!output::emit_line_text_and_end(edges)) return false;
+    if (!output::emit_program_text_and_end(edges)) return false;
     draw.out_column = -1;
     return true;
 }
@@ -243,7 +243,7 @@ void emit_edge_line(int left, int right, bool dbl, char brace) {
     line.assign(static_cast<std::size_t>(right - left - 1),
                 static_cast<char>(box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal)));
     if (settings.show_braces && right > left + 2) line[1] = brace;
-    output::emit_line_text(line);
+    output::emit_program_text(line);
 }
 
 void open_box(int depth, int enclosing_left) {
@@ -255,7 +255,8 @@ void open_box(int depth, int enclosing_left) {
     int left = draw.out_column;
     bool dbl = depth == 1 && (last_significant == ')' || last_significant == ';');
     Edge edge = dbl ? Edge::Double : Edge::Single;
-    emit(box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft));
+    output::tell_box_opened(dbl ? output::BoxKind::Function : output::BoxKind::Block);
+    output::emit_program_char(box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft));
     set_edge(left, edge);
     draw.inner_left = left;
     draw.out_column += 1;
@@ -263,7 +264,7 @@ void open_box(int depth, int enclosing_left) {
     set_edge(right, edge);
     if (right > draw.right_edge) draw.right_edge = right;
     emit_edge_line(left, right, dbl, '{');
-    emit(box_char(dbl ? options::kDoubleTopRight : options::kSingleTopRight));
+    output::emit_program_char(box_char(dbl ? options::kDoubleTopRight : options::kSingleTopRight));
     draw.out_column = right + 1;
     if (!quick()) print_columns(draw.out_column, draw.right_edge);
     end_output_line();
@@ -285,9 +286,10 @@ void close_box(const OpenBrace& box) {
     }
     print_columns(draw.out_column, left - 1);
     bool dbl = edge_at(right) == Edge::Double;
-    emit(box_char(dbl ? options::kDoubleBottomLeft : options::kSingleBottomLeft));
+    output::tell_box_closed();
+    output::emit_program_char(box_char(dbl ? options::kDoubleBottomLeft : options::kSingleBottomLeft));
     emit_edge_line(left, right, dbl, '}');
-    emit(box_char(dbl ? options::kDoubleBottomRight : options::kSingleBottomRight));
+    output::emit_program_char(box_char(dbl ? options::kDoubleBottomRight : options::kSingleBottomRight));
     draw.out_column += right - left + 1;
     if (!quick()) print_columns(draw.out_column, draw.right_edge);
     end_output_line();
@@ -334,7 +336,11 @@ void print_space() {
     }
     // The blank's own column: an edge when a box side stands there.
     Edge e = edge_at(draw.out_column);
-    emit(e == Edge::None ? ' ' : edge_char(e));
+    if (e == Edge::None) {
+        emit(' ');
+    } else {
+        output::emit_program_char(edge_char(e));
+    }
 }
 
 void print_slash() {
@@ -469,6 +475,25 @@ int last_nonblank(std::string_view text) {
     return n == 0 ? -1 : static_cast<unsigned char>(text[n - 1]);
 }
 
+// The piece with the edges that stand in its blanks, where the output tells
+// the program's characters from the source text: the text between edges
+// goes out as source, each edge as the program's own.
+void emit_with_edges(std::string_view text) {
+    const int first = draw.out_column;
+    int last = first + static_cast<int>(text.size()) - 1;
+    if (quick()) last = std::min(last, draw.inner_left);
+    std::size_t done = 0;
+    for (int column = next_edge(std::max(first, 0)); column <= last && column < kColumns;
+         column = next_edge(column + 1)) {
+        auto at = static_cast<std::size_t>(column - first);
+        if (text[at] != ' ') continue;
+        output::emit_line_text(text.substr(done, at - done));
+        output::emit_program_char(draw.column_text[static_cast<std::size_t>(column)]);
+        done = at + 1;
+    }
+    output::emit_line_text(text.substr(done));
+}
+
 // Whether a box edge stands in a column the run's text covers.
 bool edge_within(int n) {
     int last = draw.out_column + n - 1;
@@ -482,6 +507,7 @@ bool edge_within(int n) {
 // asked for, so that the piece is copied in a move of a fixed size.
 bool print_piece_in_place(const char* text, int n) {
     if (draw.lex == LexState::Code && feeding_scanner()) return false;
+    if (!output::program_text_plain() && edge_within(n)) return false;
     char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
     if (out == nullptr) return false;
     copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
@@ -526,8 +552,12 @@ int print_plain_piece(long long from, int n) {
         if (significant >= 0) last_significant = significant;
     }
     draw.previous = static_cast<unsigned char>(text.back());
-    if (edges) show_edges_in_blanks(copy, n);
-    output::emit_line_text(text);
+    if (edges && !output::program_text_plain()) {
+        emit_with_edges(text);
+    } else {
+        if (edges) show_edges_in_blanks(copy, n);
+        output::emit_line_text(text);
+    }
     draw.out_column += n;
     cut_full_line();
     return n;

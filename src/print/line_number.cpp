@@ -43,7 +43,8 @@ void print_line_number(int n, NumberStyle style) {
                    : ':';
     bool in_comment = style == NumberStyle::Box && output::comment_font();
     if (in_comment) output::comment_font_off();
-    output::emit_line_text(std::string_view(field, 5));
+    output::tell_line_numbered(n);
+    output::emit_program_text(std::string_view(field, 5));
     if (in_comment) output::comment_font_on();
 }
 

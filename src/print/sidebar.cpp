@@ -51,6 +51,7 @@ struct SideBarState {
     std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
     std::string margin;                     // the marked columns of the line as printed
+    bool margin_marks = false;              // the margin's piece holds marks, not the line's text
     bool line_has_control = false;          // the line holds a control character
     // Pieces of the current line already printed: their columns, the
     // column of their first text (-1 while they held only blanks), and the
@@ -196,7 +197,7 @@ void close_bar() {
 
 void print_extra_line() {
     if (settings.number_lines) print_line_number(0, NumberStyle::SideBar);
-    for (int k = 0; k < bar.next_bar; ++k) output::emit_char(mark_char(mark_at(k)));
+    for (int k = 0; k < bar.next_bar; ++k) output::emit_program_char(mark_char(mark_at(k)));
     output::emit_char('\n');
 }
 
@@ -246,9 +247,15 @@ void print_line_start() {
     // the next font switch.
     std::string& margin = bar.margin;
     margin.clear();
+    // A piece of the margin is either marks (with the blanks between them)
+    // or the line's own characters.
     auto print_margin = [&margin] {
         if (margin.empty()) return;
-        output::emit_line_text(margin);
+        if (bar.margin_marks) {
+            output::emit_program_text(margin);
+        } else {
+            output::emit_line_text(margin);
+        }
         bar.out_column += static_cast<int>(margin.size());
         margin.clear();
     };
@@ -273,7 +280,12 @@ void print_line_start() {
         ++read;
         // Control characters are not printed and take no column.
         if (c < 32) continue;
-        margin.push_back(static_cast<char>(c == ' ' ? mark_char(mark_at(column)) : c));
+        bool mark = c == ' ';
+        if (mark != bar.margin_marks) {
+            print_margin();
+            bar.margin_marks = mark;
+        }
+        margin.push_back(static_cast<char>(mark ? mark_char(mark_at(column)) : c));
         settle_column(column);
     }
     print_margin();

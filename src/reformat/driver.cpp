@@ -23,7 +23,6 @@ namespace {
 using options::OutputTarget;
 using options::settings;
 
-constexpr const char* kOutputFile = "kav.txt";
 constexpr int kBannerCheckLength = 240;
 constexpr int kRuleLength = 61;
 
@@ -184,8 +183,12 @@ void closing_dialogue() {
     const std::string given = settings.current_file_name;
     const std::string source = scan::input_path();
     const platform::FileIdentity as_read = scan::input_identity();
+    // Standard input has no file for the result to take the place of, and
+    // an output file the command line named is where the user wants it:
+    // either way the result stays where it was written.
+    const bool result_stays = source.empty() || !settings.output_file.empty();
     std::size_t dot = options::extension_dot(given);
-    if (dot == std::string::npos) {
+    if (dot == std::string::npos && !result_stays) {
         say("Error-" + given + ", " + given + "\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
@@ -197,6 +200,10 @@ void closing_dialogue() {
         platform::end_run(platform::kExitOutputFailed);
     }
     if (options::printing_requested()) return;
+    if (result_stays) {
+        say("\nOk. The output is in the file \"" + options::output_file_name() + "\".\n");
+        return;
+    }
     // Only a regular file can be put in place: a pipe or a device would be
     // renamed away and a plain file put in its place.
     if (!platform::is_regular(as_read)) {

@@ -30,17 +30,17 @@ void write_piece(Piece piece) {
     output::emit_char(' ');
     switch (piece) {
         case Piece::Branch:
-            output::emit_char(box(options::kJunction));
-            output::emit_char(box(options::kSingleHorizontal));
-            output::emit_char(box(options::kSingleHorizontal));
+            output::emit_program_char(box(options::kJunction));
+            output::emit_program_char(box(options::kSingleHorizontal));
+            output::emit_program_char(box(options::kSingleHorizontal));
             break;
         case Piece::LastBranch:
-            output::emit_char(box(options::kSingleBottomLeft));
-            output::emit_char(box(options::kSingleHorizontal));
-            output::emit_char(box(options::kSingleHorizontal));
+            output::emit_program_char(box(options::kSingleBottomLeft));
+            output::emit_program_char(box(options::kSingleHorizontal));
+            output::emit_program_char(box(options::kSingleHorizontal));
             break;
         case Piece::Continuation:
-            output::emit_char(box(options::kSingleVertical));
+            output::emit_program_char(box(options::kSingleVertical));
             output::emit_text("  ");
             break;
         case Piece::Blank:
@@ -53,7 +53,7 @@ void write_piece(Piece piece) {
 void write_connector_line() {
     for (Piece piece : tree.prefix) {
         output::emit_char(' ');
-        output::emit_char(piece == Piece::Blank ? ' ' : box(options::kSingleVertical));
+        output::emit_program_char(piece == Piece::Blank ? ' ' : box(options::kSingleVertical));
         output::emit_text("  ");
     }
     output::emit_text(settings.profile.line_end_text);
@@ -79,7 +79,7 @@ void write_module_note(const SymbolNode& node) {
     output::comment_font_on();
     output::emit_text(" (in ");
     output::emit_text(name);
-    if (name.find('.') == std::string::npos) output::emit_text(".c");
+    if (name.find('.') == std::string::npos && !options::is_standard_input(module)) output::emit_text(".c");
     output::emit_char(')');
     output::comment_font_off();
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/process.h"
+#include "process.h"
 
 namespace tarvelon::test {
 namespace {

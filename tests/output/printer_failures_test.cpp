@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/process.h"
+#include "process.h"
 
 namespace tarvelon::test {
 namespace {

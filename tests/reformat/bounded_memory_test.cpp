@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/process.h"
+#include "process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARVELON_UNDER_ASAN 1

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/process.h"
+#include "process.h"
 
 namespace tarvelon::test {
 namespace {

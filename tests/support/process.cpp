@@ -1,4 +1,4 @@
-#include "support/process.h"
+#include "process.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,0 +1,51 @@
+// src/output/sink.h: where the printouts' output goes when it is a document
+// rather than a stream of bytes (a view in a browser, pages of a PDF).
+//
+// The text output is the channel itself: it compresses blanks, counts lines
+// and pages and writes bytes to the screen, kav.txt or the printer. Another
+// output is a sink that the run installs with use_sink (output/channel.h):
+// from then on every character the printouts put reaches the sink instead,
+// as pieces of a line told apart by kind, with the line ends, the page ends
+// and the comment font, and with what the printouts tell of the structure
+// they draw (a file begun, a box opened or closed, a line's number). The
+// channel still counts columns, lines and pages for the printouts, and the
+// printer's codes are left out.
+#pragma once
+
+#include <string_view>
+
+namespace tarvelon::output {
+
+// Source text is the bytes of the files as they stand; the program's own
+// characters are the box edges, the side bars, the title's rule and the
+// tree's lines, as code page 437 values.
+enum class TextKind { Source, Program };
+
+// The two kinds of box the box printout draws: the double box of a function
+// body and the single box of any other block.
+enum class BoxKind { Block, Function };
+
+// One small interface where outputs vary. Every call but text and line_end
+// has a default that ignores it.
+struct Sink {
+    virtual ~Sink() = default;
+    // Characters of one line, blanks included; never a line end.
+    virtual void text(std::string_view bytes, TextKind kind) = 0;
+    virtual void line_end() = 0;
+    // The page length was reached and a form feed asked for.
+    virtual void page_end() {}
+    virtual void comment_font(bool /*on*/) {}
+    // The title of an input file is about to be written (its name as given).
+    virtual void file_begun(std::string_view /*name*/) {}
+    // The box printout opens a box on the line being printed, or closes the
+    // innermost one.
+    virtual void box_opened(BoxKind /*kind*/) {}
+    virtual void box_closed() {}
+    // The source line number of the line that follows (the printouts that
+    // number lines say it; 0 for an extra line).
+    virtual void line_numbered(int /*line*/) {}
+    // The end of the run's output: the document is complete.
+    virtual void finish() {}
+};
+
+}  // namespace tarvelon::output
