@@ -117,6 +117,11 @@ void set_defaults() {
     s.output_tab_size = 0;
     s.printer_kind = kPrinterDefault;
     s.indent_size = 4;
+    s.output_file.clear();
+    s.stdin_name = "stdin";
+    s.exclude_patterns.clear();
+    s.document = DocumentKind::None;
+    s.paper = PaperSize::Default;
     file_list.count = 0;
     select_printer_profile('I', true);
 }

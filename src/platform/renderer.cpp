@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -63,11 +64,21 @@ bool start_renderer(OutputStream& destination, RendererProcess& renderer) {
     int output = STDOUT_FILENO;
     if (destination.kind == StreamKind::Screen) {
         flush_all();
+    } else if (destination.kind == StreamKind::Printer && destination.command && destination.pipe >= 0) {
+        output = destination.pipe;
     } else if (destination.file != nullptr) {
         std::fflush(destination.file);
         output = ::fileno(destination.file);
     } else {
         return false;
+    }
+    // The renderer writes as a program writes to its standard output,
+    // waiting when the reader is slow (a printer command's pipe is kept from
+    // blocking for the printing program's own writes).
+    renderer.output = output;
+    renderer.output_flags = ::fcntl(output, F_GETFL);
+    if (renderer.output_flags >= 0 && (renderer.output_flags & O_NONBLOCK) != 0) {
+        ::fcntl(output, F_SETFL, renderer.output_flags & ~O_NONBLOCK);
     }
     // Messages written so far go out before the renderer's own.
     flush_all();
@@ -89,10 +100,21 @@ bool start_renderer(OutputStream& destination, RendererProcess& renderer) {
         write_error("\nI couldn't start the PDF renderer \"" + renderer.program + "\".\n");
         return false;
     }
+    detail::note_child(pid);
     renderer.pid = pid;
     renderer.input = fds[1];
     return true;
 }
+
+namespace {
+
+void restore_output(RendererProcess& renderer) {
+    if (renderer.output >= 0 && renderer.output_flags >= 0) ::fcntl(renderer.output, F_SETFL, renderer.output_flags);
+    renderer.output = -1;
+    renderer.output_flags = -1;
+}
+
+}  // namespace
 
 bool write_renderer(RendererProcess& renderer, std::string_view bytes) {
     return renderer.input >= 0 && detail::write_all(renderer.input, bytes);
@@ -105,8 +127,16 @@ bool finish_renderer(RendererProcess& renderer) {
     int status = 0;
     while (::waitpid(renderer.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    detail::forget_child(renderer.pid);
     renderer.pid = -1;
+    restore_output(renderer);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void abandon_renderer(RendererProcess& renderer) {
+    if (renderer.pid < 0) return;
+    ::kill(renderer.pid, SIGTERM);
+    finish_renderer(renderer);
 }
 
 bool read_standard_input(std::string& piece) {

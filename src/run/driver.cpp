@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,34 +128,46 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+// The code of a run that got to its end: a failed output comes first, then
+// an option that was not recognised, then a named input that could not be
+// found or read.
+int end_of_run_code(bool command_line) {
+    // An output that failed while the run went on (a source left as it is,
+    // a printer that failed) weighs most.
+    if (output::noted_failure() != 0) return output::noted_failure();
+    if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
+    if (input_missing()) return platform::kExitInputMissing;
+    return platform::kExitNormal;
+}
+
 int drive_run(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     options::set_up_config_path();
     options::set_defaults();
-    if (words.empty()) {
+    bool command_line = !words.empty();
+    if (!command_line) {
         run_dialog_path();
     } else {
-        if (words[0] == "--help" || words[0] == "--version") {
-            options::print_usage(words[0] == "--version");
-            return platform::kExitNormal;
-        }
         options::use_command_line(words);
         settings.use_italics = 1;
         settings.output_choice = options::kChoiceNone;
         take_environment_lists();
     }
     options::parse_options();
+    // The long options after the names must be in force before the settings
+    // are completed.
+    std::vector<std::string> file_words = options::take_file_words();
     complete_settings();
     platform::console_set_text_colour(7);
     platform::console_clear();
-    if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
+    if (file_words.empty()) return end_of_run_code(command_line);
     platform::write_error("\nHit ESC to abort it.\n");
     install_document_sink();
     if (!settings.profile.init_codes.empty() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
-    build_file_list();
+    build_file_list(file_words);
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
     output::send_code(settings.profile.final_codes);
@@ -162,10 +175,12 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler) {
-        platform::run_command(settings.document == DocumentKind::Pdf ? "PRINT KAV.PDF" : "PRINT KAV.TXT");
+    // The spooler prints the kav.txt (or kav.pdf) this run wrote, whatever
+    // bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && !output::spool_text_file()) {
+        return platform::kExitOutputFailed;
     }
-    return platform::kExitNormal;
+    return end_of_run_code(command_line);
 }
 
 }  // namespace
@@ -214,10 +229,25 @@ int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);
     reset_run();
     int code = platform::kExitNormal;
+    bool ended_early = true;
     try {
         code = drive_run(argc, argv);
+        ended_early = false;
     } catch (const platform::ExitRequest& request) {
         code = request.code;
+    } catch (const std::bad_alloc&) {
+        // The memory the run held is given back first, so that the message
+        // and the clean end can be had.
+        reformat::reset_reformatter();
+        print::reset_printouts();
+        output::report_error(false, "Out of memory.");
+        code = platform::kExitOutputFailed;
+    }
+    if (ended_early) {
+        try {
+            output::abandon_outputs(code == platform::kExitUserAbort);
+        } catch (const platform::ExitRequest&) {
+        }
     }
     platform::finish_process();
     return code;
