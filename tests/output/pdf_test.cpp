@@ -288,6 +288,17 @@ TEST(PdfPrintout, TheReformattedTextPrinted) {
     EXPECT_EQ(r.files["prog.c"], "int f(void){return 0;}\n");
 }
 
+TEST(PdfPrintout, TheReformattedTextShownIsADocumentToo) {
+    // Reformatted to the screen, the text is the printout.
+    RunResult r = run_pdf({"--pdf", "/S", "/FORMAT", "prog.c"}, {{"prog.c", "int f(void){return 0;}\n"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(is_pdf(r.out));
+    Lines lines = pdf_lines(r.out);
+    EXPECT_EQ(lines[0], header("prog.c", 1));
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "return 0;") != lines.end());
+    EXPECT_EQ(r.files.count("kav.txt"), 0u);
+}
+
 TEST(PdfPrintout, TheReformattersOwnFileStaysText) {
     // Reformatting alone writes kav.txt, which may take the source's place:
     // it is text, and no document is made.
