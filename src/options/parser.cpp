@@ -40,6 +40,9 @@ constexpr const char* kUsage =
     "  /Pn list        line-end text\n"
     "  /P/* list       comment-font codes\n"
     "  /P*/ list       codes back from the comment font\n"
+    "  --html          one HTML document of the printouts, the tree and the index:\n"
+    "                  to standard output with /S, else to kav.html\n"
+    "  -o FILE         with --html: the document into FILE (-: standard output)\n"
     "  --              end of the options\n"
     "  --help          this text\n"
     "  --version       the version\n";

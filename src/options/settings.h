@@ -11,6 +11,9 @@ namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
+// A document made from the printouts in place of their text.
+enum class DocumentKind { None, Html, Pdf };
+
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
 constexpr int kChoiceScreen = field::kScreenChoice;
@@ -84,6 +87,11 @@ struct Settings {
     int profile_extra_lines = 0;
 
     PrinterProfile profile;
+
+    DocumentKind document = DocumentKind::None;
+    // Where the output goes when it is named on the command line ("-" is
+    // standard output); empty: where the output choice sends it.
+    std::string output_path;
 };
 
 extern Settings settings;

@@ -1,5 +1,6 @@
 #include "output/channel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -207,6 +208,12 @@ bool prepare_output(const std::string& input_path, const std::string& source_pat
 }  // namespace
 
 bool make_output_ready(const std::string& input_path, const std::string& source_path) {
+    // A document is written whole at the end, to its own destination; only
+    // the reformatter's kav.tmp is still a file of the channel.
+    if (channel.sink != nullptr) {
+        if (writing_temp_file()) open_output_file(input_path, source_path);
+        return false;
+    }
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.file == nullptr) channel.printer_tried = false;
@@ -285,7 +292,9 @@ void emit_line_break();
 // ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
 // lines and pages are counted as for text.
 
-bool to_sink() { return channel.sink != nullptr; }
+// The reformatter's text for a printout that follows goes into kav.tmp
+// even while a sink is installed: only the printout of it is the sink's.
+bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
 
 void sink_line_end() {
     check_escape();
@@ -359,7 +368,8 @@ int columns_to_tab_stop() {
 void emit_blanks(int n) {
     if (n <= 0) return;
     if (to_sink()) [[unlikely]] {
-        sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
+        static const std::string blanks(256, ' ');
+        for (; n > 0; n -= 256) sink_text(std::string_view(blanks).substr(0, static_cast<std::size_t>(std::min(n, 256))), TextKind::Source);
         return;
     }
     int stop = settings.output_tab_size;
@@ -837,6 +847,32 @@ void tell_line_numbered(int line) {
     if (to_sink()) channel.sink->line_numbered(line);
 }
 
+void tell_part_begun(PartKind kind) {
+    if (to_sink()) channel.sink->part_begun(kind);
+}
+
+void tell_box_function(std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->box_function(name, module, line);
+}
+
+void tell_function_defined(std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->function_defined(name, module, line);
+}
+
+void tell_line_continued() {
+    if (to_sink()) channel.sink->line_continued();
+}
+
+void tell_name_follows(NameRole role, std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->name_follows(role, name, module, line);
+}
+
+void tell_function_call(std::string_view caller, std::string_view callee) {
+    if (to_sink()) channel.sink->function_call(caller, callee);
+}
+
+bool sink_installed() { return to_sink(); }
+
 bool comment_font() { return channel.comment_font; }
 
 void page_pause() {
@@ -943,11 +979,12 @@ bool close_output_file() {
 }
 
 bool close_all_outputs() {
+    bool ok = true;
     if (channel.sink != nullptr) {
         channel.sink->finish();
+        ok = channel.sink->written();
         channel.sink = nullptr;
     }
-    bool ok = true;
     for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
         if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
     }

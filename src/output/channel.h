@@ -72,6 +72,15 @@ void tell_file_begun(std::string_view name);
 void tell_box_opened(BoxKind kind);
 void tell_box_closed();
 void tell_line_numbered(int line);
+void tell_part_begun(PartKind kind);
+void tell_box_function(std::string_view name, int module, int line);
+void tell_function_defined(std::string_view name, int module, int line);
+void tell_line_continued();
+void tell_name_follows(NameRole role, std::string_view name, int module = 0, int line = 0);
+void tell_function_call(std::string_view caller, std::string_view callee);
+// Whether a sink is installed, for what is told only to one (the text output
+// would pay for finding it out).
+bool sink_installed();
 // Copies a piece of text for a printout or the channel; most pieces are a
 // few words long and go in two moves of a size that covers them,
 // overlapping in the middle, rather than through a loop or a general copy.

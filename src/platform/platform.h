@@ -225,4 +225,19 @@ void console_use_memory_only(bool on);
 // and "copy kav.txt NAME" (an in-process copy). Never through a shell.
 void run_command(std::string_view command);
 
+// ---- Documents -------------------------------------------------------------------
+
+// A document (the HTML view) is text in one character set, which its header
+// names. Source bytes go into it as they are where they form well-formed
+// characters of that set; any other byte, and the program's own characters,
+// as their code page 437 characters.
+std::string_view document_charset();
+void append_document_text(std::string& out, std::string_view bytes);
+void append_document_char(std::string& out, unsigned char cp437);
+// Writes a complete document to standard output (path "-") or to the file:
+// into a private temporary beside it, renamed to its name when complete, so
+// that no one ever sees half of it and a link at the name is replaced, never
+// written through. False when it could not be written.
+bool write_document(const std::string& path, std::string_view bytes);
+
 }  // namespace tarvelon::platform

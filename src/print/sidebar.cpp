@@ -360,6 +360,7 @@ void handle(int c) {
 }
 
 void start_file() {
+    output::tell_part_begun(output::PartKind::SideBarListing);
     bar.line.clear();
     bar.fonts.clear();
     bar.line_has_control = false;

@@ -1,14 +1,17 @@
 #include "run/driver.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "menu/menu.h"
 #include "options/config.h"
+#include "options/document_option.h"
 #include "options/file_list.h"
 #include "options/parser.h"
 #include "options/settings.h"
 #include "output/channel.h"
+#include "output/html.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
 #include "reformat/reformat.h"
@@ -21,8 +24,50 @@ namespace tarvelon::run {
 
 namespace {
 
+using options::DocumentKind;
 using options::OutputTarget;
 using options::settings;
+
+// The document file of the HTML view when the output is not the screen.
+constexpr const char* kDocumentFile = "kav.html";
+
+struct DriverState {
+    // The sink of the document the run makes in place of text, if any.
+    std::unique_ptr<output::Sink> document;
+    std::string document_path;
+};
+
+DriverState driver;
+
+// The output a printout goes to: while a file is reformatted for it, the
+// output is kav.tmp and the printout's own target waits.
+OutputTarget printout_target() {
+    return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
+}
+
+// A document goes to standard output with the screen as target, into the
+// named output file, or else into kav.html: a document has no use for the
+// printer.
+void install_document_sink() {
+    if (settings.document != DocumentKind::Html) return;
+    std::string path = settings.output_path;
+    if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
+    driver.document_path = path;
+    driver.document = output::make_html_sink(path);
+    output::use_sink(driver.document.get());
+}
+
+// The document is written after the last file is read; it is never written
+// over one of them.
+void check_document_path() {
+    if (driver.document == nullptr || driver.document_path == "-") return;
+    for (int i = 0; i < options::file_list.count; ++i) {
+        if (platform::same_file(platform::resolve_name(options::file_name(i)), driver.document_path)) {
+            platform::write_error("\nI couldn't open the output file \"" + driver.document_path + "\".\n");
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+}
 
 void complete_settings() {
     options::complete_settings();
@@ -79,7 +124,9 @@ void reformat_open_file() {
         // The intermediate text counted no page lines: the printout pages on,
         // so the page count is not started again.
         options::complete_settings();
-        if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+        if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+            xref::reset_symbol_scan(false);
+        }
         scan::close_input_file();
         if (!open_file_and_output(kTempFileSlot)) platform::end_run(platform::kExitOutputFailed);
         // The printer prompt may have sent the output elsewhere: the printouts
@@ -104,29 +151,36 @@ int drive_run(int argc, char** argv) {
             options::print_usage(words[0] == "--version");
             return platform::kExitNormal;
         }
+        options::take_document_options(words);
         options::use_command_line(words);
         settings.use_italics = 1;
         settings.output_choice = options::kChoiceNone;
         take_environment_lists();
     }
     options::parse_options();
+    options::complete_document_settings();
     complete_settings();
     platform::console_set_text_colour(7);
     platform::console_clear();
     if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
     platform::write_error("\nHit ESC to abort it.\n");
-    if (!settings.profile.init_codes.empty() && output::output_is_open()) {
+    install_document_sink();
+    if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
     build_file_list();
+    check_document_path();
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
+    if (output::sink_installed()) xref::tell_calls();
     output::send_code(settings.profile.final_codes);
     if (!output::close_all_outputs()) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
+    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None) {
+        platform::run_command("PRINT KAV.TXT");
+    }
     return platform::kExitNormal;
 }
 
@@ -134,12 +188,15 @@ int drive_run(int argc, char** argv) {
 
 void settings_completed() {
     output::set_page_line(0);
-    if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+    if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+        xref::reset_symbol_scan(false);
+    }
 }
 
 void reset_run() {
     options::reset_options();
     output::reset_channel();
+    driver = DriverState{};
     scan::reset_reader();
     scan::reset_classes();
     xref::reset_xref();

@@ -133,7 +133,8 @@ bool open_file_and_output(int slot) {
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
-    output::tell_file_begun(settings.current_file_name);
+    // The printout of a reformatted file is still that file's in a document.
+    if (slot != kTempFileSlot) output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
     return true;
