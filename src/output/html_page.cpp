@@ -37,7 +37,8 @@ user-select:none;-webkit-user-select:none}
 border-radius:4px;padding:0 1ch 0 calc(1ch - 1px);background:var(--tint)}
 .box.function{border:3px double var(--fedge);padding-left:calc(1ch - 3px)}
 .quick .box{border-right-color:transparent}
-.box>.head{margin-top:calc(var(--lh)/-2 - 1px);cursor:pointer}
+.box>.head{margin-top:calc(var(--lh)/-2 - 1px)}
+.scripted .box>.head{cursor:pointer}
 .box>.foot{margin-bottom:calc(var(--lh)/-2 - 1px)}
 .box.function>.head{margin-top:calc(var(--lh)/-2 - 3px)}
 .box.function>.foot{margin-bottom:calc(var(--lh)/-2 - 3px)}
@@ -72,12 +73,15 @@ a:hover{text-decoration:underline}
 .line:target,.box:target{outline:2px solid var(--link);outline-offset:1px}
 )CSS";
 
-// Folding: a click on a box's first line folds it or unfolds it; the depth
+// Folding: a click on a box's first line folds it or unfolds it (the
+// document is marked as scripted, and only then do those lines look like
+// they can be clicked); the depth
 // control folds every box deeper than the depth chosen; a link to a line
 // inside folded boxes unfolds them.
 const std::string_view kScript = R"JS(
 (function () {
   "use strict";
+  document.documentElement.classList.add("scripted");
   document.addEventListener("click", function (event) {
     if (event.target.closest("a")) return;
     var head = event.target.closest(".box > .head");

@@ -58,6 +58,7 @@ window.addEventListener("load", function () {
   put("caller_links", d.querySelectorAll("a.caller").length);
   put("resources", w.performance.getEntriesByType("resource").length);
   put("scripts", d.querySelectorAll("script").length);
+  put("scripted", d.documentElement.classList.contains("scripted"));
   put("images", d.querySelectorAll("img").length);
   put("pwned", window.pwned === undefined ? "no" : window.pwned);
   put("comment_holds_script", Array.prototype.some.call(d.querySelectorAll(".c"), function (c) {
@@ -198,6 +199,7 @@ TEST_F(HtmlBrowserTest, TheBoxViewHoldsTheTextPrintoutsBoxesAndLinksThem) {
         {"caller_links", "2"},
         {"resources", "0"},
         {"scripts", "1"},
+        {"scripted", "true"},
         {"images", "0"},
         {"pwned", "no"},
         {"comment_holds_script", "true"},
@@ -222,6 +224,7 @@ TEST_F(HtmlBrowserTest, TheSideBarAndPlainViewsKeepTheSourceText) {
         EXPECT_EQ(r["copy0_equal"], "true") << option;
         EXPECT_EQ(r["boxes"], "0") << option;
         EXPECT_EQ(r["scripts"], "1") << option;
+        EXPECT_EQ(r["scripted"], "true") << option;
         EXPECT_EQ(r["pwned"], "no") << option;
         EXPECT_EQ(r["resources"], "0") << option;
         if (option == "/SIDE") {
