@@ -138,8 +138,9 @@ void append_attribute(std::string& out, std::string_view s) {
     }
 }
 
-// The class of a side bar's piece by its code page 437 character, or null
-// for a character that is shown as itself.
+// The class of a side bar's piece by its code page 437 character. The ASCII
+// set draws both corners as '+' and the junction as '|': its pieces are
+// told apart no further than the characters are.
 const char* glyph_class(unsigned char c) {
     switch (c) {
         case 0xB3: return "g g-v";
@@ -147,7 +148,9 @@ const char* glyph_class(unsigned char c) {
         case 0xDA: return "g g-tl";
         case 0xC0: return "g g-bl";
         case 0xC3: return "g g-j";
-        default: return nullptr;
+        case '|': return "g g-v";
+        case '-': return "g g-h";
+        default: return "g g-x";
     }
 }
 
@@ -595,7 +598,7 @@ private:
                 auto c = static_cast<unsigned char>(cells_[at]);
                 if (part_ == Part::Box || part_ == Part::Normal) {
                     body_ += ' ';
-                } else if (part_ == Part::SideBar && glyph_class(c) != nullptr) {
+                } else if (part_ == Part::SideBar && c != ' ') {
                     body_ += "<span class=\"";
                     body_ += glyph_class(c);
                     body_ += "\"> </span>";

@@ -65,6 +65,8 @@ a.caller+a.caller::before{content:", ";color:var(--muted)}
 linear-gradient(var(--bar),var(--bar)) 50% 100%/2px 50% no-repeat}
 .g-bl{background:linear-gradient(var(--bar),var(--bar)) 100% 50%/calc(50% + 1px) 2px no-repeat,
 linear-gradient(var(--bar),var(--bar)) 50% 0/2px 50% no-repeat}
+.g-x{background:linear-gradient(var(--bar),var(--bar)) 50% 50%/2px 60% no-repeat,
+linear-gradient(var(--bar),var(--bar)) 50% 50%/100% 2px no-repeat}
 .g-j{background:linear-gradient(var(--bar),var(--bar)) 50% 0/2px 100% no-repeat,
 linear-gradient(var(--bar),var(--bar)) 100% 50%/50% 2px no-repeat}
 a{color:var(--link);text-decoration:none}

@@ -217,8 +217,14 @@ TEST_F(HtmlBrowserTest, TheBoxViewHoldsTheTextPrintoutsBoxesAndLinksThem) {
 
 TEST_F(HtmlBrowserTest, TheSideBarAndPlainViewsKeepTheSourceText) {
     const std::string source = read_test_file("output/fixtures/html/nest.c");
-    for (const std::string option : {"/SIDE", "/NORMAL"}) {
-        std::string doc = make_document({option, "/NUMBER"}, "nest.c", source);
+    for (const std::string option : {"/SIDE", "/NORMAL", "/SIDE /A"}) {
+        std::vector<std::string> options = {"/NUMBER"};
+        for (std::size_t at = 0, next; at < option.size(); at = next + 1) {
+            next = option.find(' ', at);
+            if (next == std::string::npos) next = option.size();
+            options.push_back(option.substr(at, next - at));
+        }
+        std::string doc = make_document(options, "nest.c", source);
         std::map<std::string, std::string> r = probe(doc, {without_white_space(source)});
         EXPECT_EQ(r["text0_equal"], "true") << option;
         EXPECT_EQ(r["copy0_equal"], "true") << option;
@@ -227,7 +233,7 @@ TEST_F(HtmlBrowserTest, TheSideBarAndPlainViewsKeepTheSourceText) {
         EXPECT_EQ(r["scripted"], "true") << option;
         EXPECT_EQ(r["pwned"], "no") << option;
         EXPECT_EQ(r["resources"], "0") << option;
-        if (option == "/SIDE") {
+        if (option != "/NORMAL") {
             // The bars of the side-bar printout are drawn pieces, one a column:
             // see SideBarPiecesStandWhereTheTextPrintoutPutsThem for them one by one.
             EXPECT_GT(std::stoi(r["glyph_cells"]), 20);

@@ -65,6 +65,16 @@ TEST(HtmlDocument, IsNeverWrittenOverAnInput) {
     EXPECT_EQ(r.files["prog.c"], source);
 }
 
+TEST(HtmlDocument, ADocumentThatCannotBeWrittenFailsTheRun) {
+    RunSpec spec;
+    spec.args = {"--html", "-o", "no-such-folder/view.html", "/PRINT", "prog.c"};
+    spec.files["prog.c"] = "int x;\n";
+    RunResult r = run_tarvelon(spec);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "I couldn't open the output file \"no-such-folder/view.html\"")) << r.err;
+    EXPECT_EQ(r.files.size(), 1u);
+}
+
 // The body of the document: what stands between <main> and </main>.
 std::string body_of(const std::string& document) {
     std::size_t from = document.find("<main>\n");
