@@ -574,12 +574,12 @@ private:
 
     const char* class_name(char cls) const {
         switch (cls) {
-            case kClassComment: return "c";
-            case kClassKeyword: return "k";
-            case kClassString: return "s";
-            case kClassNumber: return "n";
-            case kClassDirective: return "p";
-            case kClassEdge: return "e";
+            case kClassComment: return "comment";
+            case kClassKeyword: return "keyword";
+            case kClassString: return "string";
+            case kClassNumber: return "number";
+            case kClassDirective: return "preprocessor";
+            case kClassEdge: return "edge";
             default: return nullptr;
         }
     }

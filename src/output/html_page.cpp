@@ -52,12 +52,12 @@ border-radius:3px;cursor:auto}
 .callers::before{content:"\2190  called by "}
 a.caller::after{content:attr(data-name)}
 a.caller+a.caller::before{content:", ";color:var(--muted)}
-.c{color:var(--comment);font-style:italic}
-.k{color:var(--kw);font-weight:600}
-.s{color:var(--str)}
-.n{color:var(--num)}
-.p{color:var(--pp)}
-.e{color:var(--muted)}
+.comment{color:var(--comment);font-style:italic}
+.keyword{color:var(--kw);font-weight:600}
+.string{color:var(--str)}
+.number{color:var(--num)}
+.preprocessor{color:var(--pp)}
+.edge{color:var(--muted)}
 .g{display:inline-block;width:1ch;height:var(--lh);vertical-align:top}
 .g-v{background:linear-gradient(var(--bar),var(--bar)) 50% 0/2px 100% no-repeat}
 .g-h{background:linear-gradient(var(--bar),var(--bar)) 0 50%/100% 2px no-repeat}

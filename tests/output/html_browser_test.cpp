@@ -61,7 +61,7 @@ window.addEventListener("load", function () {
   put("scripted", d.documentElement.classList.contains("scripted"));
   put("images", d.querySelectorAll("img").length);
   put("pwned", window.pwned === undefined ? "no" : window.pwned);
-  put("comment_holds_script", Array.prototype.some.call(d.querySelectorAll(".c"), function (c) {
+  put("comment_holds_script", Array.prototype.some.call(d.querySelectorAll(".comment"), function (c) {
     return c.textContent.indexOf("<\/script><script>parent.pwned = 1<\/script>") >= 0;
   }));
   put("glyph_cells", d.querySelectorAll(".g").length);

@@ -107,10 +107,10 @@ TEST(HtmlDocument, BoxesAreNestedElementsInTheirColumns) {
     EXPECT_EQ(body_of(html_of({"/PRINT"}, kFunction)),
               "<section class=\"file\" id=\"file-0\"><h2 class=\"file-name\">prog.c</h2>\n"
               "<div class=\"listing box-view\">\n"
-              "<div class=\"line\"><span class=\"k\">int</span> f(<span class=\"k\">void</span>)</div>\n"
+              "<div class=\"line\"><span class=\"keyword\">int</span> f(<span class=\"keyword\">void</span>)</div>\n"
               "<div class=\"box function\" id=\"fn-f\" data-depth=\"1\"><div class=\"line head\"> "
               "<span class=\"brace\">{</span></div>\n"
-              "<div class=\"line\">   <span class=\"k\">if</span> (x)</div>\n"
+              "<div class=\"line\">   <span class=\"keyword\">if</span> (x)</div>\n"
               "<div class=\"box\" data-depth=\"2\" style=\"margin-left:5ch\"><div class=\"line head\"> "
               "<span class=\"brace\">{</span></div>\n"
               "<div class=\"line\"> a();</div>\n"
@@ -125,7 +125,7 @@ TEST(HtmlDocument, BoxesAreNestedElementsInTheirColumns) {
 TEST(HtmlDocument, LineNumbersAreElementsOfTheirOwn) {
     std::string body = body_of(html_of({"/PRINT", "/NUMBER"}, kFunction));
     EXPECT_TRUE(contains(body, "<div class=\"listing box-view numbered\">")) << body;
-    EXPECT_TRUE(contains(body, "<div class=\"line\"><span class=\"line-number\">1</span><span class=\"k\">int</span>"))
+    EXPECT_TRUE(contains(body, "<div class=\"line\"><span class=\"line-number\">1</span><span class=\"keyword\">int</span>"))
         << body;
     EXPECT_TRUE(contains(body, "<div class=\"line head\"><span class=\"line-number\">2</span> <span class=\"brace\">{"))
         << body;
@@ -141,7 +141,7 @@ TEST(HtmlDocument, BlocksKeptOnTheirLineAndBracesAlwaysShown) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{"/PRINT"}, {"/PRINT", "/{"}}) {
         std::string body = body_of(html_of(options, source));
         EXPECT_EQ(count(body, "class=\"box"), 1) << body;
-        EXPECT_TRUE(contains(body, "<span class=\"k\">while</span> (x) { x--; }</div>")) << body;
+        EXPECT_TRUE(contains(body, "<span class=\"keyword\">while</span> (x) { x--; }</div>")) << body;
         EXPECT_EQ(count(body, "<span class=\"brace\">{</span>"), 1) << body;
         EXPECT_EQ(count(body, "<span class=\"brace\">}</span>"), 1) << body;
     }
@@ -158,10 +158,10 @@ TEST(HtmlDocument, SourceTextNeverBecomesMarkup) {
         EXPECT_EQ(count(document, "</style>"), 1) << printout;
         EXPECT_EQ(count(document, "<img"), 0) << printout;
         EXPECT_TRUE(contains(document,
-                             "<span class=\"c\">/* &lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt; "
+                             "<span class=\"comment\">/* &lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt; "
                              "&lt;img src=x onerror=alert(2)&gt; &amp; &lt;/style&gt; */</span>"))
             << printout << document;
-        EXPECT_TRUE(contains(document, "<span class=\"s\">\"&lt;b&gt;\"</span>")) << printout;
+        EXPECT_TRUE(contains(document, "<span class=\"string\">\"&lt;b&gt;\"</span>")) << printout;
     }
 }
 
@@ -192,13 +192,13 @@ TEST(HtmlDocument, CommentsKeywordsStringsAndDirectivesHaveClasses) {
         "static char c = 'x'; // a letter\n"
         "int main(void) { return N; }\n";
     std::string body = body_of(html_of({"/PRINT"}, source));
-    EXPECT_TRUE(contains(body, "<span class=\"p\">#define</span> <span class=\"p\">N</span> "
-                               "<span class=\"n\">3</span> <span class=\"c\">/* three */</span>"))
+    EXPECT_TRUE(contains(body, "<span class=\"preprocessor\">#define</span> <span class=\"preprocessor\">N</span> "
+                               "<span class=\"number\">3</span> <span class=\"comment\">/* three */</span>"))
         << body;
-    EXPECT_TRUE(contains(body, "<span class=\"k\">static</span> <span class=\"k\">char</span> c = "
-                               "<span class=\"s\">'x'</span>; <span class=\"c\">// a letter</span>"))
+    EXPECT_TRUE(contains(body, "<span class=\"keyword\">static</span> <span class=\"keyword\">char</span> c = "
+                               "<span class=\"string\">'x'</span>; <span class=\"comment\">// a letter</span>"))
         << body;
-    EXPECT_TRUE(contains(body, "{ <span class=\"k\">return</span> N; }")) << body;
+    EXPECT_TRUE(contains(body, "{ <span class=\"keyword\">return</span> N; }")) << body;
 }
 
 // The side-bar printout's example, its bars as pieces of one column each:
@@ -223,15 +223,15 @@ TEST(HtmlDocument, SideBarPiecesStandWhereTheTextPrintoutPutsThem) {
     EXPECT_EQ(body_of(html_of({"/SIDE"}, source)),
               "<section class=\"file\" id=\"file-0\"><h2 class=\"file-name\">prog.c</h2>\n"
               "<div class=\"listing side-view\">\n"
-              "<div class=\"line\"><span class=\"k\">int</span> f(<span class=\"k\">int</span> x)</div>\n"
+              "<div class=\"line\"><span class=\"keyword\">int</span> f(<span class=\"keyword\">int</span> x)</div>\n"
               "<div class=\"line\" id=\"d-0-1\">{</div>\n"
-              "<div class=\"line\">" + v + " " + tl + h + "<span class=\"k\">if</span> (x) {</div>\n"
-              "<div class=\"line\">" + v + " " + v + "     x = <span class=\"n\">1</span>;</div>\n"
-              "<div class=\"line\">" + v + " " + j + h + "} <span class=\"k\">else</span> {</div>\n"
-              "<div class=\"line\">" + v + " " + v + "     x = <span class=\"n\">2</span>;</div>\n"
+              "<div class=\"line\">" + v + " " + tl + h + "<span class=\"keyword\">if</span> (x) {</div>\n"
+              "<div class=\"line\">" + v + " " + v + "     x = <span class=\"number\">1</span>;</div>\n"
+              "<div class=\"line\">" + v + " " + j + h + "} <span class=\"keyword\">else</span> {</div>\n"
+              "<div class=\"line\">" + v + " " + v + "     x = <span class=\"number\">2</span>;</div>\n"
               "<div class=\"line\">" + v + " " + bl + h + "}</div>\n"
-              "<div class=\"line\">" + v + "   <span class=\"k\">while</span> (x) { x--; }</div>\n"
-              "<div class=\"line\">" + v + "   <span class=\"k\">return</span> x;</div>\n"
+              "<div class=\"line\">" + v + "   <span class=\"keyword\">while</span> (x) { x--; }</div>\n"
+              "<div class=\"line\">" + v + "   <span class=\"keyword\">return</span> x;</div>\n"
               "<div class=\"line\">}</div>\n"
               "</div>\n"
               "</section>\n");
@@ -252,7 +252,7 @@ TEST(HtmlDocument, TheTreeAndTheIndexLinkToTheFunctionBoxes) {
     std::string body = body_of(html_of({"/PRINT", "/TREE", "/INDEX"}, kCalls));
     EXPECT_TRUE(contains(body, "<section class=\"tree\" id=\"call-tree\"><h2>Call tree</h2>\n<div class=\"lines\">\n"
                                "<div class=\"line\"><a href=\"#fn-main\">main</a></div>\n"
-                               "<div class=\"line\"> <span class=\"e\">\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80</span>"
+                               "<div class=\"line\"> <span class=\"edge\">\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80</span>"
                                "<a href=\"#fn-helper\">helper</a></div>\n</div>\n</section>\n"))
         << body;
     EXPECT_TRUE(contains(body, "<div class=\"line\"><a href=\"#fn-helper\">helper</a>():       "
@@ -298,8 +298,8 @@ TEST(HtmlDocument, EachDefinitionLinksToItsOwnBox) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "id=\"fn-helper\"")) << r.out;
     EXPECT_TRUE(contains(r.out, "id=\"fn-helper-2\"")) << r.out;
-    EXPECT_TRUE(contains(r.out, "<span class=\"c\">in a.c: </span><a href=\"#fn-helper\">{1}</a>, 6;  "
-                                "<span class=\"c\">in b.c: </span> <a href=\"#fn-helper-2\">{1}</a>"))
+    EXPECT_TRUE(contains(r.out, "<span class=\"comment\">in a.c: </span><a href=\"#fn-helper\">{1}</a>, 6;  "
+                                "<span class=\"comment\">in b.c: </span> <a href=\"#fn-helper-2\">{1}</a>"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "<section class=\"file\" id=\"file-1\"><h2 class=\"file-name\">b.c</h2>")) << r.out;
     std::set<std::string> ids;
@@ -324,7 +324,7 @@ TEST(HtmlDocument, DefinitionsWithoutABoxLinkToTheirLine) {
     };
     for (const Case& c : cases) {
         std::string document = html_of({c.printout, "/INDEX"}, source);
-        EXPECT_TRUE(contains(document, "<div class=\"line\" id=\"d-0-1\"><span class=\"line-number\">1</span><span class=\"p\">#define</span>"))
+        EXPECT_TRUE(contains(document, "<div class=\"line\" id=\"d-0-1\"><span class=\"line-number\">1</span><span class=\"preprocessor\">#define</span>"))
             << c.printout << document;
         EXPECT_TRUE(contains(document, "<a href=\"#d-0-1\">{1}</a>")) << c.printout << document;
         EXPECT_TRUE(contains(document, c.f_line)) << c.printout << document;
@@ -339,8 +339,8 @@ TEST(HtmlDocument, DefinitionsWithoutABoxLinkToTheirLine) {
 TEST(HtmlDocument, LongLinesStayWhole) {
     const std::string source = "int x = " + repeat('1', 100) + ";\n";
     std::string body = body_of(html_of({"/PRINT", "/NUMBER"}, source));
-    EXPECT_TRUE(contains(body, "<div class=\"line\"><span class=\"line-number\">1</span><span class=\"k\">int</span> x = "
-                               "<span class=\"n\">" + repeat('1', 100) + "</span>;</div>"))
+    EXPECT_TRUE(contains(body, "<div class=\"line\"><span class=\"line-number\">1</span><span class=\"keyword\">int</span> x = "
+                               "<span class=\"number\">" + repeat('1', 100) + "</span>;</div>"))
         << body;
 }
 
@@ -358,7 +358,7 @@ TEST(HtmlDocument, AReformattedFileIsShownAsItsText) {
     EXPECT_FALSE(contains(r.err, "rename")) << r.err;
     const std::string& document = r.files["kav.html"];
     EXPECT_TRUE(contains(document, "<div class=\"listing plain-view\">")) << document;
-    EXPECT_TRUE(contains(document, "<span class=\"k\">return</span>")) << document;
+    EXPECT_TRUE(contains(document, "<span class=\"keyword\">return</span>")) << document;
 }
 
 TEST(HtmlDocument, LoadsNothingAndRunsOnlyItsOwnScript) {
