@@ -32,6 +32,7 @@ if [ -z "$program" ]; then
     cmake --build "$build" --target tarvelon >/dev/null
     program=$build/tarvelon
 fi
+program=$(realpath "$program")
 [ -d "$corpus" ] || { echo "bench: no corpus in $corpus (tests/corpus/fetch.sh makes it)" >&2; exit 2; }
 
 exec python3 - "$program" "$corpus" "$runs" "$sample" <<'PY'
