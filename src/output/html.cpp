@@ -6,6 +6,7 @@
 #include "output/html.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -289,8 +290,8 @@ struct HtmlSink final : Sink {
         if (!cells_.empty()) end_line();
         close_part();
         close_section();
-        std::string document = assemble();
-        written_ = platform::write_document(path_, document);
+        std::deque<std::string> parts;
+        written_ = platform::write_document(path_, assemble(parts));
         if (!written_) {
             platform::write_error("\nI couldn't open the output file \"" + (path_ == "-" ? std::string("-") : path_) +
                                   "\".\n");
@@ -690,9 +691,12 @@ private:
         return "<span class=\"callers\">" + out + "</span>";
     }
 
-    std::string assemble() const {
-        std::string d;
-        d.reserve(body_.size() + 16384);
+    // The document's pieces: its head (made in `parts`, which never moves
+    // what it holds), the body with the callers put into the function boxes,
+    // and its end.
+    std::vector<std::string_view> assemble(std::deque<std::string>& parts) const {
+        parts.emplace_back();
+        std::string& d = parts.back();
         d += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"";
         d += platform::document_charset();
         d += "\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -719,17 +723,19 @@ private:
             d += "</select></label>";
         }
         d += "</header>\n<main>\n";
+        std::vector<std::string_view> pieces = {d};
+        std::string_view body = body_;
         std::size_t done = 0;
         for (const FunctionBox& box : function_boxes_) {
-            d.append(body_, done, box.callers_at - done);
-            d += callers_html(box.name);
+            pieces.push_back(body.substr(done, box.callers_at - done));
+            parts.push_back(callers_html(box.name));
+            pieces.push_back(parts.back());
             done = box.callers_at;
         }
-        d.append(body_, done, std::string::npos);
-        d += "</main>\n<script>";
-        d += html::kScript;
-        d += "</script>\n</body>\n</html>\n";
-        return d;
+        pieces.push_back(body.substr(done));
+        parts.push_back("</main>\n<script>" + std::string(html::kScript) + "</script>\n</body>\n</html>\n");
+        pieces.push_back(parts.back());
+        return pieces;
     }
 
     std::string path_;

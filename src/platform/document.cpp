@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -73,9 +74,9 @@ void append_document_text(std::string& out, std::string_view bytes) {
     }
 }
 
-bool write_document(const std::string& path, std::string_view bytes) {
+bool write_document(const std::string& path, const std::vector<std::string_view>& pieces) {
     if (path == "-") {
-        write_screen(bytes);
+        for (std::string_view piece : pieces) write_screen(piece);
         return true;
     }
     std::size_t slash = path.rfind('/');
@@ -88,7 +89,7 @@ bool write_document(const std::string& path, std::string_view bytes) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    ok = ok && detail::write_all(fd, bytes);
+    for (std::string_view piece : pieces) ok = ok && detail::write_all(fd, piece);
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());

@@ -234,10 +234,11 @@ void run_command(std::string_view command);
 std::string_view document_charset();
 void append_document_text(std::string& out, std::string_view bytes);
 void append_document_char(std::string& out, unsigned char cp437);
-// Writes a complete document to standard output (path "-") or to the file:
-// into a private temporary beside it, renamed to its name when complete, so
-// that no one ever sees half of it and a link at the name is replaced, never
-// written through. False when it could not be written.
-bool write_document(const std::string& path, std::string_view bytes);
+// Writes a complete document, its pieces one after the other, to standard
+// output (path "-") or to the file: into a private temporary beside it,
+// renamed to its name when complete, so that no one ever sees half of it and
+// a link at the name is replaced, never written through. False when it could
+// not be written.
+bool write_document(const std::string& path, const std::vector<std::string_view>& pieces);
 
 }  // namespace tarvelon::platform
