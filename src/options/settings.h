@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "options/fields.h"
 
@@ -86,12 +87,14 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
+    // Only the command line of Linux sets these (the long options).
+    std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
+    std::string stdin_name = "stdin";         // what titles and the index call standard input
+    std::vector<std::string> exclude_patterns;   // files of a folder that are left out
+
     PrinterProfile profile;
 
     DocumentKind document = DocumentKind::None;
-    // Where the output goes when it is named on the command line ("-" is
-    // standard output); empty: where the output choice sends it.
-    std::string output_path;
 };
 
 extern Settings settings;
@@ -99,6 +102,12 @@ extern Settings settings;
 // Sets every field that has a default, empties the file list and installs
 // the Default profile.
 void set_defaults();
+
+// The name of the output file: kav.txt, or the one the command line gave.
+inline const std::string& output_file_name() {
+    static const std::string kTextFile = "kav.txt";
+    return settings.output_file.empty() ? kTextFile : settings.output_file;
+}
 
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {

@@ -6,7 +6,6 @@
 
 #include "menu/menu.h"
 #include "options/config.h"
-#include "options/document_option.h"
 #include "options/file_list.h"
 #include "options/parser.h"
 #include "options/settings.h"
@@ -45,12 +44,12 @@ OutputTarget printout_target() {
     return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
 }
 
-// A document goes to standard output with the screen as target, into the
-// named output file, or else into kav.html: a document has no use for the
-// printer.
+// A document goes into the file -o names ("-": standard output), to
+// standard output with the screen as target, or else into kav.html: a
+// document has no use for the printer.
 void install_document_sink() {
     if (settings.document != DocumentKind::Html) return;
-    std::string path = settings.output_path;
+    std::string path = settings.output_file;
     if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
     driver.document_path = path;
     driver.document = output::make_html_sink(path);
@@ -139,36 +138,42 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+// The code of a run that got to its end: an option that was not recognised
+// comes first, then a named input that could not be found or read.
+int end_of_run_code(bool command_line) {
+    if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
+    if (input_missing()) return platform::kExitInputMissing;
+    return platform::kExitNormal;
+}
+
 int drive_run(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     options::set_up_config_path();
     options::set_defaults();
-    if (words.empty()) {
+    bool command_line = !words.empty();
+    if (!command_line) {
         run_dialog_path();
     } else {
-        if (words[0] == "--help" || words[0] == "--version") {
-            options::print_usage(words[0] == "--version");
-            return platform::kExitNormal;
-        }
-        options::take_document_options(words);
         options::use_command_line(words);
         settings.use_italics = 1;
         settings.output_choice = options::kChoiceNone;
         take_environment_lists();
     }
     options::parse_options();
-    options::complete_document_settings();
+    // The long options after the names must be in force before the settings
+    // are completed.
+    std::vector<std::string> file_words = options::take_file_words();
     complete_settings();
     platform::console_set_text_colour(7);
     platform::console_clear();
-    if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
+    if (file_words.empty()) return end_of_run_code(command_line);
     platform::write_error("\nHit ESC to abort it.\n");
     install_document_sink();
     if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
-    build_file_list();
+    build_file_list(file_words);
     check_document_path();
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
@@ -181,7 +186,7 @@ int drive_run(int argc, char** argv) {
     if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None) {
         platform::run_command("PRINT KAV.TXT");
     }
-    return platform::kExitNormal;
+    return end_of_run_code(command_line);
 }
 
 }  // namespace
