@@ -45,8 +45,10 @@ border-radius:4px;padding:0 1ch 0 calc(1ch - 1px);background:var(--tint)}
 .brace{background:var(--bg);font-weight:700;border-radius:3px;box-shadow:0 0 0 2px var(--bg)}
 .box.function>.head>.brace,.box.function>.foot>.brace{color:var(--fedge)}
 .box>.head:hover>.brace{color:var(--link)}
-.box.folded>:not(.head):not(.foot){display:none}
-.box.folded>.head>.brace::after{content:" \2026";color:var(--muted)}
+.box.folded>:not(.head){display:none}
+.box.folded>.head{margin-bottom:calc(var(--lh)/-2)}
+.box.folded>.head>.brace::after{content:" \2026 }";color:var(--muted)}
+.box>.head:focus-visible{outline:2px solid var(--link);outline-offset:-2px}
 .callers{background:var(--bg);color:var(--muted);font-size:12px;margin-left:1.5ch;padding:0 .6ch;
 border-radius:3px;cursor:auto}
 .callers::before{content:"\2190  called by "}
@@ -75,9 +77,9 @@ a:hover{text-decoration:underline}
 .line:target,.box:target{outline:2px solid var(--link);outline-offset:1px}
 )CSS";
 
-// Folding: a click on a box's first line folds it or unfolds it (the
-// document is marked as scripted, and only then do those lines look like
-// they can be clicked); the depth
+// Folding: a click on a box's first line folds it or unfolds it, and so do
+// Enter and the space bar on it (the document is marked as scripted, and
+// only then do those lines look like they can be clicked); the depth
 // control folds every box deeper than the depth chosen; a link to a line
 // inside folded boxes unfolds them.
 const std::string_view kScript = R"JS(
@@ -89,6 +91,13 @@ const std::string_view kScript = R"JS(
     var head = event.target.closest(".box > .head");
     if (head) head.parentElement.classList.toggle("folded");
   });
+  document.addEventListener("keydown", function (event) {
+    var head = event.target.closest && event.target.closest(".box > .head");
+    if (!head || (event.key !== "Enter" && event.key !== " ")) return;
+    event.preventDefault();
+    head.parentElement.classList.toggle("folded");
+  });
+  document.querySelectorAll(".box > .head").forEach(function (head) { head.tabIndex = 0; });
   var depth = document.getElementById("fold-depth");
   if (depth) depth.addEventListener("change", function () {
     var limit = depth.value === "" ? Infinity : Number(depth.value);

@@ -74,6 +74,9 @@ window.addEventListener("load", function () {
     outer.firstElementChild.click();
     put("shown_folded", shown());
     put("head_shown_folded", outer.firstElementChild.getClientRects().length > 0);
+    put("lines_shown_folded", Array.prototype.filter.call(outer.querySelectorAll(".line"), function (l) {
+      return l.getClientRects().length > 0;
+    }).length);
     outer.firstElementChild.click();
     put("shown_unfolded", shown());
     var control = d.getElementById("fold-depth");
@@ -206,6 +209,7 @@ TEST_F(HtmlBrowserTest, TheBoxViewHoldsTheTextPrintoutsBoxesAndLinksThem) {
         {"shown_before", "true"},
         {"shown_folded", "false"},
         {"head_shown_folded", "true"},
+        {"lines_shown_folded", "1"},
         {"shown_unfolded", "true"},
         // Below depth 1: the two loops of walk, its if and else, and the if of clamp.
         {"folded_below_1", "5"},
