@@ -268,6 +268,8 @@ struct HtmlSink final : Sink {
     }
 
     void function_defined(std::string_view name, int module, int line) override {
+        // The scan-only pass shows no lines to link to.
+        if (part_ != Part::Box && part_ != Part::SideBar && part_ != Part::Normal) return;
         std::pair<int, int> key{module, line};
         if (definition_targets_.count(key) != 0) return;
         std::string id = "d-" + std::to_string(module) + "-" + std::to_string(line);
@@ -324,14 +326,16 @@ private:
         links_.push_back({from, from + static_cast<int>(length), target_of(pending_name_)});
     }
 
+    // A link only ever goes to an element the document holds: the tree and
+    // the index come after every listing.
     std::string target_of(const PendingName& p) const {
         if (p.role == NameRole::IndexOther) return {};
         if (p.role == NameRole::IndexDefinition) {
             auto at = definition_targets_.find({p.module, p.line});
-            if (at != definition_targets_.end()) return "#" + at->second;
+            if (at != definition_targets_.end() && written_ids_.count(at->second) != 0) return "#" + at->second;
         }
         auto at = name_targets_.find(p.name);
-        return at != name_targets_.end() ? "#" + at->second : std::string();
+        return at != name_targets_.end() && written_ids_.count(at->second) != 0 ? "#" + at->second : std::string();
     }
 
     int innermost_left() const { return boxes_.empty() ? -1 : boxes_.back().left; }
@@ -416,8 +420,9 @@ private:
         } else if (!line_anchor_.empty()) {
             id = line_anchor_;
         }
+        if (!line_anchor_.empty() && line_anchor_ != id) retarget(line_anchor_, id);
         line_anchor_.clear();
-        if (!id.empty()) body_ += " id=\"" + id + "\"";
+        write_id(id);
         body_ += " data-depth=\"" + std::to_string(depth) + "\"";
         if (left > parent_start) body_ += " style=\"margin-left:" + std::to_string(left - parent_start) + "ch\"";
         body_ += "><div class=\"line head\">";
@@ -431,12 +436,29 @@ private:
     void close_box_element() {
         if (boxes_.empty()) return;
         body_ += "<div class=\"line foot\"";
-        if (!line_anchor_.empty()) body_ += " id=\"" + line_anchor_ + "\"";
+        write_id(line_anchor_);
         body_ += ">";
         write_number();
         body_ += " <span class=\"brace\">}</span></div></div>\n";
         boxes_.pop_back();
         part_has_lines_ = true;
+    }
+
+    void write_id(const std::string& id) {
+        if (id.empty()) return;
+        body_ += " id=\"" + id + "\"";
+        written_ids_.insert(id);
+    }
+
+    // A line's anchor that a box's own id stands for: what linked to the
+    // one links to the other.
+    void retarget(const std::string& from, const std::string& to) {
+        for (auto& [name, target] : name_targets_) {
+            if (target == from) target = to;
+        }
+        for (auto& [key, target] : definition_targets_) {
+            if (target == from) target = to;
+        }
     }
 
     std::string unique_id(std::string base) {
@@ -481,7 +503,7 @@ private:
         }
         flush_empty_lines();
         body_ += "<div class=\"line\"";
-        if (!line_anchor_.empty()) body_ += " id=\"" + line_anchor_ + "\"";
+        write_id(line_anchor_);
         body_ += ">";
         write_number();
         if (to > from) {
@@ -647,7 +669,7 @@ private:
     // ---- Parts and sections.
 
     void close_part() {
-        if (!cells_.empty() || has_number_) end_line();
+        if (!cells_.empty() || has_number_ || !line_anchor_.empty()) end_line();
         empty_lines_ = 0;
         switch (part_) {
             case Part::Box:
@@ -682,7 +704,7 @@ private:
         std::string out;
         for (const std::string& caller : at->second) {
             auto target = name_targets_.find(caller);
-            if (target == name_targets_.end()) continue;
+            if (target == name_targets_.end() || written_ids_.count(target->second) == 0) continue;
             out += "<a class=\"caller\" href=\"#" + target->second + "\" data-name=\"";
             append_attribute(out, caller);
             out += "\"></a>";
@@ -772,6 +794,7 @@ private:
     std::vector<OpenBox> boxes_;
     int max_depth_ = 0;
     std::map<std::string, int> id_counts_;
+    std::set<std::string> written_ids_;
     // Where links go: a function's name to its first box (or the line where
     // its body began), a definition (module, line) to its own.
     std::map<std::string, std::string> name_targets_;

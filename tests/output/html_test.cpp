@@ -334,6 +334,19 @@ TEST(HtmlDocument, DefinitionsWithoutABoxLinkToTheirLine) {
     }
 }
 
+// Without a printout the scan shows no lines: the tree and the index link
+// to nothing, and an old-style definition links to its box.
+TEST(HtmlDocument, LinksGoOnlyWhereTheDocumentHasSomething) {
+    const std::string old_style = "int f(a)\nint a;\n{\n    return a;\n}\nint main(void)\n{\n    return f(1);\n}\n";
+    std::string scanned = html_of({"/TREE", "/INDEX"}, old_style);
+    EXPECT_EQ(count(scanned, "href=\"#d-"), 0) << scanned;
+    EXPECT_EQ(count(scanned, "href=\"#fn-"), 0) << scanned;
+    std::string boxed = html_of({"/PRINT", "/INDEX"}, old_style);
+    EXPECT_TRUE(contains(boxed, "<a href=\"#fn-f\">f</a>():" + repeat(' ', 12) + "<a href=\"#fn-f\">{1}</a>")) << boxed;
+    std::set<std::string> ids;
+    for (const std::string& target : hrefs_and_ids(boxed, ids)) EXPECT_EQ(ids.count(target), 1u) << target;
+}
+
 // A line of the box printout that reaches the line width is broken in the
 // text; the document keeps it one line.
 TEST(HtmlDocument, LongLinesStayWhole) {
