@@ -272,10 +272,10 @@ struct HtmlSink final : Sink {
         if (part_ != Part::Box && part_ != Part::SideBar && part_ != Part::Normal) return;
         std::pair<int, int> key{module, line};
         if (definition_targets_.count(key) != 0) return;
-        std::string id = "d-" + std::to_string(module) + "-" + std::to_string(line);
-        definition_targets_[key] = id;
-        name_targets_.emplace(std::string(name), id);
-        line_anchor_ = id;
+        // Bodies that begin on one line share its anchor.
+        if (line_anchor_.empty()) line_anchor_ = "d-" + std::to_string(module) + "-" + std::to_string(line);
+        definition_targets_[key] = line_anchor_;
+        name_targets_.emplace(std::string(name), line_anchor_);
     }
 
     void line_continued() override { continued_ = true; }

@@ -347,6 +347,22 @@ TEST(HtmlDocument, LinksGoOnlyWhereTheDocumentHasSomething) {
     for (const std::string& target : hrefs_and_ids(boxed, ids)) EXPECT_EQ(ids.count(target), 1u) << target;
 }
 
+// Two bodies that begin on one printed line share its anchor: two lines of
+// the Linux kernel's sched/fair.c, where the text printout puts the first
+// one's braces at the start of the second line (in the plain view each
+// body begins on its own line).
+TEST(HtmlDocument, BodiesBegunOnOneLineShareItsAnchor) {
+    const std::string source =
+        "static void account_cfs_rq_runtime(struct cfs_rq *cfs_rq, u64 delta_exec) {}\n"
+        "static bool check_cfs_rq_runtime(struct cfs_rq *cfs_rq) { return false; }\n";
+    std::string document = html_of({"/PRINT", "/INDEX"}, source);
+    EXPECT_TRUE(contains(document, "<div class=\"line\" id=\"d-0-1\"><span class=\"line-number\">2</span>{}")) << document;
+    EXPECT_TRUE(contains(document, "<a href=\"#d-0-1\">{1}</a>")) << document;
+    EXPECT_TRUE(contains(document, "<a href=\"#d-0-1\">{2}</a>")) << document;
+    std::set<std::string> ids;
+    for (const std::string& target : hrefs_and_ids(document, ids)) EXPECT_EQ(ids.count(target), 1u) << target;
+}
+
 // A line of the box printout that reaches the line width is broken in the
 // text; the document keeps it one line.
 TEST(HtmlDocument, LongLinesStayWhole) {
