@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "options/settings.h"
+#include "output/channel.h"
 #include "output/html_page.h"
 #include "platform/platform.h"
 
@@ -156,7 +157,7 @@ const char* glyph_class(unsigned char c) {
 }
 
 struct HtmlSink final : Sink {
-    explicit HtmlSink(std::string path) : path_(std::move(path)) {}
+    HtmlSink(std::string path, bool own_name) : path_(std::move(path)), own_name_(own_name) {}
 
     // ---- What the channel and the printouts tell.
 
@@ -293,7 +294,7 @@ struct HtmlSink final : Sink {
         close_part();
         close_section();
         std::deque<std::string> parts;
-        written_ = platform::write_document(path_, assemble(parts));
+        written_ = platform::write_document(path_, assemble(parts), own_name_, sources_mode());
         if (!written_) {
             platform::write_error("\nI couldn't open the output file \"" + (path_ == "-" ? std::string("-") : path_) +
                                   "\".\n");
@@ -761,6 +762,7 @@ private:
     }
 
     std::string path_;
+    bool own_name_ = false;
     std::string body_;
     bool written_ = true;
     Part part_ = Part::None;
@@ -805,6 +807,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sink> make_html_sink(std::string path) { return std::make_unique<HtmlSink>(std::move(path)); }
+std::unique_ptr<Sink> make_html_sink(std::string path, bool own_name) {
+    return std::make_unique<HtmlSink>(std::move(path), own_name);
+}
 
 }  // namespace tarvelon::output

@@ -1,10 +1,4 @@
 // Documents: their character set, and writing one whole.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,26 +68,17 @@ void append_document_text(std::string& out, std::string_view bytes) {
     }
 }
 
-bool write_document(const std::string& path, const std::vector<std::string_view>& pieces) {
+bool write_document(const std::string& path, const std::vector<std::string_view>& pieces, bool own_name,
+                    unsigned mode) {
     if (path == "-") {
         for (std::string_view piece : pieces) write_screen(piece);
         return true;
     }
-    std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    // A new file gets the permissions a file made by the user would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    for (std::string_view piece : pieces) ok = ok && detail::write_all(fd, piece);
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (is_directory(path)) return false;
+    OutputStream out;
+    if (!open_output_file(out, path, mode & output_mode_for(""), !own_name)) return false;
+    for (std::string_view piece : pieces) write_stream(out, piece);
+    return publish_file(out, nullptr);
 }
 
 }  // namespace tarvelon::platform

@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ void install_document_sink() {
     std::string path = settings.output_file;
     if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
     driver.document_path = path;
-    driver.document = output::make_html_sink(path);
+    driver.document = output::make_html_sink(path, settings.output_file.empty());
     output::use_sink(driver.document.get());
 }
 
@@ -138,9 +139,13 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
-// The code of a run that got to its end: an option that was not recognised
-// comes first, then a named input that could not be found or read.
+// The code of a run that got to its end: a failed output comes first, then
+// an option that was not recognised, then a named input that could not be
+// found or read.
 int end_of_run_code(bool command_line) {
+    // An output that failed while the run went on (a source left as it is,
+    // a printer that failed) weighs most.
+    if (output::noted_failure() != 0) return output::noted_failure();
     if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
     if (input_missing()) return platform::kExitInputMissing;
     return platform::kExitNormal;
@@ -183,8 +188,10 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None) {
-        platform::run_command("PRINT KAV.TXT");
+    // The spooler prints the kav.txt this run wrote, whatever bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None &&
+        !output::spool_text_file()) {
+        return platform::kExitOutputFailed;
     }
     return end_of_run_code(command_line);
 }
@@ -232,10 +239,25 @@ int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);
     reset_run();
     int code = platform::kExitNormal;
+    bool ended_early = true;
     try {
         code = drive_run(argc, argv);
+        ended_early = false;
     } catch (const platform::ExitRequest& request) {
         code = request.code;
+    } catch (const std::bad_alloc&) {
+        // The memory the run held is given back first, so that the message
+        // and the clean end can be had.
+        reformat::reset_reformatter();
+        print::reset_printouts();
+        output::report_error(false, "Out of memory.");
+        code = platform::kExitOutputFailed;
+    }
+    if (ended_early) {
+        try {
+            output::abandon_outputs(code == platform::kExitUserAbort);
+        } catch (const platform::ExitRequest&) {
+        }
     }
     platform::finish_process();
     return code;

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "harness.h"
+#include "process.h"
 
 namespace tarvelon::test {
 namespace {
@@ -73,6 +77,33 @@ TEST(HtmlDocument, ADocumentThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(contains(r.err, "I couldn't open the output file \"no-such-folder/view.html\"")) << r.err;
     EXPECT_EQ(r.files.size(), 1u);
+}
+
+// kav.html is the program's own name: a link planted there is replaced,
+// never written through. A name given to -o is the user's: a link there
+// leads to the file that gets the document. The document is no more open to
+// others than its most private source.
+TEST(HtmlDocument, IsWrittenUnderTheRulesOfTheProgramsFiles) {
+    ScratchDir dir;
+    dir.write("prog.c", "int x;\n", 0600);
+    dir.write("other.txt", "keep me\n");
+    ASSERT_EQ(::symlink("other.txt", dir.at("kav.html").c_str()), 0);
+    ASSERT_EQ(::symlink("target.html", dir.at("mine.html").c_str()), 0);
+    HeldRun own = start_tarvelon(dir.path(), {"--html", "/F", "/PRINT", "prog.c"});
+    close_input(own);
+    EXPECT_EQ(finish(own), 0) << own.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.at("kav.html").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(dir.read("other.txt"), "keep me\n");
+    EXPECT_EQ(dir.read("kav.html").substr(0, kDoctype.size()), kDoctype);
+    HeldRun named = start_tarvelon(dir.path(), {"--html", "-o", "mine.html", "/PRINT", "prog.c"});
+    close_input(named);
+    EXPECT_EQ(finish(named), 0) << named.err;
+    ASSERT_EQ(::lstat(dir.at("mine.html").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.read("target.html").substr(0, kDoctype.size()), kDoctype);
 }
 
 // The body of the document: what stands between <main> and </main>.
