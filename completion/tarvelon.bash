@@ -7,7 +7,7 @@
 # the program's table (tarvelon --help lists the same), which a test checks.
 _tarvelon_long_options="--box --quick --no-braces --side --normal --number
 --extra-lines --index --index-excluding --tree --tree-modules --format
---format= --screen --file --output= --pdf --paper= --no-wait --ascii --colour --colour=
+--format= --screen --file --output= --html --pdf --paper= --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
 --help --version"
 

@@ -23,6 +23,10 @@ void send_output_to(std::string_view name) {
     settings.output_target = OutputTarget::File;
 }
 
+// The printouts, the tree and the index as one HTML document.
+void make_html_document(std::string_view) { settings.document = DocumentKind::Html; }
+
+// The printouts as the pages of a PDF document.
 void ask_for_pdf(std::string_view) { settings.document = DocumentKind::Pdf; }
 
 void choose_paper(std::string_view name) { settings.paper = name == "letter" ? PaperSize::Letter : PaperSize::A4; }
@@ -58,8 +62,12 @@ const LongOption kLongOptions[] = {
     {.name = "file", .short_form = "/F", .help = "output to the file kav.txt"},
     {.name = "output", .letter = 'o', .takes = Takes::Value, .sets = Sets::Action,
      .action = send_output_to, .value_name = "FILE", .help = "output to FILE, as /F writes kav.txt"},
+    {.name = "html", .sets = Sets::Action, .action = make_html_document,
+     .help = "one HTML document of the printouts, the tree and the index: to standard output with /S, "
+             "into FILE with -o, else into kav.html"},
     {.name = "pdf", .sets = Sets::Action, .action = ask_for_pdf,
-     .help = "the printout as a PDF document (to kav.pdf with --file)"},
+     .help = "the printout as PDF pages: to standard output with /S, into FILE with -o, into kav.pdf "
+             "with /F, else to the printer"},
     {.name = "paper", .takes = Takes::Value, .form = ValueForm::Paper, .sets = Sets::Action,
      .action = choose_paper, .value_name = "SIZE", .help = "the PDF's sheets: a4 or letter"},
     {.name = "no-wait", .short_form = "/!", .help = "never wait for the printer"},

@@ -12,12 +12,11 @@ namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
-// A document made from the printouts in place of their text: the pages of a
-// PDF (or the HTML view), written where the output target says.
+// A document made from the printouts in place of their text.
 enum class DocumentKind { None, Html, Pdf };
 
-// The sheet a document's pages are laid out for; Default stands for the
-// size the system names (the locale, /etc/papersize).
+// The sheet a PDF's pages are laid out for; Default stands for the size the
+// system names (the locale, /etc/papersize).
 enum class PaperSize { Default, A4, Letter };
 
 // Output choices and printer types are the dialog's field numbers.
@@ -96,10 +95,11 @@ struct Settings {
     std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
     std::string stdin_name = "stdin";         // what titles and the index call standard input
     std::vector<std::string> exclude_patterns;   // files of a folder that are left out
-    DocumentKind document = DocumentKind::None;   // --pdf
     PaperSize paper = PaperSize::Default;         // --paper=a4|letter
 
     PrinterProfile profile;
+
+    DocumentKind document = DocumentKind::None;   // --html, --pdf
 };
 
 extern Settings settings;

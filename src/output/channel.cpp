@@ -1,5 +1,6 @@
 #include "output/channel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,7 @@ struct OutputChannel {
     OutputStream temp_file;       // kav.tmp while it is written
     platform::KeptFile temp_kept; // the last complete kav.tmp
     unsigned source_mode = 0644;  // the permission bits of the current source
+    unsigned sources_mode = 0777; // the bits every source of the run has
     int failure_code = 0;         // the exit code of a failure that let the run go on
     int out_column = 0;
     int pending_blanks = 0;
@@ -48,7 +50,6 @@ struct OutputChannel {
     char* line_room = nullptr;
     char* line_text = nullptr;
     Sink* sink = nullptr;         // the output, when it is not text
-    bool sink_held = false;       // the reformatter's file is written as text
     OutputStream document_file;   // the sink's document, with the output to a file
     platform::KeptFile document_kept;     // the document's file, complete
     platform::RendererProcess renderer;   // draws the sink's document
@@ -269,14 +270,14 @@ void open_document_file(const std::string& input_path, const std::string& source
     }
 }
 
-// Output goes to the sink while one is installed, except into the
-// reformatter's own file.
-bool to_sink() { return channel.sink != nullptr && !channel.sink_held; }
+// The reformatter's text for a printout that follows goes into kav.tmp
+// even while a sink is installed: only the printout of it is the sink's.
+bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
 
 bool prepare_output(const std::string& input_path, const std::string& source_path) {
     bool redirected = false;
     if (settings.output_target == OutputTarget::Printer) redirected = wait_for_printer();
-    if (to_sink()) {
+    if (channel.sink != nullptr) {
         if (settings.output_target == OutputTarget::File) open_document_file(input_path, source_path);
         if (settings.output_target == OutputTarget::Screen) refuse_document_on_terminal();
         return redirected;
@@ -290,6 +291,18 @@ bool prepare_output(const std::string& input_path, const std::string& source_pat
 bool make_output_ready(const std::string& input_path, const std::string& source_path) {
     // The output of a source is no more open to others than the source.
     channel.source_mode = platform::output_mode_for(source_path);
+    channel.sources_mode &= channel.source_mode;
+    // A document is written whole at the end, to its own destination; only
+    // the reformatter's kav.tmp is still a file of the channel.
+    if (channel.sink != nullptr) {
+        if (writing_temp_file()) {
+            open_output_file(input_path, source_path);
+            return false;
+        }
+        // The renderer's pages go where the output goes: the channel makes
+        // that ready as for text.
+        if (settings.document != options::DocumentKind::Pdf) return false;
+    }
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.kind != StreamKind::Printer) channel.printer_tried = false;
@@ -408,8 +421,6 @@ void sink_char(int c, TextKind kind) {
 
 void use_sink(Sink* sink) { channel.sink = sink; }
 
-void hold_sink(bool held) { channel.sink_held = held; }
-
 namespace {
 
 OutputStream* document_destination() {
@@ -474,7 +485,8 @@ int columns_to_tab_stop() {
 void emit_blanks(int n) {
     if (n <= 0) return;
     if (to_sink()) [[unlikely]] {
-        sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
+        static const std::string blanks(256, ' ');
+        for (; n > 0; n -= 256) sink_text(std::string_view(blanks).substr(0, static_cast<std::size_t>(std::min(n, 256))), TextKind::Source);
         return;
     }
     int stop = settings.output_tab_size;
@@ -936,8 +948,10 @@ bool emit_program_text_and_end(std::string_view s) { return emit_line_text_and_e
 
 bool program_text_plain() { return !to_sink(); }
 
+// Told while the reformatter writes kav.tmp too: the printout of it that
+// follows is that file's.
 void tell_file_begun(std::string_view name) {
-    if (to_sink()) channel.sink->file_begun(name);
+    if (channel.sink != nullptr) channel.sink->file_begun(name);
 }
 
 void tell_box_opened(BoxKind kind) {
@@ -952,9 +966,33 @@ void tell_line_numbered(int line) {
     if (to_sink()) channel.sink->line_numbered(line);
 }
 
-void tell_listing_begun(std::string_view title) {
-    if (to_sink()) channel.sink->listing_begun(title);
+void tell_part_begun(PartKind kind) {
+    if (to_sink()) channel.sink->part_begun(kind);
 }
+
+void tell_box_function(std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->box_function(name, module, line);
+}
+
+void tell_function_defined(std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->function_defined(name, module, line);
+}
+
+void tell_line_continued() {
+    if (to_sink()) channel.sink->line_continued();
+}
+
+void tell_name_follows(NameRole role, std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->name_follows(role, name, module, line);
+}
+
+void tell_function_call(std::string_view caller, std::string_view callee) {
+    if (to_sink()) channel.sink->function_call(caller, callee);
+}
+
+bool sink_installed() { return to_sink(); }
+
+unsigned sources_mode() { return channel.sources_mode; }
 
 bool comment_font() { return channel.comment_font; }
 
@@ -1076,12 +1114,13 @@ bool close_output_file() {
 }
 
 bool close_all_outputs() {
+    bool ok = true;
     if (channel.sink != nullptr) {
-        channel.sink_held = false;
         channel.sink->finish();
+        ok = channel.sink->written();
         channel.sink = nullptr;
     }
-    bool ok = platform::finish_renderer(channel.renderer);
+    if (!platform::finish_renderer(channel.renderer)) ok = false;
     if (!finish_file(channel.document_file, channel.document_kept)) ok = false;
     if (!finish_file(channel.text_file, channel.text_kept)) ok = false;
     if (!finish_file(channel.temp_file, channel.temp_kept)) ok = false;

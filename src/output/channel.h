@@ -16,10 +16,6 @@ namespace tarvelon::output {
 // output (null: back to the text output). The run installs one before the
 // first file and the channel finishes it when it closes the outputs.
 void use_sink(Sink* sink);
-// While held, output goes to the text output although a sink is installed:
-// the reformatter's own file (kav.txt, or kav.tmp for a printout of it) is
-// text that is read back or put in the place of the source.
-void hold_sink(bool held);
 // The input of the program that draws a sink's document (the PDF
 // renderer), started with the first bytes: it writes the document where the
 // output goes, to standard output, the printer (as it stands, never with CR
@@ -83,7 +79,18 @@ void tell_file_begun(std::string_view name);
 void tell_box_opened(BoxKind kind);
 void tell_box_closed();
 void tell_line_numbered(int line);
-void tell_listing_begun(std::string_view title);
+void tell_part_begun(PartKind kind);
+void tell_box_function(std::string_view name, int module, int line);
+void tell_function_defined(std::string_view name, int module, int line);
+void tell_line_continued();
+void tell_name_follows(NameRole role, std::string_view name, int module = 0, int line = 0);
+void tell_function_call(std::string_view caller, std::string_view callee);
+// Whether a sink is installed, for what is told only to one (the text output
+// would pay for finding it out).
+bool sink_installed();
+// The permission bits that every source read so far has: a document that
+// holds their text is no more open to others than the most private of them.
+unsigned sources_mode();
 // Copies a piece of text for a printout or the channel; most pieces are a
 // few words long and go in two moves of a size that covers them,
 // overlapping in the middle, rather than through a loop or a general copy.

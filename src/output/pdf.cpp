@@ -49,6 +49,7 @@ struct PdfSink : Sink {
     std::string line_styles;
     bool comment_on = false;
     bool line_sent = false;    // the line went out before its end came
+    int empty_lines = 0;       // lines that hold nothing, not yet sent
     bool started = false;      // a line has gone to the renderer
     std::string records;       // not yet sent
 
@@ -71,19 +72,41 @@ struct PdfSink : Sink {
     }
 
     void line_end() override {
-        if (!line_sent) add_line();
-        line_sent = false;
+        if (line_sent) {
+            line_sent = false;
+        } else if (line_bytes.empty()) {
+            // Empty lines wait: the one that begins a file's output belongs
+            // on that file's first page.
+            ++empty_lines;
+        } else {
+            add_line();
+        }
         clear_line();
     }
 
-    void page_end() override { add_record(pdf::kPageRecord, {}); }
+    void page_end() override {
+        send_empty_lines(empty_lines);
+        add_record(pdf::kPageRecord, {});
+    }
 
     // Without italics (the dialog's choice) comments stand upright.
     void comment_font(bool on) override { comment_on = on && settings.use_italics != 0; }
 
-    void file_begun(std::string_view name) override { begin_heading(name); }
+    // A file's output begins with a line end: the empty line it makes is the
+    // first of the file's pages; those before it end the last file's pages
+    // and show nothing.
+    void file_begun(std::string_view name) override {
+        bool leading = empty_lines > 0;
+        empty_lines = 0;
+        begin_heading(name);
+        if (leading) empty_lines = 1;
+    }
 
-    void listing_begun(std::string_view title) override { begin_heading(title); }
+    void part_begun(PartKind kind) override {
+        if (kind != PartKind::Tree && kind != PartKind::Index) return;
+        empty_lines = 0;
+        begin_heading(kind == PartKind::Tree ? "Call tree" : "Index");
+    }
 
     void finish() override {
         if (!line_bytes.empty() && !line_sent) add_line();
@@ -108,7 +131,18 @@ struct PdfSink : Sink {
         line_styles.clear();
     }
 
+    void send_empty_lines(int n) {
+        empty_lines = 0;
+        std::string keep_bytes, keep_styles;
+        keep_bytes.swap(line_bytes);
+        keep_styles.swap(line_styles);
+        for (int i = 0; i < n; ++i) add_line();
+        keep_bytes.swap(line_bytes);
+        keep_styles.swap(line_styles);
+    }
+
     void add_line() {
+        if (empty_lines > 0) send_empty_lines(empty_lines);
         if (!started) {
             started = true;
             pdf::Layout layout;

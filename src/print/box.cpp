@@ -729,6 +729,7 @@ void reset_printout() {
 }
 
 void box_printout() {
+    output::tell_part_begun(output::PartKind::BoxListing);
     put_ring('\n');
     scan::read_all(placing_stops, run_limit, place_run,
                    [](int c) { place.previous = place_source_char(c); });

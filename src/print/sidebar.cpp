@@ -428,6 +428,7 @@ void handle(int c) {
 }
 
 void start_file() {
+    output::tell_part_begun(output::PartKind::SideBarListing);
     forget_printed_text();
     bar.line_started = false;
     bar.printed_columns = 0;

@@ -11,6 +11,7 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "output/channel.h"
+#include "output/html.h"
 #include "output/pdf.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
@@ -28,12 +29,34 @@ using options::DocumentKind;
 using options::OutputTarget;
 using options::settings;
 
+// The document file of the HTML view when the output is not the screen.
+constexpr const char* kDocumentFile = "kav.html";
+
 struct DriverState {
-    // The document the printouts make in place of their text, if any.
+    // The sink of the document the run makes in place of text, if any.
     std::unique_ptr<output::Sink> document;
+    std::string document_path;
 };
 
 DriverState driver;
+
+// The output a printout goes to: while a file is reformatted for it, the
+// output is kav.tmp and the printout's own target waits.
+OutputTarget printout_target() {
+    return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
+}
+
+// The document is written after the last file is read; it is never written
+// over one of them.
+void check_document_path() {
+    if (driver.document == nullptr || driver.document_path == "-") return;
+    for (int i = 0; i < options::file_list.count; ++i) {
+        if (platform::same_file(platform::resolve_name(options::file_name(i)), driver.document_path)) {
+            platform::write_error("\nI couldn't open the output file \"" + driver.document_path + "\".\n");
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+}
 
 void complete_settings() {
     options::complete_settings();
@@ -68,27 +91,31 @@ void run_dialog_path() {
     if (key == platform::kKeyEsc) platform::end_run(platform::kExitUserAbort);
 }
 
-// The one place where the run chooses a document for the printouts: the one
-// the options ask for, or the PDF pages that the lp command prints when the
-// output goes to the printer and no printer is named.
+// The one place where the run chooses a document for the printouts.
+//
+// The HTML view goes into the file -o names ("-": standard output), to
+// standard output with the screen as target, or else into kav.html: a
+// document of that kind has no use for the printer.
+//
+// PDF pages go where the output goes: the file of -o, kav.pdf with /F,
+// standard output, or the printer. They are also what the printer gets when
+// no printer is named: the lp command prints documents.
 void install_document_sink() {
-    // A printout of reformatted text goes to the printer after kav.tmp; the
-    // print spooler's file goes to it at the end of the run (as kav.pdf).
-    bool to_printer = settings.output_target == OutputTarget::Printer ||
-                      (settings.reformat == 1 && options::printing_requested() &&
-                       settings.print_target == OutputTarget::Printer) ||
-                      settings.output_choice == options::kChoiceSpooler;
+    if (settings.document == DocumentKind::Html) {
+        std::string path = settings.output_file;
+        if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
+        driver.document_path = path;
+        driver.document = output::make_html_sink(path, settings.output_file.empty());
+        output::use_sink(driver.document.get());
+        return;
+    }
+    // The print spooler's file goes to the printer at the end of the run.
+    bool to_printer = printout_target() == OutputTarget::Printer || settings.output_choice == options::kChoiceSpooler;
     if (settings.document == DocumentKind::None && to_printer && platform::printer_takes_documents()) {
         settings.document = DocumentKind::Pdf;
     }
-    switch (settings.document) {
-        case DocumentKind::Pdf:
-            driver.document = output::make_pdf_sink();
-            break;
-        case DocumentKind::Html:
-        case DocumentKind::None:
-            return;
-    }
+    if (settings.document != DocumentKind::Pdf) return;
+    driver.document = output::make_pdf_sink();
     output::use_sink(driver.document.get());
 }
 
@@ -108,14 +135,15 @@ void print_file() {
 // kav.tmp becomes the input.
 void reformat_open_file() {
     reformat::reformat_file(settings.format_text);
-    output::hold_sink(false);
     settings.reformat = 2;
     if (options::printing_requested()) {
         settings.output_target = settings.print_target;
         // The intermediate text counted no page lines: the printout pages on,
         // so the page count is not started again.
         options::complete_settings();
-        if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+        if (settings.make_index || settings.make_tree || settings.document == DocumentKind::Html) {
+            xref::reset_symbol_scan(false);
+        }
         scan::close_input_file();
         if (!open_file_and_output(kTempFileSlot)) platform::end_run(platform::kExitOutputFailed);
         // The printer prompt may have sent the output elsewhere: the printouts
@@ -164,12 +192,14 @@ int drive_run(int argc, char** argv) {
     if (file_words.empty()) return end_of_run_code(command_line);
     platform::write_error("\nHit ESC to abort it.\n");
     install_document_sink();
-    if (!settings.profile.init_codes.empty() && output::output_is_open()) {
+    if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
     build_file_list(file_words);
+    check_document_path();
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
+    if (output::sink_installed()) xref::tell_calls();
     output::send_code(settings.profile.final_codes);
     if (!output::close_all_outputs()) {
         platform::write_error("\nI had trouble closing the files.\n");
@@ -177,7 +207,8 @@ int drive_run(int argc, char** argv) {
     }
     // The spooler prints the kav.txt (or kav.pdf) this run wrote, whatever
     // bears the name now.
-    if (settings.output_choice == options::kChoiceSpooler && !output::spool_text_file()) {
+    if (settings.output_choice == options::kChoiceSpooler && settings.document != DocumentKind::Html &&
+        !output::spool_text_file()) {
         return platform::kExitOutputFailed;
     }
     return end_of_run_code(command_line);
@@ -187,12 +218,15 @@ int drive_run(int argc, char** argv) {
 
 void settings_completed() {
     output::set_page_line(0);
-    if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+    if (settings.make_index || settings.make_tree || settings.document == DocumentKind::Html) {
+        xref::reset_symbol_scan(false);
+    }
 }
 
 void reset_run() {
     options::reset_options();
     output::reset_channel();
+    driver = DriverState{};
     scan::reset_reader();
     scan::reset_classes();
     xref::reset_xref();
@@ -209,12 +243,7 @@ void process_file(int slot) {
         settings.output_target = OutputTarget::File;
     }
     xref::set_module(slot);
-    // The reformatter's file takes its text, never the document.
-    output::hold_sink(settings.reformat == 1 && settings.output_target == OutputTarget::File);
-    if (!open_file_and_output(slot)) {
-        output::hold_sink(false);
-        return;
-    }
+    if (!open_file_and_output(slot)) return;
     scan::start_input();
     output::reset_line_counters();
     if (settings.reformat == 1) {

@@ -25,7 +25,6 @@ struct FilesState {
     // The file of the current slot, also while its reformatted text is read
     // back from kav.tmp: the output must never be written into it.
     std::string source_path;
-    std::string source_name;   // its name as given
     bool input_missing = false;   // a named input could not be found or read
 };
 
@@ -238,17 +237,14 @@ bool open_file_and_output(int slot) {
         if (slot != kTempFileSlot) files.input_missing = true;
         return false;
     }
-    if (slot != kTempFileSlot) {
-        files.source_path = scan::input_path();
-        files.source_name = settings.current_file_name;
-    }
+    if (slot != kTempFileSlot) files.source_path = scan::input_path();
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
-    // A document names the file whose reformatted text it shows.
-    output::tell_file_begun(files.source_name);
     output::emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
+    // The printout of a reformatted file is still that file's in a document.
+    if (slot != kTempFileSlot) output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
     return true;

@@ -113,6 +113,7 @@ bool draw_node_line(SymbolNode& node, std::size_t depth) {
     for (Piece piece : tree.prefix) write_piece(piece);
     if (depth == 0) {
         tree.root = &node;
+        output::tell_name_follows(output::NameRole::TreeFunction, node.name);
         output::emit_word(node.name);
         if (node.callees.empty()) {
             output::comment_font_on();
@@ -122,8 +123,12 @@ bool draw_node_line(SymbolNode& node, std::size_t depth) {
             return false;
         }
     } else if (&node == tree.root) {
-        output::emit_text("(" + node.name + ")");
+        output::emit_char('(');
+        output::tell_name_follows(output::NameRole::TreeFunction, node.name);
+        output::emit_word(node.name);
+        output::emit_char(')');
     } else {
+        output::tell_name_follows(output::NameRole::TreeFunction, node.name);
         output::emit_word(node.name);
     }
     if (settings.tree_modules) write_module_note(node);
@@ -200,7 +205,7 @@ void draw_trees_of_kind(const std::vector<SymbolNode*>& nodes, int low, int high
 
 void print_call_tree() {
     tree = TreeState{};
-    output::tell_listing_begun("Call tree");
+    output::tell_part_begun(output::PartKind::Tree);
     output::start_new_page();
     output::emit_text("\n\n\n");
     if (symbol_table.main_node != nullptr) {

@@ -299,18 +299,22 @@ TEST(PdfPrintout, TheReformattedTextShownIsADocumentToo) {
     EXPECT_EQ(r.files.count("kav.txt"), 0u);
 }
 
-TEST(PdfPrintout, TheReformattersOwnFileStaysText) {
-    // Reformatting alone writes kav.txt, which may take the source's place:
-    // it is text, and no document is made.
+TEST(PdfPrintout, AReformattedFileIsShownAsItsText) {
+    // Reformatting alone with a document: the document shows the new text
+    // as its plain printout, and nothing offers to put a kav.txt in place of
+    // the source.
     RunSpec spec;
     spec.args = {"--pdf", "/F", "/FORMAT", "prog.c"};
     spec.files = {{"prog.c", "int f(void){return 0;}\n"}};
-    spec.stdin_text = "n";
+    spec.env = {{"SOURCE_DATE_EPOCH", "0"}, {"PAPERSIZE", "a4"}};
     RunResult r = run_tarvelon(spec);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(contains(r.files["kav.txt"], "return 0;"));
-    EXPECT_FALSE(is_pdf(r.files["kav.txt"]));
-    EXPECT_EQ(r.files.count("kav.pdf"), 0u);
+    EXPECT_EQ(r.files["prog.c"], "int f(void){return 0;}\n");
+    EXPECT_EQ(r.files.count("kav.txt"), 0u);
+    ASSERT_TRUE(is_pdf(r.files["kav.pdf"]));
+    Lines lines = pdf_lines(r.files["kav.pdf"]);
+    EXPECT_EQ(lines[0], header("prog.c", 1));
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "return 0;") != lines.end());
 }
 
 // A stand-in for CUPS's lp: it keeps what it is given.

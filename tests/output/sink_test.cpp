@@ -14,7 +14,6 @@
 #include "output/channel.h"
 #include "output/sink.h"
 #include "run/driver.h"
-#include "xref/xref.h"
 
 namespace tarvelon::test {
 namespace {
@@ -40,7 +39,6 @@ struct RecordingSink : output::Sink {
     }
     void box_closed() override { events.push_back("closed"); }
     void line_numbered(int line) override { events.push_back("line " + std::to_string(line)); }
-    void listing_begun(std::string_view title) override { events.push_back("listing " + std::string(title)); }
     void finish() override { events.push_back("finish"); }
 };
 
@@ -52,6 +50,12 @@ const std::string kSource =
     "    }\n"
     "    return 0; /* done */\n"
     "}\n";
+
+int count_of(const std::vector<std::string>& events, const std::string& event) {
+    int n = 0;
+    for (const std::string& e : events) n += e == event;
+    return n;
+}
 
 class SinkTest : public ::testing::Test {
 protected:
@@ -76,8 +80,8 @@ protected:
             if (o == "/PRINT") settings.print_boxes = 1;
             if (o == "/SIDE") settings.print_side_bar = 1;
             if (o == "/NUMBER") settings.number_lines = 1;
-            if (o == "/TREE") settings.make_tree = 1;
-            if (o == "/INDEX") settings.make_index = 1;
+            if (o == "--html") settings.document = options::DocumentKind::Html;
+            if (o == "/Pw20") settings.line_width = 20;
         }
         options::complete_settings();
         run::settings_completed();
@@ -85,8 +89,6 @@ protected:
         options::file_list.count = 1;
         output::use_sink(&sink);
         run::process_file(0);
-        if (settings.make_tree) xref::print_call_tree();
-        if (settings.make_index) xref::print_index();
         output::close_all_outputs();
     }
     std::string dir_;
@@ -136,15 +138,37 @@ TEST_F(SinkTest, TheSideBarPrintoutsCharactersAllReachTheSink) {
     EXPECT_NE(sink.program.find("\xDA"), std::string::npos) << visible(sink.program);
 }
 
-TEST_F(SinkTest, TheTreeAndTheIndexSayWhereTheyBegin) {
-    RecordingSink sink;
-    print_to(sink, {"/TREE", "/INDEX"});
-    std::vector<std::string> listings;
-    for (const std::string& e : sink.events) {
-        if (e.rfind("listing ", 0) == 0 || e.rfind("file ", 0) == 0) listings.push_back(e);
+// What a document needs besides: the parts, the function of a double box,
+// where the scanner saw a body begin, and the breaks of long lines.
+struct TellingSink : RecordingSink {
+    void part_begun(output::PartKind kind) override {
+        events.push_back(kind == output::PartKind::BoxListing ? "part box" : "part other");
     }
-    const std::vector<std::string> expected = {"file prog.c", "listing Call tree", "listing Index"};
-    EXPECT_EQ(listings, expected);
+    void box_function(std::string_view name, int module, int line) override {
+        events.push_back("box function " + std::string(name) + " " + std::to_string(module) + " " +
+                         std::to_string(line));
+    }
+    void function_defined(std::string_view name, int module, int line) override {
+        events.push_back("defined " + std::string(name) + " " + std::to_string(module) + " " + std::to_string(line));
+    }
+    void line_continued() override { events.push_back("continued"); }
+};
+
+TEST_F(SinkTest, ADocumentIsToldTheFunctionOfEachDoubleBox) {
+    TellingSink sink;
+    print_to(sink, {"/PRINT", "--html"});
+    const std::vector<std::string> expected = {"file prog.c", "part box", "function", "box function f 0 1",
+                                               "defined f 0 1", "block",   "closed",   "comment",
+                                               "code",        "closed",   "finish"};
+    EXPECT_EQ(sink.events, expected);
+}
+
+// At width 20 the comment's line ("    return 0; /* done */", 24 columns
+// inside the function box) is broken once.
+TEST_F(SinkTest, TheBreakOfALongLineIsTold) {
+    TellingSink sink;
+    print_to(sink, {"/PRINT", "/Pw20"});
+    EXPECT_EQ(count_of(sink.events, "continued"), 1);
 }
 
 }  // namespace

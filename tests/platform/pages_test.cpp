@@ -16,7 +16,7 @@ std::u32string decoded(const std::string& bytes) {
     return out;
 }
 
-TEST(Documents, SourceTextIsUtf8OrCodePage437) {
+TEST(PdfPages, SourceTextIsUtf8OrCodePage437) {
     const std::pair<std::string, std::u32string> cases[] = {
         {"int x;", U"int x;"},
         {"caf\xC3\xA9", U"caf\u00E9"},
@@ -31,7 +31,7 @@ TEST(Documents, SourceTextIsUtf8OrCodePage437) {
     for (const auto& [bytes, expected] : cases) EXPECT_EQ(decoded(bytes), expected) << bytes;
 }
 
-TEST(Documents, ThePaperSizeOfTheSystem) {
+TEST(PdfPages, ThePaperSizeOfTheSystem) {
     struct Case {
         const char* variable;
         const char* file;
@@ -57,7 +57,7 @@ TEST(Documents, ThePaperSizeOfTheSystem) {
     }
 }
 
-TEST(Documents, TheDayOfTheRunFromSourceDateEpoch) {
+TEST(PdfPages, TheDayOfTheRunFromSourceDateEpoch) {
     ::setenv("SOURCE_DATE_EPOCH", "1234567890", 1);
     EXPECT_EQ(platform::run_date(false), "2009-02-13");
     EXPECT_EQ(platform::run_date(true), "2009-02-13T23:31:30");

@@ -1,4 +1,4 @@
-// What a document made from the printouts needs of the machine: source text
+// What the pages of a PDF printout need of the machine: source text
 // as characters, the day of the run and the paper size of the system.
 #include <langinfo.h>
 
