@@ -108,6 +108,7 @@ struct PdfSink : Sink {
         begin_heading(kind == PartKind::Tree ? "Call tree" : "Index");
     }
 
+    // Empty lines at the very end show nothing: no page is begun for them.
     void finish() override {
         if (!line_bytes.empty() && !line_sent) add_line();
         clear_line();
@@ -115,9 +116,10 @@ struct PdfSink : Sink {
         records.clear();
     }
 
-    // What a file's printout puts after its last line end (the number of the
-    // line that would follow) stays on its page: it goes out before the next
-    // heading, and the line end that closes it comes after.
+    // What the last file's printout puts after its last line end (the number
+    // of the line that would follow) stays on its page: it goes out before
+    // the heading of the tree or the index, and the line end that closes it
+    // comes after.
     void begin_heading(std::string_view name) {
         if (!line_bytes.empty() && !line_sent) {
             add_line();
