@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "scan/branches.h"
 #include "scan/reader.h"
 
 namespace tarvelon::scan {
@@ -9,9 +10,15 @@ platform::InputFile input;
 
 }  // namespace
 
-bool open_input_file(std::string_view name) { return platform::open_input(input, name); }
+bool open_input_file(std::string_view name) {
+    forget_branch_plan();
+    return platform::open_input(input, name);
+}
 
-void close_input_file() { platform::close_input(input); }
+void close_input_file() {
+    forget_branch_plan();
+    platform::close_input(input);
+}
 
 int read_input_byte() { return platform::read_byte(input); }
 

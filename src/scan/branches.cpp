@@ -1,0 +1,263 @@
+#include "scan/branches.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/reader.h"
+
+namespace tarvelon::scan {
+
+bool any_shadowed_line = false;
+
+namespace {
+
+struct BranchPlan {
+    std::vector<LineRange> ranges;
+};
+
+BranchPlan plan;
+
+enum class Directive { None, Opens, Branches, BranchesElse, Closes };
+
+// The words the directives are told by; longer words are none of them.
+constexpr std::size_t kLongestDirective = 8;
+
+Directive directive_of(std::string_view word) {
+    if (word == "if" || word == "ifdef" || word == "ifndef") return Directive::Opens;
+    if (word == "elif" || word == "elifdef" || word == "elifndef") return Directive::Branches;
+    if (word == "else") return Directive::BranchesElse;
+    if (word == "endif") return Directive::Closes;
+    return Directive::None;
+}
+
+bool is_word_char(int c) {
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+struct Branch {
+    int first = 0;
+    int last = 0;
+    int balance = 0;     // blocks opened less blocks closed
+};
+
+struct Group {
+    std::vector<Branch> branches;
+    bool has_else = false;
+};
+
+enum class WordState { None, Before, In, Done };
+
+// A text read a character at a time with the lexical rules of the box
+// printout's placing half: a comment is found at its second character, a
+// line end ends a string or character constant, and a '#' in program text
+// makes the rest of its line a preprocessor line, whose braces do not count.
+struct Planner {
+    LexState lex = LexState::Code;
+    bool escape = false;
+    int previous = ' ';
+    int line = 1;
+    bool at_line_start = true;     // only blanks on the line yet, which began in program text
+    bool taken_on_line = false;
+    bool preprocessor = false;
+    WordState word_state = WordState::None;
+    std::string word;              // the directive's word
+    int directive_line = 0;
+    std::vector<Group> groups;     // the groups open, innermost last
+    std::vector<LineRange> shadowed;
+};
+
+// Ends the innermost group with its last branch ending at `last`.
+void close_group(Planner& p, int last) {
+    Group group = std::move(p.groups.back());
+    p.groups.pop_back();
+    group.branches.back().last = last;
+    // The #else a group lacks is empty, and balanced.
+    if (!group.has_else) group.branches.push_back({1, 0, 0});
+    auto balanced = [](const Branch& b) { return b.balance == 0; };
+    int balance = 0;
+    if (!std::all_of(group.branches.begin(), group.branches.end(), balanced)) {
+        auto followed = std::find_if(group.branches.begin(), group.branches.end(), balanced);
+        if (followed == group.branches.end()) followed = group.branches.begin();
+        for (auto b = group.branches.begin(); b != group.branches.end(); ++b) {
+            if (b != followed && !balanced(*b) && b->first <= b->last) p.shadowed.push_back({b->first, b->last});
+        }
+        balance = followed->balance;
+    }
+    if (!p.groups.empty()) p.groups.back().branches.back().balance += balance;
+}
+
+// A line end that is not escaped: `last` is the line it ends.
+void end_line(Planner& p, int last) {
+    Directive d = p.word_state == WordState::None ? Directive::None : directive_of(p.word);
+    int first = p.directive_line;
+    p.word_state = WordState::None;
+    p.word.clear();
+    p.preprocessor = false;
+    p.taken_on_line = false;
+    p.at_line_start = p.lex == LexState::Code;
+    switch (d) {
+        case Directive::Opens:
+            p.groups.emplace_back();
+            p.groups.back().branches.push_back({last + 1, last, 0});
+            break;
+        case Directive::Branches:
+        case Directive::BranchesElse:
+            if (p.groups.empty()) break;
+            p.groups.back().branches.back().last = first - 1;
+            p.groups.back().branches.push_back({last + 1, last, 0});
+            if (d == Directive::BranchesElse) p.groups.back().has_else = true;
+            break;
+        case Directive::Closes:
+            if (!p.groups.empty()) close_group(p, first - 1);
+            break;
+        case Directive::None: break;
+    }
+}
+
+void take_code(Planner& p, int c, int before) {
+    bool blank = c == ' ' || c == '\t';
+    if (p.word_state == WordState::Before || p.word_state == WordState::In) {
+        if (is_word_char(c)) {
+            p.word_state = WordState::In;
+            if (p.word.size() <= kLongestDirective) p.word += static_cast<char>(c);
+        } else if (!(blank && p.word_state == WordState::Before)) {
+            p.word_state = WordState::Done;
+        }
+    }
+    if (p.at_line_start && !blank) {
+        p.at_line_start = false;
+        if (c == '#') {
+            p.word_state = WordState::Before;
+            p.directive_line = p.line;
+        }
+    }
+    switch (c) {
+        case '"': p.lex = LexState::String; break;
+        case '\'': p.lex = LexState::CharConst; break;
+        case '*':
+            if (before == '/') p.lex = LexState::BlockComment;
+            break;
+        case '/':
+            if (before == '/') p.lex = LexState::LineComment;
+            break;
+        case '#': p.preprocessor = true; break;
+        case '{':
+        case '}':
+            if (!p.preprocessor && !p.groups.empty()) {
+                p.groups.back().branches.back().balance += c == '{' ? 1 : -1;
+            }
+            break;
+        default: break;
+    }
+}
+
+void take(Planner& p, int c) {
+    int before = p.previous;
+    p.previous = c;
+    if (p.escape) {
+        p.escape = false;
+        if (c == '\n') p.line += 1;
+        if (p.word_state != WordState::None) p.word_state = WordState::Done;
+        return;
+    }
+    if (c == '\\') {
+        p.escape = true;
+        p.at_line_start = false;
+        p.taken_on_line = true;
+        if (p.word_state != WordState::None) p.word_state = WordState::Done;
+        return;
+    }
+    if (c == '\n') {
+        p.line += 1;
+        if (p.lex != LexState::BlockComment) p.lex = LexState::Code;
+        end_line(p, p.line - 1);
+        return;
+    }
+    p.taken_on_line = true;
+    switch (p.lex) {
+        case LexState::Code: take_code(p, c, before); break;
+        case LexState::String:
+            if (c == '"') p.lex = LexState::Code;
+            break;
+        case LexState::CharConst:
+            if (c == '\'') p.lex = LexState::Code;
+            break;
+        case LexState::BlockComment:
+            if (c == '/' && before == '*') p.lex = LexState::Code;
+            break;
+        case LexState::LineComment: break;
+    }
+}
+
+std::vector<LineRange> finish(Planner& p) {
+    // A text that ends with a line end has no line after it.
+    int last = p.taken_on_line || p.escape ? p.line : p.line - 1;
+    if (p.taken_on_line) end_line(p, p.line);
+    while (!p.groups.empty()) close_group(p, last);
+    std::sort(p.shadowed.begin(), p.shadowed.end(),
+              [](const LineRange& a, const LineRange& b) { return a.first < b.first; });
+    std::vector<LineRange> joined;
+    for (const LineRange& r : p.shadowed) {
+        if (!joined.empty() && r.first <= joined.back().last + 1) {
+            joined.back().last = std::max(joined.back().last, r.last);
+        } else {
+            joined.push_back(r);
+        }
+    }
+    return joined;
+}
+
+void install(std::vector<LineRange> ranges) {
+    plan.ranges = std::move(ranges);
+    any_shadowed_line = !plan.ranges.empty();
+}
+
+}  // namespace
+
+std::vector<LineRange> shadowed_ranges(std::string_view text) {
+    Planner planner;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int c = static_cast<unsigned char>(text[i]);
+        // A CR directly before a line end is dropped, as the reader drops it.
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        take(planner, c);
+    }
+    return finish(planner);
+}
+
+void plan_branches() {
+    forget_branch_plan();
+    if (input_size_hint() == 0) return;
+    Planner planner;
+    rewind_input();
+    for (;;) {
+        std::string_view bytes = buffered_input();
+        // The bytes already in memory up to a CR, which the reader drops
+        // before a line end; the byte reader takes the CR and what follows.
+        std::size_t n = bytes.find('\r');
+        if (n == std::string_view::npos) n = bytes.size();
+        for (std::size_t i = 0; i < n; ++i) take(planner, static_cast<unsigned char>(bytes[i]));
+        skip_input(n);
+        if (n > 0) continue;
+        int c = read_input_byte();
+        if (c < 0) break;
+        take(planner, c);
+    }
+    rewind_input();
+    install(finish(planner));
+}
+
+void use_branch_plan(std::vector<LineRange> ranges) { install(std::move(ranges)); }
+
+void forget_branch_plan() { install({}); }
+
+bool line_is_shadowed_slowly(int line) {
+    const std::vector<LineRange>& ranges = plan.ranges;
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), line,
+                                  [](int l, const LineRange& r) { return l < r.first; });
+    return after != ranges.begin() && line <= std::prev(after)->last;
+}
+
+}  // namespace tarvelon::scan
