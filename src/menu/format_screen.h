@@ -1,15 +1,18 @@
 // src/menu/format_screen.h: the screen of layout pictures.
 #pragma once
 
+#include "options/fields.h"
+
 namespace tarvelon::menu {
 
+// Each choice is the number of the field that is chosen.
 struct FormatChoices {
-    int brace = 58;
-    int declaration = 61;
-    int case_label = 66;
-    int call_spacing = 71;
-    int else_choice = 73;
-    int blank_line = 75;
+    int brace = options::field::kBracesUnder;
+    int declaration = options::field::kFirstDeclaration;
+    int case_label = options::field::kFirstCaseLabel;
+    int call_spacing = options::field::kCallNoSpace;
+    int else_choice = options::field::kElseBodySameLine;
+    int blank_line = options::field::kNoBlankLines;
     int remove_blanks = 0;
     int copy_blanks = 0;
 };

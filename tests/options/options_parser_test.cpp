@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 #include "options/parser.h"
@@ -163,7 +168,7 @@ TEST(OptionsEndToEnd, UnrecognisedOptionMessage) {
 }
 
 TEST(OptionsEndToEnd, AbsolutePathsAreFileNames) {
-    std::string path = std::string(TARVELON_TEST_DIR) + "/fixtures/run/abs.c";
+    std::string path = std::string(TARVELON_TEST_DIR) + "/options/fixtures/abs.c";
     RunResult r = run_tarvelon({.args = {"/S", path}});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find(path), std::string::npos) << r.out;
@@ -177,6 +182,82 @@ TEST(OptionsEndToEnd, DoubleDashEndsTheOptions) {
     RunResult r = run_tarvelon({.args = {"/S", "--", "/Q"}, .files = {{"a.c", ""}}});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("I can't find \"/Q.C\""), std::string::npos) << r.err;
+}
+
+// The word rules of a POSIX command line: "--" ends the options, and a word
+// that names an existing file by an absolute path is a file name.
+TEST(PosixWords, DoubleDashAndAbsolutePaths) {
+    char tmpl[] = "/tmp/tarvelon-abs-XXXXXX";
+    std::string dir = ::mkdtemp(tmpl);
+    std::string abs_c = dir + "/Prog.c";
+    std::string abs_lnk = dir + "/list.lnk";
+    for (const auto& [path, text] : {std::pair{abs_c, std::string("x\n")}, std::pair{abs_lnk, std::string("a.obj\n")}}) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err_part;   // "" when none is looked for
+    };
+    const Case cases[] = {
+        {{"/S", "--", "-x.c"}, title("-x.c"), ""},
+        {{"/S", "--"}, "", ""},
+        {{"--", "/S"}, "", "I can't find \"/S.C\""},
+        {{"/S", "/NORMAL", abs_c, "/Q"}, title(abs_c) + "x\n", "I can't find \"/Q.C\""},
+        {{"/S", abs_lnk}, title("a.C"), ""},
+        {{"/S", dir}, "", "I can't find \"" + dir + ".C\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        RunResult r = run_tarvelon({.args = c.args, .files = {{"-x.c", ""}, {"a.C", ""}}});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(visible(r.out), visible(c.out));
+        EXPECT_FALSE(contains(r.err, "recognise")) << r.err;
+        if (!c.err_part.empty()) {
+            EXPECT_TRUE(contains(r.err, c.err_part)) << r.err;
+        }
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// /Pw whose number is the next command-line word: a width that is too small
+// is reported with that word, and the options go on after it.
+TEST(WidthOption, NumberInTheNextWord) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;   // nullptr: no message
+        int width;
+    };
+    const Case cases[] = {
+        {{"/S", "/Pw", "41", "a.c"}, nullptr, 40},
+        {{"/S", "/Pw", "1", "a.c"}, "I don't recognise option '/Pw 1'.\n", 79},
+        {{"/S", "/Pw", "0/Pw21", "a.c"}, "I don't recognise option '/Pw 0/Pw21'.\n", 20},
+        {{"/S", "/Pw", "a.c"}, "I don't recognise option '/Pw'.\n", 79},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        RunResult r = run_tarvelon({.args = c.args, .files = {{"a.c", ""}}});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(visible(r.out), visible(title("a.c", c.width)));
+        if (c.message != nullptr) {
+            EXPECT_TRUE(contains(r.err, c.message)) << visible(r.err);
+        } else {
+            EXPECT_FALSE(contains(r.err, "recognise")) << visible(r.err);
+        }
+    }
+}
+
+// A tab size larger than a 16-bit number is held at 32767: the tab after one
+// character gives 32766 blanks, and the line is then broken at the width.
+TEST(TabOption, HugeInputTabSizeIsHeldAtTheLargest) {
+    for (const char* option : {"/T32767", "/T99999999999"}) {
+        SCOPED_TRACE(option);
+        RunResult r = run_tarvelon({.args = {"/S", option, "/NORMAL", "t.c"}, .files = {{"t.c", "a\tb\n"}}});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, title("t.c") + "a" + repeat(' ', 32766) + "b\n\n");
+    }
 }
 
 TEST(OptionsEndToEnd, HelpAndVersion) {

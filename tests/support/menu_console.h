@@ -1,4 +1,5 @@
-// tests/menu_console.h: the in-memory console that the menu tests draw into.
+// tests/support/menu_console.h: the in-memory console that the menu tests
+// draw into.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// tests/dialog_state.h: puts back what the dialog tests change, for the
+// tests/support/dialog_state.h: puts back what the dialog tests change, for the
 // tests that run after them in the same process.
 #pragma once
 

@@ -29,8 +29,6 @@ std::string output_of_int_x() {
            "*/\n/*" + repeat('=', 72) + "*/\n" + "\n\nint x;\n\n\n";
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(ReformatBanner, NameCentredForWidth80) {
     RunResult r = run_tarvelon({.args = {"/S", "/Pw81", "/FORMAT", "a.c"}, .files = {{"a.c", "int x;\n"}}});
     ASSERT_EQ(r.code, 0) << r.err;

@@ -1,6 +1,11 @@
-// The settings record: defaults, the printer profiles and their completion.
+// The settings record: defaults, the printer profiles and their completion;
+// the profiles end to end.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "harness.h"
 #include "options/settings.h"
 
 namespace tarvelon::test {
@@ -121,6 +126,54 @@ TEST(Settings, ReformatRedirectsTheOutput) {
     complete_settings();
     EXPECT_EQ(settings.output_target, OutputTarget::Screen);
     set_defaults();
+}
+
+// Printer profiles and code options end to end, in a plain printout of a
+// comment: the comment-font codes around it, the rule character of the
+// title, the final codes at the end of kav.txt. The initialisation codes have
+// no stream to go to before kav.txt is opened; on the screen they come first.
+TEST(ProfilesEndToEnd, CodesAroundAComment) {
+    const std::string comment = "/*c*/\n";
+    auto titled = [](char rule) {
+        return "\n" + repeat(rule, 38) + "a.c" + repeat(rule, 37) + "\n\n\n";
+    };
+    struct Case {
+        std::vector<std::string> options;
+        std::string source;
+        std::string file;     // kav.txt, "" when none is made
+        std::string screen;
+    };
+    const std::string ibm = titled('\xC4');
+    const Case cases[] = {
+        {{"/F"}, comment, ibm + "\x1b" "4/*c*/\x1b" "5\n", ""},
+        {{"/F", "/L9"}, comment, ibm + comment, ""},
+        {{"/F", "/E7"}, comment, ibm + comment, ""},
+        {{"/F", "/L1"}, comment, ibm + "\x1b(s1S/*c*/\x1b(s0S\n\x1b)0U", ""},
+        {{"/F", "/E2"}, comment, titled('\xB5') + "\x1bR\x13/*c*/\x1bR\x0a\n\n\x1b@", ""},
+        {{"/F", "/A"}, comment, titled('-') + comment, ""},
+        {{"/C3", "/F"}, comment, ibm + "\x1b[33m/*c*/\x1b[0m\n", ""},
+        {{"/F", "/P/*h1b,65", "/P*/66"}, comment, ibm + "\x1b" "A/*c*/B\n", ""},
+        {{"/S", "/pi27,52"}, comment, "", "\x1b" "4" + ibm + comment},
+        {{"/S", "/C4"}, comment, "", ibm + "\x1b[34m/*c*/\x1b[0m\n"},
+        {{"/C4", "/S"}, comment, "", ibm + comment},
+        {{"/F", "/T4"}, "\tx\n", ibm + "    x\n", ""},
+        {{"/F", "/T8,4"}, "\tx\n", ibm + "\t\tx\n", ""},
+        {{"/F", "/T8,4"}, "ab   x\n", ibm + "ab\t x\n", ""},
+    };
+    for (const Case& c : cases) {
+        RunSpec spec{.files = {{"a.c", c.source}}};
+        spec.args = c.options;
+        spec.args.push_back("/NORMAL");
+        spec.args.push_back("a.c");
+        SCOPED_TRACE(spec.args[0] + " " + spec.args[1]);
+        RunResult r = run_tarvelon(spec);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(visible(r.out), visible(c.screen));
+        EXPECT_EQ(r.files.count("kav.txt"), c.file.empty() ? 0u : 1u);
+        if (!c.file.empty()) {
+            EXPECT_EQ(visible(r.files["kav.txt"]), visible(c.file));
+        }
+    }
 }
 
 }  // namespace

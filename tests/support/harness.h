@@ -1,4 +1,5 @@
-// tests/harness.h: runs the program as a user would, in a fresh directory.
+// tests/support/harness.h: runs the program as a user would, in a fresh
+// directory.
 #pragma once
 
 #include <map>
@@ -37,6 +38,23 @@ std::string read_test_file(const std::string& relative);
 
 // n copies of one character.
 inline std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+// What every file's output begins with: a line end and its title line, the
+// name centred in a rule of single horizontals (the IBM set's unless given),
+// then two empty lines.
+inline std::string title(const std::string& name, int width = 79, char horizontal = '\xC4') {
+    int n = static_cast<int>(name.size()) >= width ? 0 : (width - static_cast<int>(name.size())) / 2;
+    return "\n" + repeat(horizontal, n) + name + repeat(horizontal, n > 0 ? n - 1 : 0) + "\n\n\n";
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// How many times `part` stands in `text`, places that overlap counted too.
+inline int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 // Makes bytes readable in a failure message.
 std::string visible(const std::string& bytes);

@@ -1,5 +1,5 @@
-// tests/reformat_fixture.h: the reformatter's lower half on a text, with its
-// output captured, for the lexer, output-line and comment tests.
+// tests/support/reformat_fixture.h: the reformatter's lower half on a text,
+// with its output captured, for the lexer, output-line and comment tests.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The output channel, driven in-process: blank-to-tab compression, line and
-// page counting, form feeds and the printer's line ends.
+// page counting, form feeds and the printer's line ends; and end to end, when
+// kav.txt is made anew.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "harness.h"
+#include "reformat_e2e.h"
 #include "options/settings.h"
 #include "output/channel.h"
 #include "options/file_list.h"
@@ -138,6 +140,28 @@ TEST_F(ChannelTest, SendCodeBypassesCompressionAndCounting) {
     output::emit_text("       x");
     output::close_all_outputs();
     EXPECT_EQ(visible(slurp("kav.txt")), visible("\n\x1b" "4       x"));
+}
+
+// The index and the tree go to kav.txt even when no file could be opened; a
+// kav.txt of an earlier run is then made anew, while the index after a
+// reformatted file is added to the end of that file's text.
+TEST(IndexToFile, NewKavTxtUnlessThisRunMadeIt) {
+    RunResult fresh = run_tarvelon({.args = {"/F", "/INDEX", "/TREE", "missing.c"}});
+    RunResult stale = run_tarvelon({.args = {"/F", "/INDEX", "/TREE", "missing.c"},
+                                    .files = {{"kav.txt", "OLD RUN\n"}}});
+    EXPECT_EQ(stale.code, 0);
+    EXPECT_FALSE(contains(stale.files["kav.txt"], "OLD RUN"));
+    EXPECT_EQ(visible(stale.files["kav.txt"]), visible(fresh.files["kav.txt"]));
+
+    // The index numbers the lines, which takes 5 columns off the width: 84 - 5
+    // gives the reformatter the usual width of 79.
+    RunResult r = run_tarvelon({.args = {"/F", "/Pw85", "/P/*", "/P*/", "/FORMAT", "/INDEX", "aaaa.c"},
+                                .files = {{"aaaa.c", "int x;\n"}}});
+    EXPECT_EQ(r.code, 0);
+    const std::string text = reformatted_int_x("aaaa.c");
+    ASSERT_GT(r.files["kav.txt"].size(), text.size());
+    EXPECT_EQ(visible(r.files["kav.txt"].substr(0, text.size())), visible(text));
+    EXPECT_TRUE(contains(r.files["kav.txt"].substr(text.size()), "x:")) << visible(r.files["kav.txt"]);
 }
 
 }  // namespace

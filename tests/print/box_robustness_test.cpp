@@ -106,12 +106,6 @@ TEST(BoxRobustness, NumbersExtraLinesAndNarrowLinesNeverCrash) {
     }
 }
 
-int count(const std::string& s, const std::string& what) {
-    int n = 0;
-    for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-    return n;
-}
-
 TEST(BoxRobustness, BoxesBeyondNineteenLevelsArePrintedAsText) {
     std::string out = body_of(run_on_source({"/S", "/PRINT", "/{"}, nested_alone(25)).out);
     int boxes = count(out, "\xDA") + count(out, "\xC9");

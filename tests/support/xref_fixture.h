@@ -1,5 +1,5 @@
-// tests/xref_fixture.h: a fresh identifier table for each test, fed the way
-// a printout feeds it.
+// tests/support/xref_fixture.h: a fresh identifier table for each test, fed
+// the way a printout feeds it.
 #pragma once
 
 #include <gtest/gtest.h>

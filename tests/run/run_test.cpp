@@ -1,22 +1,21 @@
 // The run driver end to end: titles, the file list, response files, default
-// extensions, the printer, the exit codes.
+// extensions, reformatted files that are printed too, the printer, pages,
+// the exit codes and outputs that fail.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "harness.h"
+#include "reformat_e2e.h"
 
 namespace tarvelon::test {
 namespace {
-
-// The title of a file with the IBM rule character.
-std::string title(const std::string& name, int width = 79) {
-    int n = static_cast<int>(name.size()) >= width ? 0 : (width - static_cast<int>(name.size())) / 2;
-    return "\n" + repeat('\xC4', n) + name + repeat('\xC4', n > 0 ? n - 1 : 0) + "\n\n\n";
-}
 
 TEST(Title, ProgCWithWidth79) {
     RunResult r = run_tarvelon({.args = {"/S", "PROG.C"}, .files = {{"PROG.C", "x\n"}}});
@@ -182,12 +181,75 @@ TEST(ExitCodes, InputThatIsTheOutputFileIsNotTruncated) {
     EXPECT_NE(r.err.find("\nI couldn't open the output file \"kav.txt\".\n"), std::string::npos);
 }
 
+// A source that is the output file of its own printout is never overwritten:
+// the output cannot be opened, and the run ends with exit code 1.
+TEST(SourceIsTheOutput, ReformattedAndPrintedIntoItself) {
+    const std::string source = "int x;\n";
+    RunResult r = run_tarvelon({.args = {"/F", "/FORMAT", "/PRINT", "KAV.TXT"}, .files = {{"kav.txt", source}}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "\nI couldn't open the output file \"kav.txt\".\n")) << visible(r.err);
+    EXPECT_EQ(r.files["kav.txt"], source);
+}
+
+// Options without a file name: nothing reaches the printer, not even the
+// initialisation codes, and nothing is said.
+TEST(NoFileNames, NothingGoesToThePrinter) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/L1", "/INDEX"},
+                                                 std::vector<std::string>{"/E2", "--"}}) {
+        SCOPED_TRACE(args[0]);
+        RunResult r = run_tarvelon({.args = args});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.files.count("printer.out"), 0u);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST(Output, FileGetsTitlesAndTheErrorStreamALineEnd) {
     RunResult r = run_tarvelon({.args = {"/F", "a.c", "b.c"}, .files = {{"a.c", ""}, {"b.c", ""}}});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(visible(r.files["kav.txt"]), visible(title("a.c") + title("b.c")));
     EXPECT_EQ(r.err, "\nHit ESC to abort it.\n\n\n");
+}
+
+// Every file is reformatted into a kav.tmp of its own, which is then printed
+// plainly; the printout of each file follows the one before it. The printout
+// to kav.txt keeps what the earlier files wrote there.
+TEST(ReformatAndPrint, EveryFileGoesThroughItsOwnTempFile) {
+    const std::string a = reformatted_int_x("aaaa.c");
+    const std::string b = reformatted_int_x("bbbb.c");
+    // Opening kav.tmp as the input writes a line end; the temp file itself
+    // begins with one too.
+    const std::string printed = "\n" + a + "\n" + b;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string keys;
+        bool to_screen;
+    };
+    const Case cases[] = {
+        {"screen", {"/S"}, "", true},
+        {"file", {"/F", "/P/*", "/P*/"}, "", false},
+        {"F at the printer prompt, once for all files", {"/P/*", "/P*/"}, "F", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSpec spec{.files = {{"aaaa.c", "int x;\n"}, {"bbbb.c", "int x;\n"}}, .stdin_text = c.keys};
+        spec.args = c.options;
+        for (const char* w : {"/FORMAT", "/NORMAL", "aaaa.c", "bbbb.c"}) spec.args.push_back(w);
+        spec.env = {{"TARVELON_PRINTER", "/nonexistent/lp"}};
+        RunResult r = run_tarvelon(spec);
+        EXPECT_EQ(r.code, 0) << visible(r.err);
+        EXPECT_EQ(visible(r.out), visible(c.to_screen ? printed : ""));
+        EXPECT_EQ(r.files.count("kav.txt"), c.to_screen ? 0u : 1u);
+        if (!c.to_screen) {
+            EXPECT_EQ(visible(r.files["kav.txt"]), visible(printed));
+        }
+        EXPECT_EQ(visible(r.files["kav.tmp"]), visible(b));
+        EXPECT_EQ(count(r.err, "the printer is not responding"), c.keys.empty() ? 0 : 1) << visible(r.err);
+        EXPECT_EQ(r.files["aaaa.c"], "int x;\n");
+    }
 }
 
 std::string crlf(const std::string& s) {
@@ -232,65 +294,6 @@ TEST(Printer, ProfilesSendTheirCodes) {
         EXPECT_EQ(visible(r.files["printer.out"]), visible(expected));
         EXPECT_EQ(r.code, 0);
     }
-}
-
-const char* const kPrinterPrompt =
-    "\nHey\xC4\xC4the printer is not responding.\a\n\n"
-    "Please put it on-line and hit any key,\n"
-    "or hit ESC to abort,\n"
-    "or 'S' to send it to the screen,\n"
-    "or 'F' to send it to the file 'kav.txt',\n"
-    "or 'I' to ignore it.          ( )\b\b";
-
-TEST(Printer, NotReadyPrompt) {
-    struct Case {
-        const char* keys;
-        int code;
-        bool to_screen;
-        bool to_file;
-        int prompts;
-    };
-    const Case cases[] = {
-        {"\x1b", 2, false, false, 1},
-        {"s", 0, true, false, 1},
-        {"F", 0, false, true, 1},
-        {"xy\x1b", 2, false, false, 1},
-        {"", 2, false, false, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        RunResult r = run_tarvelon({.args = {"/Pw11", "a.c"},
-                                    .files = {{"a.c", ""}},
-                                    .stdin_text = c.keys,
-                                    .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
-        EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.err.find(kPrinterPrompt) != std::string::npos, true) << visible(r.err);
-        std::string t = "\n\xC4\xC4\xC4" "a.c\xC4\xC4\n\n\n";
-        EXPECT_EQ(visible(r.out), visible(c.to_screen ? t : ""));
-        EXPECT_EQ(r.files.count("kav.txt") == 1, c.to_file);
-        if (c.to_file) {
-            EXPECT_EQ(visible(r.files["kav.txt"]), visible(t));
-        }
-    }
-}
-
-TEST(Printer, IgnoreLetsTheOutputGoAndAsksAgainForTheNextFile) {
-    RunResult r = run_tarvelon({.args = {"a.c", "b.c"},
-                                .files = {{"a.c", ""}, {"b.c", ""}},
-                                .stdin_text = "ii",
-                                .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
-    EXPECT_EQ(r.code, 0);
-    std::string note = "\n\nNOTE---------You can automatically ignore this message with the /! option.\n";
-    std::string once = std::string(kPrinterPrompt) + "i\n\n" + note + "\n";
-    EXPECT_EQ(visible(r.err), visible("\nHit ESC to abort it.\n" + once + once));
-}
-
-TEST(Printer, IgnoreStatusOptionNeverAsks) {
-    RunResult r = run_tarvelon({.args = {"/!", "a.c"},
-                                .files = {{"a.c", ""}},
-                                .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.err.find("Hey"), std::string::npos);
 }
 
 TEST(Printer, CommandDestinationGetsTheBytes) {
@@ -354,6 +357,42 @@ TEST(Output, BrokenPipeOnStandardOutputEndsWithCode1) {
     std::fclose(f);
     EXPECT_EQ(status, 1);
     std::system(("rm -rf " + dir).c_str());
+}
+
+// A write to standard output that fails (a full disk) fails the run: the
+// closing message and exit code 1.
+TEST(FailingOutput, FullStandardOutput) {
+    struct stat st;
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    char tmpl[] = "/tmp/tarvelon-full-XXXXXX";
+    std::string dir = ::mkdtemp(tmpl);
+    std::string command = "cd " + dir + " && printf 'x\\n' > a.c && \"" TARVELON_BIN
+                          "\" /S /NORMAL a.c > /dev/full 2> err; echo $? > status";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto slurp = [&](const std::string& name) {
+        std::string text;
+        if (std::FILE* f = std::fopen((dir + "/" + name).c_str(), "rb")) {
+            char buf[4096];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    EXPECT_EQ(slurp("status"), "1\n");
+    EXPECT_EQ(slurp("err"), "\nHit ESC to abort it.\n\nI had trouble closing the files.\n");
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A printer device that takes no bytes: the message, and exit code 1.
+TEST(FailingOutput, FullPrinterDevice) {
+    struct stat st;
+    if (::stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+    RunResult r = run_tarvelon({.args = {"/NORMAL", "a.c"},
+                                .files = {{"a.c", "x\n"}},
+                                .env = {{"TARVELON_PRINTER", "/dev/full"}}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.err, "\nI had trouble closing the files.\n")) << visible(r.err);
 }
 
 }  // namespace

@@ -1,26 +1,16 @@
-// tests/xref_output.h: pieces of expected printouts shared by the
+// tests/support/xref_output.h: pieces of expected printouts shared by the
 // cross-reference and normal printout tests.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "harness.h"   // title()
+
 namespace tarvelon::test {
 
 inline std::string rule(int n, char c = '\xC4') {
     return std::string(static_cast<std::size_t>(n > 0 ? n : 0), c);
-}
-
-// What every file's output begins with: a line end and its title line, the
-// rule drawn with the single horizontal (the IBM set's unless given).
-inline std::string title(const std::string& name, int width, char horizontal = '\xC4') {
-    int n = static_cast<int>(name.size()) >= width ? 0 : (width - static_cast<int>(name.size())) / 2;
-    std::string out = "\n";
-    out += rule(n, horizontal);
-    out += name;
-    out += rule(n - 1, horizontal);
-    out += "\n\n\n";
-    return out;
 }
 
 // The index around its two sections.

@@ -1,4 +1,5 @@
-// tests/box_support.h: helpers shared by the box and side-bar printout tests.
+// tests/support/box_support.h: helpers shared by the box and side-bar
+// printout tests.
 #pragma once
 
 #include <string>

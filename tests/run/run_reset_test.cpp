@@ -50,13 +50,6 @@ protected:
     char old_cwd_[4096];
 };
 
-// The title of a file at the default line width: the name centred in a
-// rule of single horizontals, then two empty lines.
-std::string title(const std::string& name) {
-    int n = (79 - static_cast<int>(name.size())) / 2;
-    return "\n" + repeat('\xC4', n) + name + repeat('\xC4', n - 1) + "\n\n\n";
-}
-
 // The first run ends with exit code 1 while kav.txt is open (its second
 // input is kav.txt itself); the second run writes a kav.txt of its own.
 TEST_F(RunsInOneProcess, ASecondRunNeverWritesIntoTheFirstRunsOpenFile) {
