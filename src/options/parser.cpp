@@ -40,6 +40,11 @@ constexpr const char* kUsage =
     "  /Pn list        line-end text\n"
     "  /P/* list       comment-font codes\n"
     "  /P*/ list       codes back from the comment font\n"
+    "  --callers       the call tree turned round: who calls each function\n"
+    "  --depth=N       the call tree to N levels of calls\n"
+    "  --start=NAME    the call tree from the function NAME (repeatable)\n"
+    "  --graph=dot     the call graph for Graphviz in place of the tree\n"
+    "  --graph=json    the call graph as JSON in place of the tree\n"
     "  --              end of the options\n"
     "  --help          this text\n"
     "  --version       the version\n";
@@ -347,6 +352,47 @@ bool apply_option(int letter, std::size_t letter_pos) {
     }
 }
 
+// The call tree's options, as whole command-line words: --callers,
+// --depth=N, --start=NAME (repeatable) and --graph=dot or --graph=json; a
+// value may also be the next word. True when the word was one of them (a
+// value that does not fit is reported and the option left unset).
+bool take_tree_word() {
+    if (!source.from_command_line || source.option_cursor != 0) return false;
+    std::string_view word = source.text;
+    if (!word.starts_with("--")) return false;
+    std::size_t equals = word.find('=');
+    std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+    bool takes_value = name == "depth" || name == "start" || name == "graph";
+    if (name != "callers" && !takes_value) return false;
+    std::string shown(word);
+    std::string value;
+    if (equals != std::string_view::npos) {
+        value = std::string(word.substr(equals + 1));
+    } else if (takes_value && source.words_left > 0) {
+        take_next_word();
+        value = source.text;
+        shown += " " + value;
+    }
+    source.option_cursor = source.text.size();
+    bool fits = true;
+    if (name == "callers") {
+        fits = equals == std::string_view::npos;
+        if (fits) settings.tree_callers = 1;
+    } else if (name == "depth") {
+        fits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
+        if (fits) settings.tree_depth = std::stoi(value);
+    } else if (name == "start") {
+        fits = !value.empty();
+        if (fits) settings.tree_starts.push_back(value);
+    } else if (value == "dot" || value == "json") {
+        settings.call_graph = value == "dot" ? CallGraph::Dot : CallGraph::Json;
+    } else {
+        fits = false;
+    }
+    if (!fits) platform::write_error("I don't recognise option '" + shown + "'.\n");
+    return true;
+}
+
 // A command-line word taken at a word start may end the options: "--", or a
 // word that begins with '/' and names an existing file or directory.
 bool word_ends_options() {
@@ -401,6 +447,7 @@ void parse_options() {
         int c = current_char();
         if (c != '/' && c != '-') return;
         if (source.option_cursor == 0 && word_ends_options()) return;
+        if (take_tree_word()) continue;
         ++source.option_cursor;
         std::size_t letter_pos = source.option_cursor;
         int letter = upper(current_char());

@@ -4,12 +4,16 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "options/fields.h"
 
 namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
+
+// The call graph written in place of the call tree.
+enum class CallGraph { None, Dot, Json };
 
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
@@ -83,6 +87,15 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
+    // The call tree's options of the Linux command line: the tree turned
+    // round (the callers of each function), the levels of calls drawn below
+    // a root (-1: all), the functions the trees start from (all: none
+    // named), and the call graph written instead of the tree.
+    int tree_callers = 0;
+    int tree_depth = -1;
+    std::vector<std::string> tree_starts;
+    CallGraph call_graph = CallGraph::None;
+
     PrinterProfile profile;
 };
 
@@ -95,6 +108,18 @@ void set_defaults();
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {
     return settings.print_boxes || settings.print_side_bar || settings.print_normal;
+}
+
+// Any of the call tree's own options asks for the tree.
+inline bool tree_options_given() {
+    return settings.tree_callers || settings.tree_depth >= 0 || !settings.tree_starts.empty() ||
+           settings.call_graph != CallGraph::None;
+}
+
+// The run writes nothing but the call graph: no title is written for a file.
+inline bool graph_only() {
+    return settings.call_graph != CallGraph::None && !printing_requested() && !settings.make_index &&
+           !settings.reformat;
 }
 
 // The input's tab size, which every reader of the source expands tabs to.

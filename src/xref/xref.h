@@ -22,7 +22,11 @@ bool symbol_scan_started();
 void set_scan_line(int line);
 
 void print_index();
+// The call tree as the settings ask: turned round (the callers of each
+// function), from the named functions, to a number of levels.
 void print_call_tree();
+// The call graph of the same functions and calls, as DOT or JSON.
+void print_call_graph();
 
 // Back to the start of the run: an empty table, the scanner idle.
 void reset_xref();
