@@ -358,15 +358,16 @@ bool apply_option(int letter, std::size_t letter_pos) {
 // value that does not fit is reported and the option left unset).
 bool take_tree_word() {
     if (!source.from_command_line || source.option_cursor != 0) return false;
-    std::string_view word = source.text;
+    // Copied: the next word may take the text's place.
+    const std::string word = source.text;
     if (!word.starts_with("--")) return false;
     std::size_t equals = word.find('=');
-    std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     bool takes_value = name == "depth" || name == "start" || name == "graph";
     if (name != "callers" && !takes_value) return false;
-    std::string shown(word);
+    std::string shown = word;
     std::string value;
-    if (equals != std::string_view::npos) {
+    if (equals != std::string::npos) {
         value = std::string(word.substr(equals + 1));
     } else if (takes_value && source.words_left > 0) {
         take_next_word();
@@ -376,7 +377,7 @@ bool take_tree_word() {
     source.option_cursor = source.text.size();
     bool fits = true;
     if (name == "callers") {
-        fits = equals == std::string_view::npos;
+        fits = equals == std::string::npos;
         if (fits) settings.tree_callers = 1;
     } else if (name == "depth") {
         fits = !value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos;
