@@ -266,11 +266,11 @@ void draw_stacked_trees() {
 }
 
 // Adds the functions the node calls, and the ones they call, to `reached`.
-void reach_from(SymbolNode* node, std::unordered_set<const SymbolNode*>& reached) {
-    std::vector<SymbolNode*> open{node};
+void reach_from(const SymbolNode* node, std::unordered_set<const SymbolNode*>& reached) {
+    std::vector<const SymbolNode*> open{node};
     reached.insert(node);
     while (!open.empty()) {
-        SymbolNode* next = open.back();
+        const SymbolNode* next = open.back();
         open.pop_back();
         for (SymbolNode* callee : next->callees) {
             if (reached.insert(callee).second) open.push_back(callee);
@@ -283,8 +283,7 @@ void reach_from(SymbolNode* node, std::unordered_set<const SymbolNode*>& reached
 // them at their levels, so what they reach is followed to its end.
 void draw_trees_of_cycles(const std::vector<SymbolNode*>& nodes) {
     std::unordered_set<const SymbolNode*> reached;
-    std::vector<const SymbolNode*> shown(tree.shown.begin(), tree.shown.end());
-    for (const SymbolNode* node : shown) reach_from(const_cast<SymbolNode*>(node), reached);
+    for (const SymbolNode* node : tree.shown) reach_from(node, reached);
     for (SymbolNode* node : nodes) {
         if (node->usage == nullptr || is_keyword(*node)) continue;
         int kind = node->usage->kind;
