@@ -117,6 +117,9 @@ void set_defaults() {
     s.output_tab_size = 0;
     s.printer_kind = kPrinterDefault;
     s.indent_size = 4;
+    s.output_file.clear();
+    s.stdin_name = "stdin";
+    s.exclude_patterns.clear();
     s.tree_callers = 0;
     s.tree_depth = -1;
     s.tree_starts.clear();

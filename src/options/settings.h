@@ -87,6 +87,10 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
+    // Only the command line of Linux sets these (the long options).
+    std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
+    std::string stdin_name = "stdin";         // what titles and the index call standard input
+    std::vector<std::string> exclude_patterns;   // files of a folder that are left out
     // The call tree's options of the Linux command line: the tree turned
     // round (the callers of each function), the levels of calls drawn below
     // a root (-1: all), the functions the trees start from (all: none
@@ -104,6 +108,12 @@ extern Settings settings;
 // Sets every field that has a default, empties the file list and installs
 // the Default profile.
 void set_defaults();
+
+// The name of the output file: kav.txt, or the one the command line gave.
+inline const std::string& output_file_name() {
+    static const std::string kTextFile = "kav.txt";
+    return settings.output_file.empty() ? kTextFile : settings.output_file;
+}
 
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {

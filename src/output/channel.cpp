@@ -17,9 +17,9 @@ using platform::OutputStream;
 using platform::StreamKind;
 
 // The output file names. The channel keeps the two apart: the reformatter's
-// intermediate text goes to a new kav.tmp for every file, while kav.txt, once
-// opened as the print target, stays open to the end of the run.
-constexpr const char* kTextFile = "kav.txt";
+// intermediate text goes to a new kav.tmp for every file, while kav.txt (or
+// the file the command line named in its place), once opened as the print
+// target, stays open to the end of the run.
 constexpr const char* kTempFile = "kav.tmp";
 
 struct OutputChannel {
@@ -50,7 +50,7 @@ bool writing_temp_file() { return settings.reformat == 1 && options::printing_re
 
 OutputStream& file_stream() { return writing_temp_file() ? channel.temp_file : channel.text_file; }
 
-const char* file_stream_name() { return writing_temp_file() ? kTempFile : kTextFile; }
+std::string file_stream_name() { return writing_temp_file() ? kTempFile : options::output_file_name(); }
 
 // The file that output goes to: kav.tmp from the moment it is opened for a
 // reformatted text until the reformatter closes it, kav.txt otherwise. The
@@ -85,8 +85,9 @@ OutputStream* stream_for_output() {
     if (s == nullptr && settings.output_target == OutputTarget::File) {
         OutputStream& f = channel.text_file;
         // A kav.txt left by an earlier run is never added to.
-        if (!platform::open_file_stream(f, kTextFile, channel.text_file_made)) {
-            platform::write_error(std::string("\nI couldn't open the output file \"") + kTextFile +
+        const std::string& name = options::output_file_name();
+        if (!platform::open_file_stream(f, name, channel.text_file_made)) {
+            platform::write_error("\nI couldn't open the output file \"" + name +
                                   "\".\n");
             platform::end_run(platform::kExitOutputFailed);
         }
@@ -163,7 +164,7 @@ bool printer_ready() {
 
 void open_output_file(const std::string& input_path, const std::string& source_path) {
     OutputStream& f = file_stream();
-    const char* name = file_stream_name();
+    const std::string name = file_stream_name();
     // An input that is the output file itself is never read while written,
     // nor truncated. The same holds for the source whose reformatted text is
     // being printed.
@@ -171,7 +172,7 @@ void open_output_file(const std::string& input_path, const std::string& source_p
     bool is_input = platform::same_file(resolved, input_path) || platform::same_file(resolved, source_path);
     if (!is_input && f.kind == StreamKind::File) return;
     if (is_input || !platform::open_file_stream(f, name, false)) {
-        platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
+        platform::write_error("\nI couldn't open the output file \"" + name + "\".\n");
         platform::end_run(platform::kExitOutputFailed);
     }
     if (&f == &channel.text_file) channel.text_file_made = true;

@@ -45,6 +45,12 @@ std::string executable_path();     // the executable's own path ("" when unknown
 std::string executable_dir();      // its directory ("" when unknown)
 std::string program_base_name();   // base name without its last extension
 bool get_environment(const char* name, std::string& value);
+// The folder where this user's configuration of the program belongs
+// ($XDG_CONFIG_HOME/tarvelon, else ~/.config/tarvelon); "" when the
+// environment names no home.
+std::string user_config_dir();
+// The keys come from a terminal (standard input is one).
+bool keyboard_is_terminal();
 
 // ---- Files -----------------------------------------------------------------
 
@@ -56,6 +62,25 @@ std::string resolve_name(std::string_view name);
 
 bool is_directory(const std::string& path);
 bool file_exists(const std::string& path);
+// A new file can be made in the folder: the folder, or the nearest folder
+// above it that exists when it does not, may be written to.
+bool directory_writable(const std::string& path);
+bool file_writable(const std::string& path);
+// Makes the folder and the folders above it that are missing (for this
+// user alone); false when it is still not there.
+bool make_directories(const std::string& path);
+// One entry of a folder. A link to a folder counts as neither, so that a walk
+// over a tree never runs in a circle.
+struct DirectoryEntry {
+    std::string name;
+    bool is_directory = false;
+    bool is_file = false;      // a regular file, or a link to one
+};
+// The entries of a folder, "." and ".." left out, in no particular order;
+// false with the system's reason when it cannot be read.
+bool list_directory(const std::string& path, std::vector<DirectoryEntry>& entries, std::string& reason);
+// A shell wildcard pattern (*, ?, [...]) against a text; '*' also matches '/'.
+bool pattern_matches(const std::string& pattern, const std::string& text);
 bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);
 bool copy_file(const std::string& from, const std::string& to);
@@ -71,9 +96,16 @@ void copy_permissions(const std::string& from, const std::string& to);
 // past the run's end.
 constexpr std::size_t kInputBufferSlack = 64;
 
+// Why an input could not be opened: it is not there (or is a folder), or the
+// system refused it (its reason, such as "Permission denied", is kept).
+enum class OpenFailure { None, NotFound, Refused };
+
 struct InputFile {
     std::FILE* file = nullptr;
-    std::string path;                   // resolved path
+    std::string path;                   // resolved path; "" for standard input
+    OpenFailure failure = OpenFailure::None;
+    std::string failure_reason;         // the system's words for a refusal
+    bool in_memory = false;             // the buffer holds the whole input
     // Bytes read from the file; made on the first read, and left
     // uninitialised, so that its pages are touched only as far as a file
     // fills them (a run on a small file is mostly the program's start).
@@ -86,8 +118,12 @@ struct InputFile {
     ~InputFile();
 };
 // Opens the named file (DOS name rules) for reading; false when it cannot be
-// opened or is a directory.
+// opened or is a directory, with the cause in `failure`.
 bool open_input(InputFile& in, std::string_view name);
+// Standard input, read to its end at once (so that it can be read again
+// from its start); a keyboard types it in its usual line mode, ended by
+// Ctrl-D. Opening it again takes what has come since.
+bool open_standard_input(InputFile& in);
 void close_input(InputFile& in);
 // Starts again from the file's first byte.
 void rewind_input(InputFile& in);
@@ -153,7 +189,8 @@ inline void write_screen_byte(unsigned char byte) {
 bool screen_is_terminal();
 // Standard output as a printing stream ("the screen").
 OutputStream open_screen_stream();
-// Opens a file for writing ("w") or appending; false on failure.
+// Opens a file for writing ("w") or appending; false on failure. The name
+// "-" is standard output, taking the file's bytes as they are.
 bool open_file_stream(OutputStream& out, const std::string& name, bool append);
 // Opens the printer destination (TARVELON_PRINTER, else lp); false on failure.
 bool open_printer_stream(OutputStream& out);

@@ -213,4 +213,19 @@ bool get_environment(const char* name, std::string& value) {
     return true;
 }
 
+std::string user_config_dir() {
+    // The base directory must be absolute; a relative one is ignored, as
+    // the XDG base directory rules say.
+    std::string base;
+    if (get_environment("XDG_CONFIG_HOME", base) && !base.empty() && base[0] == '/') {
+        return base + "/tarvelon";
+    }
+    std::string home;
+    if (!get_environment("HOME", home) || home.empty() || home[0] != '/') return "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return (home == "/" ? "" : home) + "/.config/tarvelon";
+}
+
+bool keyboard_is_terminal() { return detail::terminal.stdin_tty; }
+
 }  // namespace tarvelon::platform

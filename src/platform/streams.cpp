@@ -262,8 +262,17 @@ OutputStream open_screen_stream() {
 }
 
 bool open_file_stream(OutputStream& out, const std::string& name, bool append) {
-    std::string path = resolve_name(name);
-    std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
+    std::string path = name == "-" ? "" : resolve_name(name);
+    std::FILE* f = nullptr;
+    if (name == "-") {
+        // What the screen holds goes out first, then the file's bytes.
+        flush_all();
+        int fd = ::dup(STDOUT_FILENO);
+        f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+        if (f == nullptr && fd >= 0) ::close(fd);
+    } else {
+        f = std::fopen(path.c_str(), append ? "ab" : "wb");
+    }
     if (f == nullptr) return false;
     out.kind = StreamKind::File;
     out.file = f;

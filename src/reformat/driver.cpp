@@ -21,7 +21,6 @@ namespace {
 using options::OutputTarget;
 using options::settings;
 
-constexpr const char* kOutputFile = "kav.txt";
 constexpr int kBannerCheckLength = 240;
 constexpr int kRuleLength = 61;
 
@@ -140,6 +139,7 @@ int read_answer() {
 // place; whatever fails, the source's text stays in one of the two files and
 // the message says which.
 void put_output_in_place(const BackupName& backup, const std::string& source) {
+    const std::string& output_file = options::output_file_name();
     if (platform::same_file(backup.path, source)) {
         say("\nSome error occurred. Output is in \"kav.txt\".\n");
         return;
@@ -151,7 +151,7 @@ void put_output_in_place(const BackupName& backup, const std::string& source) {
         say("\nSome error occurred. Output is in \"kav.txt\".\n");
         return;
     }
-    if (!platform::rename_file(kOutputFile, source) && !platform::copy_file(kOutputFile, source)) {
+    if (!platform::rename_file(output_file, source) && !platform::copy_file(output_file, source)) {
         if (platform::rename_file(backup.path, source)) {
             say("\nSome error occurred. Output is in \"kav.txt\".\n");
         } else {
@@ -166,12 +166,15 @@ void put_output_in_place(const BackupName& backup, const std::string& source) {
 void closing_dialogue() {
     const std::string given = settings.current_file_name;
     const std::string source = scan::input_path();
+    // Standard input has no file for the result to take the place of, and
+    // an output file the command line named is where the user wants it:
+    // either way the result stays where it was written.
+    const bool result_stays = source.empty() || !settings.output_file.empty();
     std::size_t dot = options::extension_dot(given);
-    if (dot == std::string::npos) {
+    if (dot == std::string::npos && !result_stays) {
         say("Error-" + given + ", " + given + "\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
-    BackupName backup = make_backup_name(given, source, dot);
     put_char('\n');
     put_char('\n');
     if (settings.output_target != OutputTarget::File) return;
@@ -180,6 +183,11 @@ void closing_dialogue() {
         platform::end_run(platform::kExitOutputFailed);
     }
     if (options::printing_requested()) return;
+    if (result_stays) {
+        say("\nOk. The output is in the file \"" + options::output_file_name() + "\".\n");
+        return;
+    }
+    BackupName backup = make_backup_name(given, source, dot);
     ask_to_rename(backup, given);
     int key = read_answer();
     if (scan::to_upper(key) != 'Y') {

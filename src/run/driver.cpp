@@ -101,33 +101,41 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+// The code of a run that got to its end: an option that was not recognised
+// comes first, then a named input that could not be found or read.
+int end_of_run_code(bool command_line) {
+    if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
+    if (input_missing()) return platform::kExitInputMissing;
+    return platform::kExitNormal;
+}
+
 int drive_run(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     options::set_up_config_path();
     options::set_defaults();
-    if (words.empty()) {
+    bool command_line = !words.empty();
+    if (!command_line) {
         run_dialog_path();
     } else {
-        if (words[0] == "--help" || words[0] == "--version") {
-            options::print_usage(words[0] == "--version");
-            return platform::kExitNormal;
-        }
         options::use_command_line(words);
         settings.use_italics = 1;
         settings.output_choice = options::kChoiceNone;
         take_environment_lists();
     }
     options::parse_options();
+    // The long options after the names must be in force before the settings
+    // are completed.
+    std::vector<std::string> file_words = options::take_file_words();
     complete_settings();
     platform::console_set_text_colour(7);
     platform::console_clear();
-    if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
+    if (file_words.empty()) return end_of_run_code(command_line);
     platform::write_error("\nHit ESC to abort it.\n");
     if (!settings.profile.init_codes.empty() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
-    build_file_list();
+    build_file_list(file_words);
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
     output::send_code(settings.profile.final_codes);
@@ -136,7 +144,7 @@ int drive_run(int argc, char** argv) {
         return platform::kExitOutputFailed;
     }
     if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
-    return platform::kExitNormal;
+    return end_of_run_code(command_line);
 }
 
 }  // namespace

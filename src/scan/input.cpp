@@ -15,6 +15,15 @@ bool open_input_file(std::string_view name) {
     return platform::open_input(input, name);
 }
 
+bool open_standard_input() {
+    forget_branch_plan();
+    return platform::open_standard_input(input);
+}
+
+bool input_not_found() { return input.failure == platform::OpenFailure::NotFound; }
+
+const std::string& input_refusal() { return input.failure_reason; }
+
 void close_input_file() {
     forget_branch_plan();
     platform::close_input(input);

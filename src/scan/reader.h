@@ -15,6 +15,12 @@ namespace tarvelon::scan {
 // Opens a file (DOS name rules) as the current input, in place of the one
 // before; false when it cannot be opened.
 bool open_input_file(std::string_view name);
+// Standard input as the current input.
+bool open_standard_input();
+// Why the last open failed: the file is not there, or the system refused it
+// (for the reason given).
+bool input_not_found();
+const std::string& input_refusal();
 void close_input_file();
 // Every reader takes its bytes from here: the next byte 0-255, or -1 at the
 // end of the file.
