@@ -209,6 +209,44 @@ std::vector<LineRange> finish(Planner& p) {
     return joined;
 }
 
+// The bytes that some rule looks at in each state, once a line has begun;
+// the others pass a run at a time. A CR is never among the bytes taken.
+const RunStops kCodeStops = run_stops(std::string_view("\n\\\"'/*#{}"));
+const RunStops kStringStops = run_stops(std::string_view("\n\\\""));
+const RunStops kCharStops = run_stops(std::string_view("\n\\'"));
+const RunStops kBlockStops = run_stops(std::string_view("\n\\/"));
+const RunStops kLineStops = run_stops(std::string_view("\n\\"));
+
+const RunStops& stops_for(LexState lex) {
+    switch (lex) {
+        case LexState::Code: return kCodeStops;
+        case LexState::String: return kStringStops;
+        case LexState::CharConst: return kCharStops;
+        case LexState::BlockComment: return kBlockStops;
+        case LexState::LineComment: return kLineStops;
+    }
+    return kCodeStops;
+}
+
+// Takes the bytes, as take would one by one.
+void take_all(Planner& p, std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        bool plain = !p.escape && !p.at_line_start &&
+                     (p.word_state == WordState::None || p.word_state == WordState::Done);
+        if (plain) {
+            std::size_t n = count_until_stop(bytes.data() + i, bytes.size() - i, stops_for(p.lex));
+            if (n > 0) {
+                p.previous = static_cast<unsigned char>(bytes[i + n - 1]);
+                p.taken_on_line = true;
+                i += n;
+                continue;
+            }
+        }
+        take(p, static_cast<unsigned char>(bytes[i++]));
+    }
+}
+
 void install(std::vector<LineRange> ranges) {
     plan.ranges = std::move(ranges);
     any_shadowed_line = !plan.ranges.empty();
@@ -218,11 +256,13 @@ void install(std::vector<LineRange> ranges) {
 
 std::vector<LineRange> shadowed_ranges(std::string_view text) {
     Planner planner;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        int c = static_cast<unsigned char>(text[i]);
-        // A CR directly before a line end is dropped, as the reader drops it.
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        take(planner, c);
+    // A CR directly before a line end is dropped, as the reader drops it.
+    while (!text.empty()) {
+        std::size_t cr = text.find('\r');
+        if (cr == std::string_view::npos) cr = text.size();
+        take_all(planner, text.substr(0, cr));
+        if (cr < text.size() && (cr + 1 == text.size() || text[cr + 1] != '\n')) take(planner, '\r');
+        text.remove_prefix(cr < text.size() ? cr + 1 : cr);
     }
     return finish(planner);
 }
@@ -238,7 +278,7 @@ void plan_branches() {
         // before a line end; the byte reader takes the CR and what follows.
         std::size_t n = bytes.find('\r');
         if (n == std::string_view::npos) n = bytes.size();
-        for (std::size_t i = 0; i < n; ++i) take(planner, static_cast<unsigned char>(bytes[i]));
+        take_all(planner, bytes.substr(0, n));
         skip_input(n);
         if (n > 0) continue;
         int c = read_input_byte();
