@@ -70,3 +70,54 @@ TEST(XrefBranches, ShadowedNamesStayInTheIndex) {
 
 }  // namespace
 }  // namespace tarvelon::test
+
+#include "scan/branches.h"
+#include "xref/table.h"
+#include "xref_fixture.h"
+
+namespace tarvelon::xref {
+namespace {
+
+// The scanner alone, fed as a printout feeds it, with a plan put in place.
+class ShadowedScan : public SymbolTableTest {
+protected:
+    void TearDown() override {
+        scan::forget_branch_plan();
+        SymbolTableTest::TearDown();
+    }
+    static std::vector<std::string> callees(const std::string& name) {
+        std::vector<std::string> names;
+        for (const SymbolNode* n : find_symbol(name)->callees) names.push_back(n->name);
+        return names;
+    }
+};
+
+TEST_F(ShadowedScan, NoNestingOrCallsFromAShadowedLine) {
+    scan::use_branch_plan({{6, 6}});
+    set_scan_line(1);
+    feed("void f(int x)\n{\n#ifdef A\n    if (x) {\n#else\n    if (!g(x)) {\n#endif\n        h();\n    }\n}\n"
+         "void k(void) { h(); }\n");
+    EXPECT_EQ(callees("f"), std::vector<std::string>{"h"});
+    EXPECT_EQ(callees("k"), std::vector<std::string>{"h"});
+    EXPECT_EQ(find_symbol("h")->usage->kind, kCalledOften);
+    // g is named on its line, as a function, but called by no one.
+    EXPECT_EQ(find_symbol("g")->usage->kind, kUncalledFunction);
+    EXPECT_EQ(find_symbol("g")->usage->entries.back().number, 6);
+}
+
+// The ')' that ends a shadowed line does not stand before the next one: no
+// old-style body begins at the #endif, which would take the last name
+// before the branch for a function's definition.
+TEST_F(ShadowedScan, TheCharacterBeforeTheBranchComesBack) {
+    scan::use_branch_plan({{3, 3}});
+    set_scan_line(1);
+    feed("int x;\n#if 0\nint old(void)\n#endif\nint main(void) { run(); }\n");
+    EXPECT_EQ(callees("main"), std::vector<std::string>{"run"});
+    EXPECT_TRUE(find_symbol("old")->callees.empty());
+    for (const char* name : {"x", "old"}) {
+        for (const UsageEntry& e : find_symbol(name)->usage->entries) EXPECT_FALSE(e.definition) << name;
+    }
+}
+
+}  // namespace
+}  // namespace tarvelon::xref
