@@ -193,8 +193,8 @@ void take(Planner& p, int c) {
 
 std::vector<LineRange> finish(Planner& p) {
     // A text that ends with a line end has no line after it.
-    int last = p.taken_on_line || p.escape ? p.line : p.line - 1;
-    if (p.taken_on_line) end_line(p, p.line);
+    int last = p.previous == '\n' ? p.line - 1 : p.line;
+    if (p.taken_on_line) end_line(p, last);
     while (!p.groups.empty()) close_group(p, last);
     std::sort(p.shadowed.begin(), p.shadowed.end(),
               [](const LineRange& a, const LineRange& b) { return a.first < b.first; });

@@ -676,6 +676,11 @@ void fail_allocations_from(int n) { scanner.allocations_until_failure = n; }
 void set_module(int module) { scanner.module = module; }
 
 void reset_symbol_scan(bool per_file) {
+    // Leaving a shadowed branch, as set_scan_line leaves it.
+    if (scanner.shadowed && scanner.state == ScanState::Idle) {
+        scanner.previous_nonblank = scanner.previous_before_shadow;
+    }
+    scanner.shadowed = false;
     scanner.state = ScanState::Idle;
     scanner.name.length = 0;
     scanner.brace_depth = 0;
@@ -689,8 +694,6 @@ void reset_symbol_scan(bool per_file) {
     scanner.list_parens = 0;
     scanner.list_closed = false;
     scanner.body_pending = false;
-    if (scanner.shadowed) scanner.previous_nonblank = scanner.previous_before_shadow;
-    scanner.shadowed = false;
     if (per_file || symbol_table.nodes.count != 0) return;
     enter_keywords_and_exclusions();
 }
@@ -820,7 +823,8 @@ void set_scan_line(int line) {
     if (shadowed == scanner.shadowed) return;
     if (shadowed) {
         scanner.previous_before_shadow = scanner.previous_nonblank;
-    } else {
+    } else if (scanner.state == ScanState::Idle) {
+        // A name or number that goes on keeps its own last character.
         scanner.previous_nonblank = scanner.previous_before_shadow;
     }
     scanner.shadowed = shadowed;

@@ -145,9 +145,11 @@ def shadowed_ranges(data):
             balance = resolve(group, shadowed)
             if groups:
                 groups[-1].branches[-1][2] += balance
+    # A text that ends with a line end has no line after it.
+    last = line - 1 if data.endswith(b"\n") else line
     while groups:
         group = groups.pop()
-        group.close_branch(line)
+        group.close_branch(last)
         balance = resolve(group, shadowed)
         if groups:
             groups[-1].branches[-1][2] += balance

@@ -296,7 +296,8 @@ class Scanner:
         shadowed = any(first <= n <= last for first, last in self.shadowed_lines)
         if shadowed and not self.shadowed:
             self.prev_before_shadow = self.prev_nonblank
-        elif self.shadowed and not shadowed:
+        elif self.shadowed and not shadowed and self.state == IDLE:
+            # A name or number that goes on keeps its own last character.
             self.prev_nonblank = self.prev_before_shadow
         self.shadowed = shadowed
 
@@ -307,7 +308,7 @@ class Scanner:
         self.prev_before_list = 32
         self.prev_before_ident = 32
         self.body_waiting = False
-        if self.shadowed:
+        if self.shadowed and self.state == IDLE:
             self.prev_nonblank = self.prev_before_shadow
         self.shadowed = False
         self.state = IDLE
@@ -837,7 +838,13 @@ def title(out, name, opts):
 
 
 def with_extension(name):
-    return name if "." in name else name + ".c"
+    """The default extension is added, unless the name without one is a
+    file and none with the extension stands beside it."""
+    if "." in os.path.basename(name):
+        return name
+    if os.path.isfile(name) and not os.path.exists(name + ".c"):
+        return name
+    return name + ".c"
 
 
 def main(argv):
