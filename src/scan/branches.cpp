@@ -1,6 +1,9 @@
 #include "scan/branches.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +12,7 @@
 
 namespace tarvelon::scan {
 
-bool any_shadowed_line = false;
+bool branch_plan::any_shadowed_line = false;
 
 namespace {
 
@@ -210,16 +213,44 @@ std::vector<LineRange> finish(Planner& p) {
 }
 
 // The bytes that some rule looks at in each state, once a line has begun;
-// the others pass a run at a time. A CR is never among the bytes taken.
-const RunStops kCodeStops = run_stops(std::string_view("\n\\\"'/*#{}"));
-const RunStops kStringStops = run_stops(std::string_view("\n\\\""));
-const RunStops kCharStops = run_stops(std::string_view("\n\\'"));
-const RunStops kBlockStops = run_stops(std::string_view("\n\\/"));
-const RunStops kLineStops = run_stops(std::string_view("\n\\"));
+// the others pass a run at a time. A CR is never among the bytes taken. A
+// '*' matters only right after a '/', where it is looked at alone. Outside
+// every group neither braces nor a '#' within a line count for anything: a
+// group begins on a line of its own.
+#if defined(__SSE2__)
+// Sixteen bytes of text compared with each stop at once.
+using Bytes16 = char __attribute__((vector_size(16)));
+#endif
 
-const RunStops& stops_for(LexState lex) {
+// The bytes that some rule looks at, as a table and, where sixteen bytes
+// are compared at once, each repeated over a vector (unused places repeat
+// the first byte).
+struct StateStops {
+    RunStops table;
+#if defined(__SSE2__)
+    Bytes16 each[8];
+#endif
+};
+
+StateStops make_stops(std::string_view bytes) {
+    StateStops stops{};
+    stops.table = run_stops(bytes);
+#if defined(__SSE2__)
+    for (std::size_t k = 0; k < 8; ++k) std::memset(&stops.each[k], bytes[k < bytes.size() ? k : 0], sizeof(Bytes16));
+#endif
+    return stops;
+}
+
+const StateStops kCodeStops = make_stops("\n\\\"'/#{}");
+const StateStops kCodeStopsOutside = make_stops("\n\\\"'/");
+const StateStops kStringStops = make_stops("\n\\\"");
+const StateStops kCharStops = make_stops("\n\\'");
+const StateStops kBlockStops = make_stops("\n\\/");
+const StateStops kLineStops = make_stops("\n\\");
+
+const StateStops& stops_for(LexState lex, bool in_group) {
     switch (lex) {
-        case LexState::Code: return kCodeStops;
+        case LexState::Code: return in_group ? kCodeStops : kCodeStopsOutside;
         case LexState::String: return kStringStops;
         case LexState::CharConst: return kCharStops;
         case LexState::BlockComment: return kBlockStops;
@@ -228,28 +259,192 @@ const RunStops& stops_for(LexState lex) {
     return kCodeStops;
 }
 
-// Takes the bytes, as take would one by one.
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// How many bytes come before the first stop.
+std::size_t count_until(const char* text, std::size_t size, const StateStops& stops) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    const Bytes16* each = stops.each;
+    while (n + 16 <= size) {
+        Bytes16 v;
+        std::memcpy(&v, text + n, 16);
+        Bytes16 hit = (v == each[0]) | (v == each[1]) | (v == each[2]) | (v == each[3]) | (v == each[4]) |
+                      (v == each[5]) | (v == each[6]) | (v == each[7]);
+        auto mask = static_cast<unsigned>(__builtin_ia32_pmovmskb128(hit));
+        if (mask != 0) return n + static_cast<std::size_t>(std::countr_zero(mask));
+        n += 16;
+    }
+#endif
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    while (n < size && !stops.table[bytes[n]]) ++n;
+    return n;
+}
+
+// The blanks and tabs that the bytes begin with, counted eight at a time:
+// the indentation of a line is often long.
+std::size_t leading_blanks(const char* text, std::size_t size) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020;
+    constexpr std::uint64_t kTabs = 0x0909090909090909;
+    constexpr std::uint64_t kLow = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    std::size_t n = 0;
+    while (n + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, text + n, 8);
+        // A byte of b is 0 where the text holds a blank, of t where a tab.
+        std::uint64_t b = word ^ kBlanks;
+        std::uint64_t t = word ^ kTabs;
+        std::uint64_t blank = (b - kLow) & ~b & kHigh;
+        std::uint64_t tab = (t - kLow) & ~t & kHigh;
+        std::uint64_t other = ~(blank | tab) & kHigh;
+        if (other != 0) {
+            if constexpr (std::endian::native == std::endian::little) return n + std::countr_zero(other) / 8;
+            break;
+        }
+        n += 8;
+    }
+    while (n < size && is_blank(text[n])) ++n;
+    return n;
+}
+
+// Takes the bytes, as take would one by one. Most of a text is runs of
+// bytes that no rule looks at, line ends of lines without a directive,
+// indentation, braces, quotes and slashes: these are taken here, and take
+// has the rest (a backslash and what follows it, a directive's word, a
+// line's first byte when it is a '#').
 void take_all(Planner& p, std::string_view bytes) {
+    const char* text = bytes.data();
+    const std::size_t size = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        bool plain = !p.escape && !p.at_line_start &&
-                     (p.word_state == WordState::None || p.word_state == WordState::Done);
-        if (plain) {
-            std::size_t n = count_until_stop(bytes.data() + i, bytes.size() - i, stops_for(p.lex));
-            if (n > 0) {
-                p.previous = static_cast<unsigned char>(bytes[i + n - 1]);
+    while (i < size) {
+        auto c = static_cast<unsigned char>(text[i]);
+        bool plain = !p.escape && (p.word_state == WordState::None || p.word_state == WordState::Done);
+        if (!plain) {
+            take(p, c);
+            ++i;
+            continue;
+        }
+        if (p.at_line_start) {
+            if (is_blank(text[i])) {
+                std::size_t n = leading_blanks(text + i, size - i);
+                p.previous = static_cast<unsigned char>(text[i + n - 1]);
                 p.taken_on_line = true;
                 i += n;
                 continue;
             }
+            if (c == '#' || c == '\n') {
+                take(p, c);
+                ++i;
+                continue;
+            }
+            // The line's first text, which no rule at a line's start needs.
+            p.at_line_start = false;
         }
-        take(p, static_cast<unsigned char>(bytes[i++]));
+        int before = p.previous;
+        switch (p.lex) {
+            case LexState::Code:
+                switch (c) {
+                    case '\n': break;
+                    case '{':
+                    case '}':
+                        if (!p.preprocessor && !p.groups.empty()) {
+                            p.groups.back().branches.back().balance += c == '{' ? 1 : -1;
+                        }
+                        p.previous = c;
+                        p.taken_on_line = true;
+                        ++i;
+                        continue;
+                    case '"':
+                        p.lex = LexState::String;
+                        p.previous = c;
+                        p.taken_on_line = true;
+                        ++i;
+                        continue;
+                    case '\'':
+                        p.lex = LexState::CharConst;
+                        p.previous = c;
+                        p.taken_on_line = true;
+                        ++i;
+                        continue;
+                    case '/':
+                        if (before == '/') p.lex = LexState::LineComment;
+                        p.previous = c;
+                        p.taken_on_line = true;
+                        ++i;
+                        continue;
+                    case '*':
+                        if (before == '/') p.lex = LexState::BlockComment;
+                        p.previous = c;
+                        p.taken_on_line = true;
+                        ++i;
+                        continue;
+                    case '#':
+                        p.preprocessor = true;
+                        p.previous = c;
+                        p.taken_on_line = true;
+                        ++i;
+                        continue;
+                    default: break;
+                }
+                break;
+            case LexState::String:
+                if (c == '"') {
+                    p.lex = LexState::Code;
+                    p.previous = c;
+                    ++i;
+                    continue;
+                }
+                break;
+            case LexState::CharConst:
+                if (c == '\'') {
+                    p.lex = LexState::Code;
+                    p.previous = c;
+                    ++i;
+                    continue;
+                }
+                break;
+            case LexState::BlockComment:
+                if (c == '/') {
+                    if (before == '*') p.lex = LexState::Code;
+                    p.previous = c;
+                    ++i;
+                    continue;
+                }
+                break;
+            case LexState::LineComment: break;
+        }
+        if (c == '\n' && p.word_state == WordState::None) {
+            // A line end of a line without a directive.
+            p.previous = c;
+            p.line += 1;
+            if (p.lex != LexState::BlockComment) p.lex = LexState::Code;
+            p.preprocessor = false;
+            p.taken_on_line = false;
+            p.at_line_start = p.lex == LexState::Code;
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '\n') {
+            take(p, c);
+            ++i;
+            continue;
+        }
+        // A run up to the next byte that some rule looks at; after a '/' in
+        // program text the next byte is looked at alone, as it may be a '*'.
+        std::size_t n = p.lex == LexState::Code && before == '/'
+                            ? 1
+                            : count_until(text + i, size - i, stops_for(p.lex, !p.groups.empty()));
+        if (n == 0) n = 1;
+        p.previous = static_cast<unsigned char>(text[i + n - 1]);
+        p.taken_on_line = true;
+        i += n;
     }
 }
 
 void install(std::vector<LineRange> ranges) {
     plan.ranges = std::move(ranges);
-    any_shadowed_line = !plan.ranges.empty();
+    branch_plan::any_shadowed_line = !plan.ranges.empty();
 }
 
 }  // namespace
@@ -293,7 +488,7 @@ void use_branch_plan(std::vector<LineRange> ranges) { install(std::move(ranges))
 
 void forget_branch_plan() { install({}); }
 
-bool line_is_shadowed_slowly(int line) {
+bool branch_plan::line_is_shadowed(int line) {
     const std::vector<LineRange>& ranges = plan.ranges;
     auto after = std::upper_bound(ranges.begin(), ranges.end(), line,
                                   [](int l, const LineRange& r) { return l < r.first; });

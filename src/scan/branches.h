@@ -33,16 +33,23 @@ struct LineRange {
 std::vector<LineRange> shadowed_ranges(std::string_view text);
 
 // Reads the current input file from its start, plans its shadowed lines and
-// leaves the input at its start again. A file that cannot be read twice (a
-// pipe) has none. Opening another input forgets the plan.
+// leaves the input at its start again. Standard input is held whole and
+// read again; a named pipe, which cannot be, has no shadowed line. Opening
+// or closing an input forgets the plan.
 void plan_branches();
 // Puts a plan in place directly (tests; a text without a file).
 void use_branch_plan(std::vector<LineRange> ranges);
 void forget_branch_plan();
 
-bool line_is_shadowed_slowly(int line);
-// True when the line of the current input lies in a shadowed branch.
+// True when the line of the current input lies in a shadowed branch. The
+// printouts ask at every brace and the scanner at every line: most files
+// have no such line, and the question is then answered inline.
+namespace branch_plan {
 extern bool any_shadowed_line;
-inline bool line_is_shadowed(int line) { return any_shadowed_line && line_is_shadowed_slowly(line); }
+bool line_is_shadowed(int line);
+}  // namespace branch_plan
+inline bool line_is_shadowed(int line) {
+    return branch_plan::any_shadowed_line && branch_plan::line_is_shadowed(line);
+}
 
 }  // namespace tarvelon::scan

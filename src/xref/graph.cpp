@@ -50,20 +50,42 @@ std::vector<GraphNode> graph_nodes(const ShownCalls& shown) {
     return nodes;
 }
 
-// A blank inside a quoted text stays a blank: it is never made part of a tab.
-void emit_quoted_text(std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != ' ') continue;
-        output::emit_text(text.substr(start, i - start));
-        if (i < text.size()) output::emit_literal_blank();
-        start = i + 1;
+// A line of the graph, made whole and written at once. The blanks inside a
+// quoted file name stay blanks: they are never made part of a tab.
+struct GraphLine {
+    std::string text;
+    std::size_t quoted_from = 0;      // where such a name stands in the text
+    std::size_t quoted_to = 0;
+    void start() {
+        text.clear();
+        quoted_from = quoted_to = 0;
     }
-}
+    void quoted(std::string_view name) {
+        quoted_from = text.size();
+        text += name;
+        quoted_to = text.size();
+    }
+    void write() const {
+        std::string_view all = text;
+        if (all.substr(quoted_from, quoted_to - quoted_from).find(' ') == std::string_view::npos) {
+            output::emit_text(all);
+            return;
+        }
+        output::emit_text(all.substr(0, quoted_from));
+        for (char c : all.substr(quoted_from, quoted_to - quoted_from)) {
+            if (c == ' ') {
+                output::emit_literal_blank();
+            } else {
+                output::emit_char(static_cast<unsigned char>(c));
+            }
+        }
+        output::emit_text(all.substr(quoted_to));
+    }
+};
 
-std::string json_string(std::string_view text) {
+void append_json_string(std::string& out, std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
+    out += '"';
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
@@ -77,13 +99,12 @@ std::string json_string(std::string_view text) {
             out += ch;
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
-// In a DOT label a backslash begins an escape of its own: it is doubled,
-// and a control character cannot stand in it.
-std::string dot_escaped(std::string_view text) {
-    std::string out;
+// In a DOT string a backslash begins an escape of its own: it is doubled,
+// and a control character cannot stand in a label.
+void append_dot_escaped(std::string& out, std::string_view text) {
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
@@ -95,56 +116,78 @@ std::string dot_escaped(std::string_view text) {
             out += ch;
         }
     }
-    return out;
 }
 
-std::string dot_string(std::string_view text) { return "\"" + dot_escaped(text) + "\""; }
+void append_dot_string(std::string& out, std::string_view text) {
+    out += '"';
+    append_dot_escaped(out, text);
+    out += '"';
+}
 
 void write_json(const std::vector<GraphNode>& nodes) {
-    output::emit_text("{\"functions\": [");
+    GraphLine line;
+    line.start();
+    line.text = "{\"functions\": [";
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const GraphNode& g = nodes[i];
-        output::emit_text(i == 0 ? "\n  {\"name\": " : ",\n  {\"name\": ");
-        output::emit_text(json_string(g.node->name));
-        output::emit_text(", \"file\": ");
+        line.text += i == 0 ? "\n" : ",\n";
+        line.write();
+        line.start();
+        line.text += "  {\"name\": ";
+        append_json_string(line.text, g.node->name);
+        line.text += ", \"file\": ";
         if (g.defined) {
-            emit_quoted_text(json_string(g.file));
+            std::string file;
+            append_json_string(file, g.file);
+            line.quoted(file);
         } else {
-            output::emit_text("null");
+            line.text += "null";
         }
-        output::emit_text(", \"line\": ");
-        output::emit_text(g.defined ? std::to_string(g.line) : "null");
-        output::emit_text(", \"calls\": [");
+        line.text += ", \"line\": ";
+        line.text += g.defined ? std::to_string(g.line) : "null";
+        line.text += ", \"calls\": [";
         for (std::size_t k = 0; k < g.calls->size(); ++k) {
-            if (k > 0) output::emit_text(", ");
-            output::emit_text(json_string((*g.calls)[k]->name));
+            if (k > 0) line.text += ", ";
+            append_json_string(line.text, (*g.calls)[k]->name);
         }
-        output::emit_text("]}");
+        line.text += "]}";
     }
-    output::emit_text(nodes.empty() ? "]}\n" : "\n]}\n");
+    line.text += nodes.empty() ? "]}\n" : "\n]}\n";
+    line.write();
 }
 
 void write_dot(const std::vector<GraphNode>& nodes) {
     output::emit_text("digraph calls {\n");
+    GraphLine line;
     for (const GraphNode& g : nodes) {
-        output::emit_text("    ");
-        output::emit_text(dot_string(g.node->name));
+        line.start();
+        line.text += "    ";
+        append_dot_string(line.text, g.node->name);
         if (g.defined) {
             // The name above the place of the definition.
-            output::emit_text(" [label=");
-            emit_quoted_text("\"" + dot_escaped(g.node->name) + "\\n" +
-                             dot_escaped(g.file + ":" + std::to_string(g.line)) + "\"");
-            output::emit_char(']');
+            std::string label = "\"";
+            append_dot_escaped(label, g.node->name);
+            label += "\\n";
+            append_dot_escaped(label, g.file);
+            label += ':';
+            label += std::to_string(g.line);
+            label += '"';
+            line.text += " [label=";
+            line.quoted(label);
+            line.text += ']';
         }
-        output::emit_text(";\n");
+        line.text += ";\n";
+        line.write();
     }
     for (const GraphNode& g : nodes) {
         for (const SymbolNode* callee : *g.calls) {
-            output::emit_text("    ");
-            output::emit_text(dot_string(g.node->name));
-            output::emit_text(" -> ");
-            output::emit_text(dot_string(callee->name));
-            output::emit_text(";\n");
+            line.start();
+            line.text += "    ";
+            append_dot_string(line.text, g.node->name);
+            line.text += " -> ";
+            append_dot_string(line.text, callee->name);
+            line.text += ";\n";
+            line.write();
         }
     }
     output::emit_text("}\n");
