@@ -8,7 +8,7 @@
 _tarvelon_long_options="--box --quick --no-braces --side --normal --number
 --extra-lines --index --index-excluding --tree --tree-modules --callers
 --depth= --start= --graph= --format
---format= --screen --file --output= --no-wait --ascii --colour --colour=
+--format= --screen --file --output= --html --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
 --help --version"
 

@@ -237,16 +237,9 @@ std::string config_text() {
 }
 
 // The new file is written beside the old one and put in its place only
-// when it is whole, so a failed write never leaves a truncated KAV.BAT.
-void save_text(const std::string& text) {
-    std::string target = platform::resolve_name(config.path);
-    std::string temporary = target + ".new";
-    platform::OutputStream out;
-    if (!platform::open_file_stream(out, temporary, false)) return;
-    platform::write_stream(out, text);
-    bool written = platform::close_stream(out);
-    if (!written || !platform::rename_file(temporary, target)) platform::remove_file(temporary);
-}
+// when it is whole, so a failed write never leaves a truncated KAV.BAT; a
+// KAV.BAT that is a link stays one, and the file keeps its mode.
+void save_text(const std::string& text) { platform::save_text_file(platform::resolve_name(config.path), text); }
 
 std::string folder_of(const std::string& path) {
     std::size_t slash = path.find_last_of('/');

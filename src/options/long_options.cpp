@@ -26,6 +26,8 @@ void send_output_to(std::string_view name) {
 void choose_graph(std::string_view form) {
     settings.call_graph = form == "dot" ? CallGraph::Dot : CallGraph::Json;
 }
+// The printouts, the tree and the index as one HTML document.
+void make_html_document(std::string_view) { settings.document = DocumentKind::Html; }
 
 void show_help(std::string_view) {
     print_usage(false);
@@ -68,6 +70,9 @@ const LongOption kLongOptions[] = {
     {.name = "file", .short_form = "/F", .help = "output to the file kav.txt"},
     {.name = "output", .letter = 'o', .takes = Takes::Value, .sets = Sets::Action,
      .action = send_output_to, .value_name = "FILE", .help = "output to FILE, as /F writes kav.txt"},
+    {.name = "html", .sets = Sets::Action, .action = make_html_document,
+     .help = "one HTML document of the printouts, the tree and the index: to standard output with /S, "
+             "into FILE with -o, else into kav.html"},
     {.name = "no-wait", .short_form = "/!", .help = "never wait for the printer"},
     {.name = "ascii", .short_form = "/A", .help = "ASCII box characters, no printer codes"},
     {.name = "colour", .takes = Takes::OptionalValue, .form = ValueForm::Digit, .short_form = "/C",

@@ -14,6 +14,8 @@ enum class OutputTarget { Printer, Screen, File };
 
 // The call graph written in place of the call tree.
 enum class CallGraph { None, Dot, Json };
+// A document made from the printouts in place of their text.
+enum class DocumentKind { None, Html, Pdf };
 
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
@@ -101,6 +103,8 @@ struct Settings {
     CallGraph call_graph = CallGraph::None;
 
     PrinterProfile profile;
+
+    DocumentKind document = DocumentKind::None;
 };
 
 extern Settings settings;

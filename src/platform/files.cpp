@@ -147,42 +147,10 @@ bool pattern_matches(const std::string& pattern, const std::string& text) {
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool rename_file(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr) return false;
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (out == nullptr) {
-        std::fclose(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        if (std::fwrite(buffer, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::ferror(in)) ok = false;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
-}
-
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-void copy_permissions(const std::string& from, const std::string& to) {
-    struct stat st;
-    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
 }
 
 InputFile::~InputFile() { close_input(*this); }
@@ -202,6 +170,7 @@ bool open_input(InputFile& in, std::string_view name) {
         return false;
     }
     in.path = path;
+    detail::fill_identity(::fileno(in.file), in.identity);
     return true;
 }
 
@@ -249,6 +218,7 @@ std::size_t input_size_hint(const InputFile& in) {
 void close_input(InputFile& in) {
     if (in.file != nullptr) std::fclose(in.file);
     in.file = nullptr;
+    in.identity = FileIdentity{};
     in.next = 0;
     in.end = 0;
     in.failure = OpenFailure::None;

@@ -734,6 +734,7 @@ void reset_printout() {
 }
 
 void box_printout() {
+    output::tell_part_begun(output::PartKind::BoxListing);
     scan::plan_branches();
     put_ring('\n');
     scan::read_all(placing_stops, run_limit, place_run,

@@ -45,6 +45,9 @@ void finish_line_end() {
 // A line that reaches the line width goes on on the next output line.
 void cut_full_line() {
     if (normal.column < settings.line_width) return;
+    // An extra line after the break would stand inside the line a document
+    // joins again: it is told only without them.
+    if (!settings.extra_lines) output::tell_line_continued();
     output::emit_char('\n');
     finish_line_end();
 }
@@ -149,6 +152,7 @@ void normal_printout() {
     // The cross-reference follows the branches that keep the nesting.
     if (normal.scanning) scan::plan_branches();
     xref::set_scan_line(1);
+    if (normal.printing) output::tell_part_begun(output::PartKind::NormalListing);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
     // A comment left open at the end of the file is closed for the next output.

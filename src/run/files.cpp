@@ -222,8 +222,11 @@ void build_file_list(const std::vector<std::string>& words) {
 
 bool open_file_and_output(int slot) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
-    bool opened = options::is_standard_input(slot) ? scan::open_standard_input()
-                                                   : scan::open_input_file(settings.current_file_name);
+    // kav.tmp is read back through the handle its writing left, never by
+    // its name, which another run in the same directory may have taken.
+    bool opened = slot == kTempFileSlot           ? scan::open_kept_input_file(output::intermediate_file())
+                  : options::is_standard_input(slot) ? scan::open_standard_input()
+                                                     : scan::open_input_file(settings.current_file_name);
     if (!opened) {
         if (scan::input_not_found()) {
             platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
@@ -248,7 +251,8 @@ bool open_file_and_output(int slot) {
     output::emit_char('\n');
     if (!to_screen) platform::write_error("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
-    output::tell_file_begun(settings.current_file_name);
+    // The printout of a reformatted file is still that file's in a document.
+    if (slot != kTempFileSlot) output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
     return true;

@@ -41,4 +41,8 @@ void rewind_input() { platform::rewind_input(input); }
 
 const std::string& input_path() { return input.path; }
 
+const platform::FileIdentity& input_identity() { return input.identity; }
+
+bool open_kept_input_file(const platform::KeptFile& kept) { return platform::open_kept_input(input, kept); }
+
 }  // namespace tarvelon::scan

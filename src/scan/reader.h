@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace tarvelon::scan {
 
 // ---- The current input file ---------------------------------------------------
@@ -35,6 +37,12 @@ std::size_t input_size_hint();
 void rewind_input();
 // The path the input's name resolved to (for the reformatter's renames).
 const std::string& input_path();
+// The current input file as it was opened: the reformatter puts its text in
+// place of that file only while the name still holds it unchanged.
+const platform::FileIdentity& input_identity();
+// Opens a complete file of the program's own (kav.tmp) as the current input,
+// through the handle the output kept on it.
+bool open_kept_input_file(const platform::KeptFile& kept);
 // Back to the start of the run: no input file open, nothing pushed back.
 void reset_reader();
 

@@ -199,6 +199,7 @@ void print_call_graph() {
     ShownCalls shown = walk_call_tree();
     std::vector<GraphNode> nodes = graph_nodes(shown);
     // A program reads the graph whole: no page ends inside it.
+    output::tell_part_begun(output::PartKind::Tree);
     output::hold_page_ends(true);
     if (settings.call_graph == options::CallGraph::Json) {
         write_json(nodes);

@@ -115,11 +115,11 @@ void start_node_line(SymbolNode& node) {
 // (it calls itself, or is called back), or any other.
 void write_name(SymbolNode& node, std::size_t depth) {
     if (!tree.writing) return;
-    if (depth > 0 && &node == tree.root) {
-        output::emit_text("(" + node.name + ")");
-    } else {
-        output::emit_word(node.name);
-    }
+    bool root_again = depth > 0 && &node == tree.root;
+    if (root_again) output::emit_char('(');
+    output::tell_name_follows(output::NameRole::TreeFunction, node.name);
+    output::emit_word(node.name);
+    if (root_again) output::emit_char(')');
 }
 
 void write_uncalled_note() {
@@ -393,6 +393,7 @@ bool definition_of(const SymbolNode& node, int& module, int& line) {
 
 void print_call_tree() {
     tree = TreeState{};
+    output::tell_part_begun(output::PartKind::Tree);
     output::start_new_page();
     output::emit_text("\n\n\n");
     draw_asked_trees();
