@@ -1,9 +1,9 @@
 // The call graph, for Graphviz (DOT) or for the user's own scripts (JSON):
 // the functions the call tree shows and the calls it draws, each from the
 // caller to the callee, whichever way the tree is turned.
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "options/file_list.h"
@@ -29,22 +29,20 @@ struct GraphNode {
     const std::vector<SymbolNode*>* calls;
 };
 
-const std::vector<SymbolNode*> kNoCalls;
-
 std::vector<GraphNode> graph_nodes(const ShownCalls& shown) {
-    std::unordered_set<const SymbolNode*> in_graph(shown.functions.begin(), shown.functions.end());
+    std::vector<const SymbolNode*> functions(shown.functions.begin(), shown.functions.end());
+    std::sort(functions.begin(), functions.end(),
+              [](const SymbolNode* a, const SymbolNode* b) { return compare_names(a->name, b->name) < 0; });
     std::vector<GraphNode> nodes;
-    for (const SymbolNode* node : nodes_in_name_order()) {
-        if (in_graph.count(node) == 0) continue;
-        GraphNode g{node, false, {}, 0, &kNoCalls};
+    nodes.reserve(functions.size());
+    for (const SymbolNode* node : functions) {
+        GraphNode g{node, false, {}, 0, &shown.calls_of(node)};
         int module = 0;
         g.defined = definition_of(*node, module, g.line);
         if (g.defined) {
             g.file = options::file_name(module);
             if (g.file.find('.') == std::string::npos) g.file += ".c";
         }
-        auto calls = shown.calls.find(node);
-        g.calls = calls == shown.calls.end() ? &kNoCalls : &calls->second;
         nodes.push_back(std::move(g));
     }
     return nodes;

@@ -161,7 +161,7 @@ bool draw_node_line(SymbolNode& node, std::size_t depth, bool named) {
         return false;
     }
     record.kind = kDrawn;
-    if (tree.record != nullptr) tree.record->calls[&node] = node.callees;
+    if (tree.record != nullptr) tree.record->expanded.insert(&node);
     return true;
 }
 
@@ -182,7 +182,7 @@ bool draw_caller_line(SymbolNode& node, std::size_t depth) {
     if (tree.record != nullptr) {
         // Another tree may have drawn the same callers already.
         for (SymbolNode* caller : found->second) {
-            std::vector<SymbolNode*>& calls = tree.record->calls[caller];
+            std::vector<SymbolNode*>& calls = tree.record->gathered[caller];
             if (std::find(calls.begin(), calls.end(), &node) == calls.end()) calls.push_back(&node);
         }
     }
@@ -409,7 +409,7 @@ ShownCalls walk_call_tree() {
     tree = TreeState{};
     // A function's calls in the order of its callee list, however the walk
     // came upon them.
-    for (auto& [node, calls] : shown.calls) {
+    for (auto& [node, calls] : shown.gathered) {
         const std::vector<SymbolNode*>& list = node->callees;
         if (calls.size() < 2 || calls == list) continue;
         std::unordered_map<const SymbolNode*, std::size_t> place;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "xref/table.h"
@@ -12,10 +13,19 @@ namespace tarvelon::xref {
 struct ShownCalls {
     // Every function the tree shows, in the order it first shows each.
     std::vector<SymbolNode*> functions;
-    // The functions each one calls, among the lines the tree draws, in the
-    // order of its callee list; a function the tree shows without drawing
-    // anything under it calls none here.
-    std::unordered_map<const SymbolNode*, std::vector<SymbolNode*>> calls;
+    // The functions the tree draws whole, their callee lists under them.
+    std::unordered_set<const SymbolNode*> expanded;
+    // The calls the tree turned round draws, gathered for each caller in
+    // the order of its callee list.
+    std::unordered_map<const SymbolNode*, std::vector<SymbolNode*>> gathered;
+    // The functions one calls among the lines drawn: none for a function the
+    // tree shows without drawing anything under it.
+    const std::vector<SymbolNode*>& calls_of(const SymbolNode* node) const {
+        static const std::vector<SymbolNode*> kNone;
+        if (expanded.count(node) != 0) return node->callees;
+        auto found = gathered.find(node);
+        return found == gathered.end() ? kNone : found->second;
+    }
 };
 
 // Walks the trees exactly as print_call_tree draws them (the callers' tree
