@@ -42,6 +42,7 @@ struct OutputChannel {
     int out_column = 0;
     int pending_blanks = 0;
     int page_line = 0;
+    bool pages_held = false;      // a document is being written whole
     bool comment_font = false;
     bool show_progress_on = false;
     int progress_count = 0;
@@ -326,7 +327,7 @@ bool compressing_blanks() {
 bool count_line_end() {
     channel.pending_blanks = 0;
     channel.out_column = 0;
-    if (stream_is_temp()) return false;
+    if (stream_is_temp() || channel.pages_held) return false;
     channel.page_line += 1;
     if (channel.page_line < settings.page_length) return false;
     channel.page_line = 0;
@@ -336,7 +337,8 @@ bool count_line_end() {
 // A line end on the screen that does not end the page needs no page rule:
 // it may go into the screen's buffer with the text before it.
 bool plain_screen_line_end() {
-    return settings.output_target == OutputTarget::Screen && channel.page_line + 1 < settings.page_length;
+    return settings.output_target == OutputTarget::Screen &&
+           (channel.pages_held || channel.page_line + 1 < settings.page_length);
 }
 
 // Blanks, line ends and whatever follows held blanks: the compression, the
@@ -1088,6 +1090,8 @@ int page_line() { return channel.page_line; }
 void set_page_line(int n) { channel.page_line = n; }
 
 void start_new_page() { channel.page_line = settings.page_length; }
+
+void hold_page_ends(bool held) { channel.pages_held = held; }
 
 void set_comment_font_flag(bool on) { channel.comment_font = on; }
 
