@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "  /Pn list        line-end text\n"
     "  /P/* list       comment-font codes\n"
     "  /P*/ list       codes back from the comment font\n"
+    "  --charset=NAME  the character set of the outputs but the printer:\n"
+    "                  utf-8 or cp437 (default: the locale's)\n"
     "  --              end of the options\n"
     "  --help          this text\n"
     "  --version       the version\n";
@@ -103,7 +105,9 @@ void step_over() {
 // word, when its number was taken from this one.
 void not_recognised(std::size_t letter_pos, const std::string& before = "") {
     std::string shown = before + (letter_pos < source.text.size() ? source.text.substr(letter_pos) : "");
-    platform::write_error("I don't recognise option '/" + shown + "'.\n");
+    platform::write_error("I don't recognise option '/");
+    platform::write_error_name(shown);
+    platform::write_error("'.\n");
     std::size_t pos = letter_pos;
     while (pos < source.text.size()) {
         int c = char_at(pos);
@@ -360,6 +364,48 @@ bool word_ends_options() {
     return !source.text.empty() && source.text[0] == '/' && platform::file_exists(source.text);
 }
 
+// The character set of every output but the printer: --charset=NAME, or
+// --charset NAME.
+bool option_charset(std::string_view value) {
+    if (platform::choose_character_set(value)) return true;
+    platform::write_error("I don't know the character set \"");
+    platform::write_error_name(value);
+    platform::write_error("\": --charset takes utf-8 or cp437.\n");
+    return true;
+}
+
+// Options of a word each, "--NAME=VALUE" or "--NAME VALUE", on the command
+// line only. False when the word is none of them.
+bool take_long_option() {
+    struct LongOption {
+        std::string_view name;
+        bool (*apply)(std::string_view value);
+    };
+    static constexpr LongOption kLongOptions[] = {
+        {"--charset", option_charset},
+    };
+    if (!source.from_command_line || source.option_cursor != 0) return false;
+    const std::string_view word = source.text;
+    for (const LongOption& option : kLongOptions) {
+        if (!word.starts_with(option.name)) continue;
+        std::string_view rest = word.substr(option.name.size());
+        std::string value;
+        if (rest.empty()) {
+            if (source.words_left > 0) {
+                take_next_word();
+                value = source.text;
+            }
+        } else if (rest[0] == '=') {
+            value = rest.substr(1);
+        } else {
+            continue;
+        }
+        source.option_cursor = source.text.size();
+        return option.apply(value);
+    }
+    return false;
+}
+
 }  // namespace
 
 void use_command_line(const std::vector<std::string>& words) {
@@ -401,6 +447,7 @@ void parse_options() {
         int c = current_char();
         if (c != '/' && c != '-') return;
         if (source.option_cursor == 0 && word_ends_options()) return;
+        if (c == '-' && take_long_option()) continue;
         ++source.option_cursor;
         std::size_t letter_pos = source.option_cursor;
         int letter = upper(current_char());

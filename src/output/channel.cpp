@@ -40,6 +40,18 @@ struct OutputChannel {
     char* line_room = nullptr;
     char* line_text = nullptr;
     Sink* sink = nullptr;         // the output, when it is not text
+    // The stream output goes to writes the program's characters converted;
+    // the program's characters and source text then go out differently.
+    bool converting = false;
+    // Source text is counted in the columns of its characters rather than
+    // a column a byte: in converted text, and in a sink's.
+    bool measuring = false;
+    // Output takes a way of its own: to a sink, converted or measured. One
+    // test on the paths that every character takes.
+    bool diverted = false;
+    // The bytes of a character not yet complete, whose columns wait for the
+    // rest of it.
+    platform::ColumnCount columns;
 };
 
 OutputChannel channel;
@@ -176,6 +188,8 @@ void open_output_file(const std::string& input_path, const std::string& source_p
     if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
+void settle_character_set();
+
 // Waits for the printer; true when the user sent the output elsewhere.
 bool wait_for_printer() {
     if (printer_ready() || settings.ignore_printer_status) return false;
@@ -210,12 +224,14 @@ bool make_output_ready(const std::string& input_path, const std::string& source_
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.file == nullptr) channel.printer_tried = false;
+    settle_character_set();
     return redirected;
 }
 
 void start_progress(bool on) {
     channel.progress_count = 0;
-    channel.show_progress_on = on;
+    // Only someone at a terminal watches the count go up.
+    channel.show_progress_on = on && platform::error_is_terminal();
 }
 
 namespace {
@@ -230,6 +246,7 @@ bool compressing_blanks() {
 bool count_line_end() {
     channel.pending_blanks = 0;
     channel.out_column = 0;
+    if (channel.diverted) [[unlikely]] channel.columns = platform::ColumnCount{};
     if (stream_is_temp()) return false;
     channel.page_line += 1;
     if (channel.page_line < settings.page_length) return false;
@@ -287,6 +304,55 @@ void emit_line_break();
 
 bool to_sink() { return channel.sink != nullptr; }
 
+// ---- Converted and measured output: the program's characters in the
+// terminal's character set, source text counted in the columns of its
+// characters. The paths for plain text serve whatever holds only bytes
+// below 0x80, whose columns are its bytes; the rest takes the general ones.
+
+// The columns of source text, a character that began in the text before
+// included; in measured output only.
+int text_columns(std::string_view s) { return platform::count_text_columns(channel.columns, s); }
+
+// Whether source text goes out measured and is not all of one column a
+// byte: the plain paths cannot take it.
+bool needs_measuring(std::string_view s) {
+    return channel.measuring && (platform::columns_pending(channel.columns) || !platform::is_plain_text(s));
+}
+
+// Columns of a character cut short: they are counted before the next blank
+// or program character, which begins no character of the source.
+void settle_columns() {
+    if (platform::columns_pending(channel.columns)) channel.out_column += platform::finish_columns(channel.columns);
+}
+
+// Whether the stream output goes to now converts the program's characters.
+// A printer gets code page 437 and its codes; so does a file made for one:
+// kav.txt for the print spooler, and, unless the user chose the character
+// set, kav.txt written with the codes of a laser or dot matrix profile,
+// which choose a printer's character set. The reformatted text that a
+// printout follows is measured as the printout's output will be.
+bool stream_converts() {
+    if (!platform::converts_program_chars()) return false;
+    OutputTarget target = settings.output_target;
+    if (target == OutputTarget::File && writing_temp_file()) target = settings.print_target;
+    switch (target) {
+        case OutputTarget::Screen: return true;
+        case OutputTarget::Printer: return false;
+        case OutputTarget::File: break;
+    }
+    if (settings.output_choice == options::kChoiceSpooler) return false;
+    bool printer_codes = settings.printer_kind == options::kPrinterLaser ||
+                         settings.printer_kind == options::kPrinterDotMatrix;
+    return platform::character_set_chosen() || !printer_codes;
+}
+
+void settle_character_set() {
+    channel.converting = !to_sink() && stream_converts();
+    channel.measuring = channel.converting || (to_sink() && platform::converts_program_chars());
+    channel.diverted = to_sink() || channel.converting || channel.measuring;
+    channel.columns = platform::ColumnCount{};
+}
+
 void sink_line_end() {
     check_escape();
     bool page_ended = count_line_end();
@@ -297,7 +363,7 @@ void sink_line_end() {
 void sink_piece(std::string_view s, TextKind kind) {
     if (s.empty()) return;
     check_escape_for(static_cast<int>(s.size()));
-    channel.out_column += static_cast<int>(s.size());
+    channel.out_column += channel.measuring && kind == TextKind::Source ? text_columns(s) : static_cast<int>(s.size());
     channel.sink->text(s, kind);
 }
 
@@ -325,11 +391,34 @@ void sink_char(int c, TextKind kind) {
 
 }  // namespace
 
-void use_sink(Sink* sink) { channel.sink = sink; }
+void use_sink(Sink* sink) {
+    channel.sink = sink;
+    settle_character_set();
+}
+
+namespace {
+
+// emit_char in measured output: a byte of a character of several counts
+// its columns with the last of them.
+[[gnu::noinline]] void emit_measured_char(int c) {
+    check_escape();
+    channel.out_column += platform::count_columns(channel.columns, static_cast<unsigned char>(c));
+    if (c != ' ' && c != '\n' && channel.pending_blanks == 0) {
+        write_byte(c);
+        return;
+    }
+    emit_special_char(c);
+}
+
+}  // namespace
 
 void emit_char(int c) {
-    if (to_sink()) [[unlikely]] {
-        sink_char(c, TextKind::Source);
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_char(c, TextKind::Source);
+        } else {
+            emit_measured_char(c);
+        }
         return;
     }
     check_escape();
@@ -358,9 +447,12 @@ int columns_to_tab_stop() {
 
 void emit_blanks(int n) {
     if (n <= 0) return;
-    if (to_sink()) [[unlikely]] {
-        sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
+            return;
+        }
+        settle_columns();
     }
     int stop = settings.output_tab_size;
     if (!compressing_blanks() || stop <= 0) {
@@ -394,9 +486,12 @@ void emit_blanks(int n) {
 
 void emit_word(std::string_view text) {
     if (text.empty()) return;
-    if (to_sink()) [[unlikely]] {
-        sink_text(text, TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(text, TextKind::Source);
+            return;
+        }
+        if (channel.measuring) channel.out_column += text_columns(text) - static_cast<int>(text.size());
     }
     check_escape_for(static_cast<int>(text.size()));
     channel.out_column += static_cast<int>(text.size());
@@ -409,9 +504,12 @@ void emit_word(std::string_view text) {
 }
 
 void emit_literal_blank() {
-    if (to_sink()) [[unlikely]] {
-        sink_char(' ', TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_char(' ', TextKind::Source);
+            return;
+        }
+        settle_columns();
     }
     check_escape();
     channel.out_column += 1;
@@ -663,14 +761,26 @@ void finish_line_text(char* room, char* text, std::size_t n) {
 
 }  // namespace
 
-void line_text_written(std::size_t n) { finish_line_text(channel.line_room, channel.line_text, n); }
+void line_text_written(std::size_t n) {
+    if (channel.measuring) [[unlikely]] {
+        int columns = text_columns(std::string_view(channel.line_text, n));
+        channel.out_column += columns - static_cast<int>(n);
+    }
+    finish_line_text(channel.line_room, channel.line_text, n);
+}
 
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
 void emit_line_text(std::string_view s) {
-    if (to_sink()) [[unlikely]] {
-        sink_text(s, TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(s, TextKind::Source);
+            return;
+        }
+        if (needs_measuring(s)) {
+            emit_text(s);
+            return;
+        }
     }
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
@@ -689,7 +799,8 @@ void emit_line_text(std::string_view s) {
 // blanks held before it and the line end go into the screen's buffer
 // together, when the line end is a plain one that does not end a page.
 bool emit_line_text_and_end(std::string_view s) {
-    if (!plain_screen_line_end() || settings.output_tab_size < 999 || to_sink()) return false;
+    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
+    if (channel.diverted && (to_sink() || needs_measuring(s))) return false;
     std::size_t n = s.size();
     char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
     if (out == nullptr) return false;
@@ -706,6 +817,24 @@ bool emit_line_text_and_end(std::string_view s) {
 }
 
 namespace {
+
+// emit_text a word, a run of blanks or a line end at a time.
+void emit_text_in_words(std::string_view s) {
+    while (!s.empty()) {
+        std::size_t n = 0;
+        if (s[0] == '\n') {
+            emit_char('\n');
+            n = 1;
+        } else if (s[0] == ' ') {
+            while (n < s.size() && s[n] == ' ') ++n;
+            emit_blanks(static_cast<int>(n));
+        } else {
+            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
+            emit_word(s.substr(0, n));
+        }
+        s.remove_prefix(n);
+    }
+}
 
 void emit_line_break() {
     if (!plain_screen_line_end()) {
@@ -729,9 +858,15 @@ void emit_line_break() {
 
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
-    if (to_sink()) [[unlikely]] {
-        sink_text(s, TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(s, TextKind::Source);
+            return;
+        }
+        if (needs_measuring(s)) {
+            emit_text_in_words(s);
+            return;
+        }
     }
     // Most texts are a printout's line end.
     if (s.size() == 1 && s[0] == '\n') {
@@ -747,25 +882,22 @@ void emit_text(std::string_view s) {
         emit_to_screen(s, kNoLiteralBlank);
         return;
     }
-    while (!s.empty()) {
-        std::size_t n = 0;
-        if (s[0] == '\n') {
-            emit_char('\n');
-            n = 1;
-        } else if (s[0] == ' ') {
-            while (n < s.size() && s[n] == ' ') ++n;
-            emit_blanks(static_cast<int>(n));
-        } else {
-            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
-            emit_word(s.substr(0, n));
-        }
-        s.remove_prefix(n);
-    }
+    emit_text_in_words(s);
 }
 
 
+// Whether a cell's byte is one that measured output counts apart.
+bool cells_need_measuring(std::u16string_view s) {
+    if (!channel.measuring || platform::columns_pending(channel.columns)) return channel.measuring;
+    for (char16_t c : s) {
+        if ((c & 0x80) != 0) return true;
+    }
+    return false;
+}
+
 void emit_cells(std::u16string_view s, char16_t literal_blank) {
-    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0 && !to_sink()) {
+    bool plain = !channel.diverted || (!to_sink() && !cells_need_measuring(s));
+    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0 && plain) {
         emit_to_screen(s, literal_blank);
         return;
     }
@@ -783,6 +915,7 @@ void emit_cells(std::u16string_view s, char16_t literal_blank) {
 void send_code(std::string_view codes) {
     // A printer's codes mean nothing to a document.
     if (codes.empty() || to_sink()) return;
+    settle_columns();
     OutputStream* s = current_stream();
     if (s == nullptr) return;
     platform::write_stream(*s, codes, true);
@@ -801,25 +934,66 @@ void comment_font_off() {
     send_code(settings.profile.comment_off_codes);
 }
 
+namespace {
+
+// Characters of the program's own, none of them a blank, in their
+// converted form: each takes one column.
+void emit_converted(std::string_view s) {
+    check_escape_for(static_cast<int>(s.size()));
+    settle_columns();
+    channel.out_column += static_cast<int>(s.size());
+    write_held_blanks();
+    write_bytes(platform::converted_program_text(s));
+}
+
+}  // namespace
+
 void emit_program_char(int c) {
-    if (to_sink()) [[unlikely]] {
-        sink_char(c, TextKind::Program);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_char(c, TextKind::Program);
+            return;
+        }
+        if (channel.converting && c != ' ' && c != '\n') {
+            char ch = static_cast<char>(c);
+            emit_converted(std::string_view(&ch, 1));
+            return;
+        }
     }
     emit_char(c);
 }
 
 void emit_program_text(std::string_view s) {
-    if (to_sink()) [[unlikely]] {
-        sink_text(s, TextKind::Program);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(s, TextKind::Program);
+            return;
+        }
+        if (channel.converting) {
+            // The blanks between edges are blanks like any others.
+            while (!s.empty()) {
+                std::size_t n = s.find(' ');
+                if (n == std::string_view::npos) n = s.size();
+                if (n > 0) emit_converted(s.substr(0, n));
+                std::size_t blanks = n;
+                while (blanks < s.size() && s[blanks] == ' ') ++blanks;
+                emit_blanks(static_cast<int>(blanks - n));
+                s.remove_prefix(blanks);
+            }
+            return;
+        }
     }
     emit_line_text(s);
 }
 
-bool emit_program_text_and_end(std::string_view s) { return emit_line_text_and_end(s); }
+bool emit_program_text_and_end(std::string_view s) {
+    if (channel.converting) return false;
+    return emit_line_text_and_end(s);
+}
 
-bool program_text_plain() { return !to_sink(); }
+bool program_text_plain() { return !channel.diverted || (!to_sink() && !channel.converting); }
+
+bool source_in_characters() { return channel.measuring; }
 
 void tell_file_begun(std::string_view name) {
     if (to_sink()) channel.sink->file_begun(name);
@@ -916,7 +1090,7 @@ std::string_view next_progress_text(int count) {
 void show_progress() {
     if (!channel.show_progress_on) return;
     channel.progress_count += 1;
-    platform::write_error(next_progress_text(channel.progress_count));
+    platform::write_error_hint(next_progress_text(channel.progress_count));
 }
 
 int out_column() { return channel.out_column; }
@@ -939,7 +1113,9 @@ bool output_is_open() { return current_stream() != nullptr; }
 bool close_output_file() {
     OutputStream& f = written_file();
     if (f.kind != StreamKind::File) return true;
-    return platform::close_stream(f);
+    bool ok = platform::close_stream(f);
+    settle_character_set();
+    return ok;
 }
 
 bool close_all_outputs() {
@@ -993,6 +1169,7 @@ void reset_channel() {
         if (s->kind != StreamKind::None) platform::close_stream(*s);
     }
     channel = OutputChannel{};
+    settle_character_set();
     progress = ProgressText{};
     escape_countdown = 0;
 }

@@ -65,6 +65,11 @@ bool emit_program_text_and_end(std::string_view s);
 // text would (the text output in code page 437): a printout may then write
 // both in one piece.
 bool program_text_plain();
+// True while source text is measured in the columns of its characters
+// (platform::measure_char) rather than a column a byte: where the program's
+// characters are converted for the user's terminal and editors. It holds
+// for a file's whole printout.
+bool source_in_characters();
 
 // What the printouts tell of the structure they draw; the text output has
 // drawn it already and takes no notice, a sink may.

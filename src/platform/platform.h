@@ -5,6 +5,7 @@
 // files through these calls and nothing else.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -121,8 +122,7 @@ struct OutputStream {
     std::string path;
 };
 
-// Screen: standard output. Bytes pass through unchanged, except that a terminal
-// in a UTF-8 locale shows the code page 437 graphics as Unicode characters.
+// Screen: standard output. Bytes pass through unchanged.
 void write_screen(std::string_view bytes);
 namespace detail {
 // The free part of standard output's buffer: empty while messages wait to be
@@ -151,6 +151,7 @@ inline void write_screen_byte(unsigned char byte) {
     write_screen_byte_slowly(byte);
 }
 bool screen_is_terminal();
+bool error_is_terminal();
 // Standard output as a printing stream ("the screen").
 OutputStream open_screen_stream();
 // Opens a file for writing ("w") or appending; false on failure.
@@ -165,8 +166,82 @@ void write_stream_byte(OutputStream& out, unsigned char byte);
 bool close_stream(OutputStream& out);
 
 // Messages for the user: standard error, buffered, flushed before prompts.
+// The text is the program's own (code page 437, converted as the program's
+// characters are); a name or other text of the user's inside a message goes
+// out as its bytes stand.
 void write_error(std::string_view text);
+void write_error_name(std::string_view bytes);
+// A hint that only someone watching the terminal needs (the progress count,
+// which keys do what): left out when the error stream is a file or a pipe,
+// where it would only fill a log.
+void write_error_hint(std::string_view text);
 void flush_all();
+
+// ---- Character sets ------------------------------------------------------------
+//
+// The program's own characters (box edges, side bars, rules, the tree's lines,
+// its messages) are code page 437 values; source text is bytes. An output
+// writes the program's characters either as those bytes or converted to
+// UTF-8, the character set of the user's terminal and editors: the user's
+// choice (--charset, TARVELON_CHARSET) decides, else the locale's character
+// set. Source bytes pass unchanged either way; an output that converts
+// measures source text in UTF-8 characters (below).
+
+// Whether the outputs that are not the printer convert the program's
+// characters: the terminal, pipes and files, the error stream, the dialog.
+bool converts_program_chars();
+// Whether the user chose the character set (it then holds for every output
+// but the printer, files made for a printer included).
+bool character_set_chosen();
+// The user's choice by its name ("utf-8", "cp437"; any case); false, with
+// nothing chosen, for a name that is none of them.
+bool choose_character_set(std::string_view name);
+// Back to the choice of the environment and the locale.
+void forget_character_set_choice();
+// Program text in its converted form (valid up to the next call).
+std::string_view converted_program_text(std::string_view cp437);
+
+// ---- Source text in columns ------------------------------------------------------
+//
+// Where the program's characters are converted, source text is measured in
+// the columns its UTF-8 characters take on the terminal: the columns wcwidth
+// gives (two for East Asian wide characters, none for combining marks), and
+// one for each byte that begins no valid character. Only columns depend on
+// it: the bytes pass unchanged, and the program's character classes stay
+// those of single bytes.
+
+struct SourceChar {
+    int length;    // its bytes, at least 1
+    int columns;
+};
+// The character at the start of a text of `size` bytes (at least 1); a
+// character cut short by the text's end is no character.
+SourceChar measure_char(const char* text, std::size_t size);
+// The most bytes a character that begins with this byte can have (1 for a
+// byte that begins none).
+int most_char_bytes(unsigned char first);
+// The columns of a text.
+int measure_columns(std::string_view text);
+// Columns of bytes that come one at a time: a character's columns are
+// counted with its last byte, and when bytes turn out to make no character
+// each of them takes one.
+struct ColumnCount {
+    std::uint32_t code = 0;
+    int have = 0;
+    int need = 0;
+    unsigned char low = 0;      // the range of the second byte
+    unsigned char high = 0;
+};
+int count_columns(ColumnCount& count, unsigned char byte);
+// The columns of the bytes still waiting for the rest of a character, which
+// none will complete now; the count starts afresh.
+int finish_columns(ColumnCount& count);
+inline bool columns_pending(const ColumnCount& count) { return count.have != 0; }
+// The columns of a text that goes on from the bytes counted before it.
+int count_text_columns(ColumnCount& count, std::string_view text);
+// Whether every byte of a text is a character of one column by itself (all
+// of them below 0x80).
+bool is_plain_text(std::string_view text);
 
 // ---- Printer port --------------------------------------------------------------
 

@@ -165,12 +165,15 @@ void start_process(int argc, char** argv) {
     detail::terminal.stdout_tty = isatty(STDOUT_FILENO) != 0;
     detail::terminal.stderr_tty = isatty(STDERR_FILENO) != 0;
     detail::terminal.streams_apart = !same_open_file(STDOUT_FILENO, STDERR_FILENO);
+    // The locale says only whether the terminal is UTF-8; the program's
+    // own character classes never follow it.
+    bool locale_utf8 = false;
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
-        detail::terminal.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                                       std::strcmp(codeset, "utf8") == 0);
+        locale_utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     }
     std::setlocale(LC_CTYPE, "C");
+    detail::set_up_character_set(locale_utf8);
     detail::install_signal_handlers();
     if (detail::terminal.stdin_tty) detail::enter_raw_mode();
 }

@@ -12,6 +12,7 @@
 #include "print/run_state.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -46,7 +47,9 @@ struct Lookahead {
     // put back; a look at the bytes where they stand only counts them.
     std::vector<int> text;
     bool keep = false;
-    int size = 1;                  // the characters looked at, and a blank before them
+    int size = 1;                  // the columns looked at, and a blank before them
+    bool measured = false;         // the columns of the source's characters
+    platform::ColumnCount columns; // a character not yet complete
     int last = ' ';
     bool nonblank = false;
     bool newline = false;
@@ -59,11 +62,17 @@ struct Lookahead {
         nonblank = false;
         newline = false;
         width = 0;
+        columns = platform::ColumnCount{};
     }
     void add(int c) {
         if (keep) text.push_back(c);
-        size += 1;
+        size += measured && c >= 0 && c < 256 ? platform::count_columns(columns, static_cast<unsigned char>(c)) : 1;
         last = c;
+    }
+    // A run of bytes below 0x80 follows: a character cut short before it
+    // takes its columns.
+    void settle() {
+        if (measured) size += platform::finish_columns(columns);
     }
     void mark_close_brace() {
         last = kTextCloseBrace;
@@ -83,6 +92,7 @@ struct PlacingState {
     bool swallow_newline = false;
     bool escape = false;
     bool preprocessor = false;
+    bool measured = false;         // columns are those of the source's characters
     LexState lex = LexState::Code;
     int previous = ' ';
     int line_counter = 1;
@@ -253,6 +263,24 @@ const scan::RunStops kLookStringStops = scan::run_stops(std::string_view("\n\\\"
 const scan::RunStops kLookCharStops = scan::run_stops(std::string_view("\n\\'"));
 const scan::RunStops kLookLineStops = scan::run_stops(std::string_view("\n"));
 
+// The same stops with every byte of 0x80 and above, for measured text: a
+// run then has a column a byte.
+scan::RunStops with_high_bytes(scan::RunStops stops) {
+    for (std::size_t c = 0x80; c < 256; ++c) stops[c] = true;
+    return stops;
+}
+const scan::RunStops kMeasuredLookCodeStops = with_high_bytes(kLookCodeStops);
+const scan::RunStops kMeasuredLookStringStops = with_high_bytes(kLookStringStops);
+const scan::RunStops kMeasuredLookCharStops = with_high_bytes(kLookCharStops);
+const scan::RunStops kMeasuredLookLineStops = with_high_bytes(kLookLineStops);
+
+const scan::RunStops& look_stops(int quote) {
+    if (place.measured) {
+        return quote == 0 ? kMeasuredLookCodeStops : quote == '"' ? kMeasuredLookStringStops : kMeasuredLookCharStops;
+    }
+    return quote == 0 ? kLookCodeStops : quote == '"' ? kLookStringStops : kLookCharStops;
+}
+
 // A look at the bytes already read, where they stand: the bytes that no
 // rule of the look cares about are counted a run at a time.
 struct PeekSource {
@@ -268,6 +296,7 @@ struct PeekSource {
         std::size_t n = scan::count_until_stop(bytes.data() + seen, room, stops);
         if (n == 0) return {};
         std::string_view run = bytes.substr(seen, n);
+        la.settle();
         la.size += static_cast<int>(n);
         la.last = static_cast<unsigned char>(run.back());
         seen += n;
@@ -295,8 +324,7 @@ bool read_block_start(Lookahead& la, int limit, Source& src) {
     bool escaped = false;
     while (la.size < limit) {
         if (!escaped) {
-            const scan::RunStops& stops = quote == 0 ? kLookCodeStops : quote == '"' ? kLookStringStops : kLookCharStops;
-            std::string_view run = src.skip(la, stops, limit - la.size);
+            std::string_view run = src.skip(la, look_stops(quote), limit - la.size);
             if (!la.nonblank && holds_nonblank(run)) la.nonblank = true;
             if (la.size >= limit) break;
         }
@@ -333,7 +361,7 @@ bool read_block_start(Lookahead& la, int limit, Source& src) {
 template <typename Source>
 bool read_next_indentation(Lookahead& la, int limit, Source& src) {
     while (!la.newline && la.size < limit) {
-        src.skip(la, kLookLineStops, limit - la.size);
+        src.skip(la, place.measured ? kMeasuredLookLineStops : kLookLineStops, limit - la.size);
         if (la.size >= limit) break;
         int c = src.next();
         if (c == kLookStopped) return false;
@@ -363,6 +391,7 @@ bool read_next_indentation(Lookahead& la, int limit, Source& src) {
 template <typename Source>
 bool look_after_brace(Lookahead& la, int limit, bool keep_text, Source& src) {
     la.start(keep_text);
+    la.measured = place.measured;
     if (!read_block_start(la, limit, src)) return false;
     bool fits = la.last == kTextCloseBrace;
     if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, src);
@@ -451,7 +480,17 @@ const scan::RunStops kPlacingStopsAfterText = [] {
     return stops;
 }();
 
-const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText; }
+// In measured text the bytes of 0x80 and above are placed a character at a
+// time as well.
+const scan::RunStops kMeasuredPlacingStops = with_high_bytes(kPlacingStops);
+const scan::RunStops kMeasuredPlacingStopsAfterText = with_high_bytes(kPlacingStopsAfterText);
+
+const scan::RunStops& placing_stops() {
+    if (place.measured) [[unlikely]] {
+        return place.previous == '/' ? kMeasuredPlacingStops : kMeasuredPlacingStopsAfterText;
+    }
+    return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText;
+}
 
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
@@ -653,7 +692,35 @@ bool is_text_close_brace() {
     return true;
 }
 
+// A character of 0x80 or above in measured text, with the rest of its bytes:
+// it is placed whole at the columns it takes, and one that would reach past
+// the line width starts the next span of columns. No placing rule looks at
+// its bytes. Gives its last byte, or the brace that took its place.
+[[gnu::noinline]] int place_whole_char(int first) {
+    scan::WholeChar ch = scan::read_rest_of_char(first);
+    if (place.pending_brace) {
+        // The waiting brace takes its place: the character is read again.
+        for (int i = ch.length - 1; i >= 1; --i) scan::push_back_char(static_cast<unsigned char>(ch.bytes[i]));
+        return place_char(first);
+    }
+    place.escape = false;
+    if (ch.columns == 0) {
+        // A mark that combines with the character before it takes no column.
+        for (char byte : ch.text()) put_ring(static_cast<unsigned char>(byte));
+        place.swallow_newline = false;
+        return static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+    }
+    if (ch.columns > 1 && place.column + ch.columns >= settings.line_width) place.column = -1;
+    place_char(first);
+    for (int i = 1; i < ch.length; ++i) put_ring(static_cast<unsigned char>(ch.bytes[i]));
+    place.column += ch.columns - 1;
+    box::LineRecord& rec = ring.writing();
+    if (place.column > rec.right_most && counts_as_text(first)) rec.right_most = place.column;
+    return static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+}
+
 int place_source_char(int c) {
+    if (c >= 0x80 && c < 0x100 && place.measured) return place_whole_char(c);
     if (c == '}' && is_text_close_brace()) c = kTextCloseBrace;
     if (place.escape) return place_escaped(c);
     // Most characters that come one at a time are line ends.
@@ -729,6 +796,8 @@ void reset_printout() {
 }
 
 void box_printout() {
+    place.measured = output::source_in_characters();
+    ring.measured = place.measured;
     put_ring('\n');
     scan::read_all(placing_stops, run_limit, place_run,
                    [](int c) { place.previous = place_source_char(c); });

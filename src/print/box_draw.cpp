@@ -12,6 +12,7 @@
 #include "print/box_ring.h"
 #include "print/line_number.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -432,7 +433,37 @@ void after_printing(int c) {
     cut_full_line();
 }
 
-bool in_run(int c) { return is_drawn_plain(c); }
+bool in_run(int c) { return ring.is_plain_here(c); }
+
+// A character of 0x80 or above in measured text: the rest of its bytes
+// follow it in the ring, and it is printed whole, on the next output line
+// when it would reach past the line width.
+[[gnu::noinline]] void print_whole_char(int first) {
+    char bytes[4] = {static_cast<char>(first)};
+    const long long most = std::min<long long>(platform::most_char_bytes(static_cast<unsigned char>(first)), 1 + ring.held());
+    for (long long i = 1; i < most; ++i) bytes[i] = static_cast<char>(ring.at(ring.read + i - 1));
+    platform::SourceChar ch = platform::measure_char(bytes, static_cast<std::size_t>(most));
+    ring.read += ch.length - 1;
+    draw.escape = false;
+    if (ch.columns > 0 && draw.out_column > 0 && draw.out_column + ch.columns > settings.line_width) {
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+    std::string_view text(bytes, static_cast<std::size_t>(ch.length));
+    output::emit_line_text(text);
+    if (draw.lex == LexState::Code) {
+        if (feeding_scanner()) xref::scan_identifier_text(text);
+        last_significant = static_cast<unsigned char>(text.back());
+    }
+    draw.previous = static_cast<unsigned char>(text.back());
+    if (draw.comment_ends) {
+        draw.lex = LexState::Code;
+        draw.comment_ends = false;
+    }
+    draw.out_column += ch.columns;
+    cut_full_line();
+}
 
 // The blanks of a run that stand in a column of a box edge show the edge,
 // as print_space prints them; the text starts at the output column. The
@@ -609,6 +640,10 @@ namespace {
 // A character that some drawing rule looks at; kept out of line so that the
 // common plain character costs only a test.
 [[gnu::noinline]] void print_ruled(int c) {
+    if (c >= 0x80 && c < 0x100 && ring.measured) {
+        print_whole_char(c);
+        return;
+    }
     if (draw.escape) {
         draw.escape = false;
         if (c == '\n') {

@@ -18,6 +18,7 @@ using options::settings;
 struct NormalState {
     bool printing = false;
     bool scanning = false;      // the identifier scan wants the program text
+    bool measured = false;      // columns are those of the source's characters
     int column = 0;
     int line = 1;
     scan::PrintLexer lexer;
@@ -90,7 +91,36 @@ void switch_font(scan::LexEvent event) {
     if (event == scan::LexEvent::LineCommentEnd) output::comment_font_off();
 }
 
+// A character of several bytes, or of other than one column, in measured
+// text: it is printed whole, and goes on the next line when it would reach
+// past the line width. No rule looks at its bytes but the backslash's.
+[[gnu::noinline]] void handle_whole_char(int first) {
+    scan::WholeChar ch = scan::read_rest_of_char(first);
+    scan::LexEvent event = scan::apply_lex_rules(normal.lexer, first, scan::peek_char);
+    if (normal.printing) {
+        if (normal.column > 0 && normal.column + ch.columns > settings.line_width) {
+            output::emit_char('\n');
+            finish_line_end();
+        }
+        output::emit_line_text(ch.text());
+        normal.column += ch.columns;
+        cut_full_line();
+    } else {
+        output::check_escape();
+    }
+    for (char byte : ch.text()) {
+        if (normal.scanning && scan::is_program_text(normal.lexer, event)) {
+            xref::scan_identifier_char(static_cast<unsigned char>(byte));
+        }
+    }
+    normal.lexer.previous = static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+}
+
 void handle_char(int c) {
+    if (c >= 0x80 && normal.measured) {
+        handle_whole_char(c);
+        return;
+    }
     scan::LexEvent event = scan::LexEvent::Plain;
     if (c == '\t' && !normal.lexer.escaped) {
         expand_tab();
@@ -113,6 +143,13 @@ void handle_char(int c) {
 
 // The bytes that some rule looks at; the others go a run at a time.
 const scan::RunStops kNormalStops = scan::run_stops(std::string_view("\t\\\"'\n/*"));
+// In measured text the bytes of 0x80 and above are taken a character at a
+// time as well.
+const scan::RunStops kMeasuredNormalStops = [] {
+    scan::RunStops stops = kNormalStops;
+    for (std::size_t c = 0x80; c < 256; ++c) stops[c] = true;
+    return stops;
+}();
 
 // Characters that no rule looks at, as handle_char would take them one by
 // one. The run ends where the line is cut, so the cut is made after it.
@@ -145,9 +182,11 @@ void normal_printout() {
     normal = NormalState{};
     normal.printing = settings.print_normal != 0;
     normal.scanning = xref::symbol_scan_started();
+    normal.measured = output::source_in_characters();
     xref::set_scan_line(1);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
-    scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
+    scan::read_all([]() -> const scan::RunStops& { return normal.measured ? kMeasuredNormalStops : kNormalStops; },
+                   run_limit, take_run, handle_char);
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && output::comment_font()) output::comment_font_off();
 }

@@ -11,6 +11,7 @@
 #include "print/line_number.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -51,6 +52,7 @@ struct SideBarState {
     int mark_limit = 0;                     // no mark stands at this column or right of it
     int out_column = 0;
     int column = 0;                         // source column, for tab expansion
+    bool measured = false;                  // columns are those of the source's characters
     int line_counter = 1;
     LexState lex = LexState::Code;
     bool escape = false;
@@ -106,10 +108,32 @@ void settle_column(int k) {
     if (m == Mark::BottomLeft || m == Mark::Stub) set_mark(k, Mark::Space);
 }
 
+// The character of the line in a column, as the line is printed: control
+// characters take none, and a character of several columns stands in each
+// of them.
+[[gnu::noinline]] int measured_char_in_column(int column) {
+    const std::string& line = bar.line;
+    int at = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        auto c = static_cast<unsigned char>(line[i]);
+        if (c < 32) {
+            ++i;
+            continue;
+        }
+        platform::SourceChar ch = c < 0x80 ? platform::SourceChar{1, 1} : platform::measure_char(line.data() + i, line.size() - i);
+        if (column < at + ch.columns) return c;
+        at += ch.columns;
+        i += static_cast<std::size_t>(ch.length);
+    }
+    return ' ';
+}
+
 // The character of the line in a column; a column the line does not reach
 // is blank.
 int char_in_column(int column) {
-    if (column < 0 || static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
+    if (column < 0) return ' ';
+    if (bar.measured) return measured_char_in_column(column);
+    if (static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
     return static_cast<unsigned char>(bar.line[static_cast<std::size_t>(column)]);
 }
 
@@ -191,7 +215,7 @@ void print_piece(std::string_view piece) {
         piece = text;
     }
     output::emit_line_text(piece);
-    bar.out_column += static_cast<int>(piece.size());
+    bar.out_column += bar.measured ? platform::measure_columns(piece) : static_cast<int>(piece.size());
 }
 
 // The rest of a line right of every mark, a piece between font switches at
@@ -231,24 +255,26 @@ void print_line() {
     // the next font switch.
     std::string& margin = bar.margin;
     margin.clear();
+    int margin_columns = 0;
     // A piece of the margin is either marks (with the blanks between them)
     // or the line's own characters.
-    auto print_margin = [&margin] {
+    auto print_margin = [&margin, &margin_columns] {
         if (margin.empty()) return;
         if (bar.margin_marks) {
             output::emit_program_text(margin);
         } else {
             output::emit_line_text(margin);
         }
-        bar.out_column += static_cast<int>(margin.size());
+        bar.out_column += margin_columns;
         margin.clear();
+        margin_columns = 0;
     };
     while (true) {
         if (font < bar.fonts.size() && bar.fonts[font].at <= read) {
             print_margin();
             put_fonts_before(read, font);
         }
-        int column = bar.out_column + static_cast<int>(margin.size());
+        int column = bar.out_column + margin_columns;
         if (read >= size && column >= bar.next_bar) break;
         if (column >= bar.mark_limit) {
             print_margin();
@@ -269,8 +295,18 @@ void print_line() {
             print_margin();
             bar.margin_marks = mark;
         }
+        if (c >= 0x80 && bar.measured) {
+            // A character of several bytes covers the marks of all its columns.
+            platform::SourceChar ch = platform::measure_char(bar.line.data() + read - 1, size - (read - 1));
+            margin.append(bar.line, read - 1, static_cast<std::size_t>(ch.length));
+            read += static_cast<std::size_t>(ch.length - 1);
+            for (int k = 0; k < ch.columns; ++k) settle_column(column + k);
+            margin_columns += ch.columns;
+            continue;
+        }
         margin.push_back(static_cast<char>(mark ? mark_char(mark_at(column)) : c));
         settle_column(column);
+        margin_columns += 1;
     }
     print_margin();
     // Corners and stubs that the line did not reach are settled as well,
@@ -347,7 +383,25 @@ void handle_unescaped(int c) {
     finish(c);
 }
 
+// A character of 0x80 or above in measured text is stored whole, with the
+// columns it takes; no rule looks at its bytes.
+[[gnu::noinline]] void store_whole_char(int first) {
+    bar.escape = false;
+    scan::WholeChar ch = scan::read_rest_of_char(first);
+    bar.line.append(ch.text());
+    bar.column += ch.columns;
+    output::check_escape();
+    for (char byte : ch.text()) {
+        if (bar.lex == LexState::Code) xref::scan_identifier_char(static_cast<unsigned char>(byte));
+    }
+    bar.previous = static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+}
+
 void handle(int c) {
+    if (c >= 0x80 && bar.measured) {
+        store_whole_char(c);
+        return;
+    }
     if (bar.escape) {
         bar.escape = false;
         // An escaped newline still ends the printed line.
@@ -385,6 +439,13 @@ const scan::RunStops kSideBarStops = [] {
     for (int c = 0; c < 32; ++c) stops[static_cast<std::size_t>(c)] = true;
     return stops;
 }();
+// In measured text the bytes of 0x80 and above are taken a character at a
+// time as well.
+const scan::RunStops kMeasuredSideBarStops = [] {
+    scan::RunStops stops = kSideBarStops;
+    for (std::size_t c = 0x80; c < 256; ++c) stops[c] = true;
+    return stops;
+}();
 
 // Characters that no rule looks at, stored as store and finish would store
 // them one by one.
@@ -407,7 +468,9 @@ void reset_sidebar_run() { bar = SideBarState{}; }
 
 void sidebar_printout() {
     start_file();
-    scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
+    bar.measured = output::source_in_characters();
+    scan::read_all([]() -> const scan::RunStops& { return bar.measured ? kMeasuredSideBarStops : kSideBarStops; },
+                   run_limit, store_run, handle);
     if (!bar.line.empty() || !bar.fonts.empty()) print_line();
     if (output::comment_font()) output::comment_font_off();
 }

@@ -12,7 +12,8 @@ using options::settings;
 
 int width() { return settings.line_width; }
 
-int length_of(const Cells& t) { return static_cast<int>(t.size()); }
+// A comment line's length in columns, as it will stand in the output.
+int length_of(const Cells& t) { return columns_of(t.view()); }
 
 bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
 

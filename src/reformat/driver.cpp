@@ -48,7 +48,7 @@ bool banner_present() {
 void write_banner() {
     const int width = settings.line_width;
     const std::string& name = settings.current_file_name;
-    const int length = static_cast<int>(name.size());
+    const int length = rf.measured ? platform::measure_columns(name) : static_cast<int>(name.size());
     const int lead = std::max(0, (width - length) / 2 - 3);
     // The end run always keeps enough "=" for the check to find it again.
     const int tail = std::max(4, width - 7 - lead - length);
@@ -116,14 +116,21 @@ BackupName make_backup_name(const std::string& given, const std::string& opened,
     return backup;
 }
 
+// The program's texts and the names of the user's files go to the error
+// stream apart: only the program's own characters are converted.
 void say(const std::string& text) { platform::write_error(text); }
+void say_name(const std::string& name) { platform::write_error_name(name); }
 
 void ask_to_rename(const BackupName& backup, const std::string& given) {
     const std::string rule(kRuleLength, '\xC4');
     say("\n\n" + rule + "\n");
     say("Reformatting has been completed. Do you want me to rename\n");
-    say("the original \"" + backup.shown + "\" and name the output as \n");
-    say("\"" + given + "\"?\n");
+    say("the original \"");
+    say_name(backup.shown);
+    say("\" and name the output as \n");
+    say("\"");
+    say_name(given);
+    say("\"?\n");
     say(rule + "\n");
     say("( )\r(");
 }
@@ -145,7 +152,9 @@ void put_output_in_place(const BackupName& backup, const std::string& source) {
         return;
     }
     if (platform::file_exists(backup.path) && platform::remove_file(backup.path)) {
-        say("\nAn old copy of \"" + backup.shown + "\" has been deleted.\n");
+        say("\nAn old copy of \"");
+        say_name(backup.shown);
+        say("\" has been deleted.\n");
     }
     if (!platform::rename_file(source, backup.path)) {
         say("\nSome error occurred. Output is in \"kav.txt\".\n");
@@ -155,8 +164,9 @@ void put_output_in_place(const BackupName& backup, const std::string& source) {
         if (platform::rename_file(backup.path, source)) {
             say("\nSome error occurred. Output is in \"kav.txt\".\n");
         } else {
-            say("\nSome error occurred. Output is in \"kav.txt\", the original in \"" +
-                backup.shown + "\".\n");
+            say("\nSome error occurred. Output is in \"kav.txt\", the original in \"");
+            say_name(backup.shown);
+            say("\".\n");
         }
         return;
     }
@@ -168,7 +178,11 @@ void closing_dialogue() {
     const std::string source = scan::input_path();
     std::size_t dot = options::extension_dot(given);
     if (dot == std::string::npos) {
-        say("Error-" + given + ", " + given + "\a ()\n");
+        say("Error-");
+        say_name(given);
+        say(", ");
+        say_name(given);
+        say("\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
     BackupName backup = make_backup_name(given, source, dot);

@@ -13,6 +13,7 @@
 #include "options/settings.h"
 #include "reformat/state.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 
@@ -169,6 +170,35 @@ int read_char(bool keep_tab);
     return kEnd;
 }
 
+// The column counts a byte a column. In measured text a tab's stop is found
+// from the columns of the characters before it: their bytes since the tab
+// or line start before are counted again, and the difference taken off.
+[[gnu::noinline]] void correct_tab_column() {
+    const std::size_t tab = reader.pos - 1;
+    std::size_t start = tab;
+    bool high = false;
+    while (start > 0 && reader.cells[start - 1] != '\n' && reader.cells[start - 1] != '\t') {
+        --start;
+        high = high || reader.cells[start] >= 0x80;
+    }
+    if (!high) return;
+    int as_bytes = 0;
+    int as_characters = 0;
+    platform::ColumnCount count;
+    for (std::size_t i = start; i < tab; ++i) {
+        int c = reader.cells[i];
+        if (c < 30) {
+            // A control character takes no column, and ends any character begun.
+            as_characters += platform::finish_columns(count);
+            continue;
+        }
+        as_bytes += 1;
+        as_characters += platform::count_columns(count, static_cast<unsigned char>(c));
+    }
+    as_characters += platform::finish_columns(count);
+    reader.column -= as_bytes - as_characters;
+}
+
 // Control characters: Ctrl-Z ends the input, a newline starts a column count
 // and a tab is expanded; the rest pass unchanged and move no column.
 [[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
@@ -185,6 +215,7 @@ int read_char(bool keep_tab);
         return kEnd;
     }
     if (c == '\t') {
+        if (rf.measured) [[unlikely]] correct_tab_column();
         int next_stop = (reader.column / options::input_tab_size() + 1) * options::input_tab_size();
         if (keep_tab) {
             reader.column = next_stop;

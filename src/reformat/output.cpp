@@ -3,6 +3,7 @@
 // too long for the line width.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "options/settings.h"
 #include "reformat/state.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 
 namespace tarvelon::reformat {
@@ -42,8 +44,67 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
 // constants and comments are hard spaces.
 bool is_break_blank(char16_t c) { return c == ' '; }
 
+// ---- Measured text: the columns of a line are those of its characters,
+// and a character of several bytes is never cut. Out of line: text of one
+// column a cell takes none of this.
+
+// The characters of cells one after the other, with the column each starts in.
+struct ColumnWalk {
+    std::u16string_view cells;
+    std::size_t at;
+    int column = 0;
+    // Steps over the character at `at`.
+    void step() {
+        char16_t c = cells[at];
+        if (c < 0x80 || c > 0xFF) {
+            ++at;
+            ++column;
+            return;
+        }
+        char bytes[4];
+        std::size_t n = 0;
+        while (n < 4 && at + n < cells.size() && cells[at + n] <= 0xFF) {
+            bytes[n] = static_cast<char>(cells[at + n]);
+            ++n;
+        }
+        platform::SourceChar ch = platform::measure_char(bytes, n);
+        at += static_cast<std::size_t>(ch.length);
+        column += ch.columns;
+    }
+};
+
+// The columns of the cells from `from` to `to`.
+int columns_between(std::size_t from, std::size_t to) {
+    return columns_of(rf.out.buffer.view().substr(from, to - from));
+}
+
+// The right-most break blank of the rest from pos that starts in a column
+// from `to` up to `from` (counted from pos).
+[[gnu::noinline]] std::optional<std::size_t> measured_search_back(std::size_t pos, std::size_t end, int from, int to) {
+    ColumnWalk walk{rf.out.buffer.view().substr(0, end), pos};
+    std::optional<std::size_t> found;
+    while (walk.at < end && walk.column <= from) {
+        if (walk.column >= to && is_break_blank(walk.cells[walk.at])) found = walk.at;
+        walk.step();
+    }
+    return found;
+}
+
+// The first break blank of the rest from pos in a column from `from` on,
+// short of the column `before` and of the end.
+[[gnu::noinline]] std::optional<std::size_t> measured_search_forward(std::size_t pos, std::size_t end, int from,
+                                                                     int before) {
+    ColumnWalk walk{rf.out.buffer.view().substr(0, end), pos};
+    while (walk.at < end && walk.column < before) {
+        if (walk.column >= from && is_break_blank(walk.cells[walk.at])) return walk.at;
+        walk.step();
+    }
+    return std::nullopt;
+}
+
 // The right-most break blank of the rest from column `from` back to `to`.
 std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
+    if (rf.measured) [[unlikely]] return measured_search_back(pos, end, from, to);
     const LineBuffer& b = rf.out.buffer;
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
@@ -53,6 +114,7 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
 }
 
 std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
+    if (rf.measured) [[unlikely]] return measured_search_forward(pos, end, from, INT_MAX);
     const LineBuffer& b = rf.out.buffer;
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
@@ -79,7 +141,7 @@ void report_far_break(std::size_t break_point) {
 // Where the rest from pos is broken, or nothing when it is written whole.
 std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& skip_indent) {
     const int w = width();
-    const int d = static_cast<int>(end - pos);
+    const int d = rf.measured ? columns_between(pos, end) : static_cast<int>(end - pos);
     skip_indent = false;
     // A directive piece ends in a blank and a backslash within the width.
     int from = rf.out.preprocessor ? w - 3 : w - 1;
@@ -91,7 +153,8 @@ std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& sk
     }
     report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
-    if (static_cast<int>(*bp - pos) < rf.out.continuation_column) {
+    const int before_break = rf.measured ? columns_between(pos, *bp) : static_cast<int>(*bp - pos);
+    if (before_break < rf.out.continuation_column) {
         // Only indentation before the break: the continuation blanks take
         // its place. Program text there is never dropped.
         if (only_blanks(pos, *bp)) {
@@ -125,7 +188,7 @@ enum class Flush {
 [[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
     const OutputLine& o = rf.out;
     std::size_t pos = 0;
-    while (static_cast<int>(end - pos) >= width()) {
+    while ((rf.measured ? columns_between(pos, end) : static_cast<int>(end - pos)) >= width()) {
         bool skip_indent = false;
         std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
         if (!bp) break;
@@ -134,7 +197,7 @@ enum class Flush {
             continued = true;
             continue;
         }
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
+        if (continued) emit_blanks(continuation_blanks(columns_of(b.substr(pos, end - pos))));
         emit_range(b, pos, *bp);
         if (o.preprocessor) {
             emit_out(' ');
@@ -159,9 +222,9 @@ void flush_pieces(Flush kind) {
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
     std::size_t pos = 0;
     bool continued = false;
-    if (static_cast<int>(end) >= width()) pos = write_broken_pieces(b, end, continued);
+    if (columns_of(b.substr(0, end)) >= width()) pos = write_broken_pieces(b, end, continued);
     if (pos != std::u16string_view::npos) {
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
+        if (continued) emit_blanks(continuation_blanks(columns_of(b.substr(pos, end - pos))));
         emit_range(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
@@ -188,6 +251,11 @@ bool line_ended_plainly() {
 std::optional<std::size_t> forced_break_blank() {
     const LineBuffer& b = rf.out.buffer;
     const int w = width();
+    if (rf.measured) [[unlikely]] {
+        std::optional<std::size_t> back = measured_search_back(0, b.size(), w - 1, w - w / 2);
+        if (back) return back;
+        return measured_search_forward(0, b.size(), w + 1, w + 1 + (w - 3));
+    }
     for (int col = w - 1; col > w - 1 - w / 2; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
@@ -378,6 +446,7 @@ bool token_holds_newline(const TokenState& t) {
         }
         flush_pieces(Flush::TokenNewline);
         o.buffer.clear();
+        if (rf.measured) o.forced_break_length = static_cast<std::size_t>(2 * width());
         o.carried_over = true;
     }
 }
@@ -433,6 +502,7 @@ void put_char(int c) {
         o.preprocessor = false;
         if (rf.layout.line_state <= kLineStart) rf.layout.last_comment_length = 0;
         o.buffer.clear();
+        if (rf.measured) o.forced_break_length = static_cast<std::size_t>(2 * width());
         return;
     }
     if (c < 0) return;
@@ -462,7 +532,10 @@ void put_blanks(int count) {
 
 void drop_held_indent() {
     if (rf.layout.line_state < kLineComment) return;
-    if (only_blanks(0, rf.out.buffer.size())) rf.out.buffer.clear();
+    if (only_blanks(0, rf.out.buffer.size())) {
+        rf.out.buffer.clear();
+        if (rf.measured) rf.out.forced_break_length = static_cast<std::size_t>(2 * width());
+    }
 }
 
 void put_token(int blanks, bool new_line) {
@@ -500,9 +573,35 @@ void emit_out(int c) {
     }
 }
 
+int measured_columns(std::u16string_view cells) {
+    platform::ColumnCount count;
+    int columns = 0;
+    for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));
+    return columns + platform::finish_columns(count);
+}
+
+namespace {
+
+// In measured text the line may hold twice the line width in cells before
+// it holds as many columns: the forced break is due again no sooner than
+// the columns still missing, each a cell at the least, could come.
+bool forced_break_due() {
+    OutputLine& o = rf.out;
+    const std::size_t length = static_cast<std::size_t>(2 * width());
+    const auto columns = static_cast<std::size_t>(measured_columns(o.buffer.view()));
+    if (columns >= length) return true;
+    o.forced_break_length = o.buffer.size() + (length - columns);
+    return false;
+}
+
+}  // namespace
+
 void forced_break() {
     OutputLine& o = rf.out;
     const int w = width();
+    if (rf.measured) [[unlikely]] {
+        if (!forced_break_due()) return;
+    }
     int noted = o.continuation_column;
     o.wrap_mode = 1;
     std::optional<std::size_t> k = forced_break_blank();
@@ -518,7 +617,7 @@ void forced_break() {
     flush_pieces(Flush::ForcedPart);
     o.break_limit = std::u16string::npos;
     Text rest(o.buffer.view().substr(*k + 1));
-    int r = static_cast<int>(rest.size());
+    int r = columns_of(rest);
     int n = std::max(0, std::min(noted, w / 2 - 5));
     if (n + r >= w) {
         if (r < w) {
@@ -532,6 +631,7 @@ void forced_break() {
     o.buffer.append(rest.data(), rest.size());
     o.wrap_mode = 2;
     o.carried_over = true;
+    if (rf.measured) o.forced_break_length = static_cast<std::size_t>(2 * w);
 }
 
 void capture_output(std::string* sink) { captured = sink; }

@@ -114,7 +114,7 @@ int drive_run(int argc, char** argv) {
     platform::console_set_text_colour(7);
     platform::console_clear();
     if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
-    platform::write_error("\nHit ESC to abort it.\n");
+    platform::write_error_hint("\nHit ESC to abort it.\n");
     if (!settings.profile.init_codes.empty() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }

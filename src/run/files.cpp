@@ -87,7 +87,8 @@ void add_word(const std::string& word) {
 void write_title() {
     const std::string& name = settings.current_file_name;
     int width = settings.line_width;
-    int length = static_cast<int>(name.size());
+    // The name is centred by the columns it takes.
+    int length = output::source_in_characters() ? platform::measure_columns(name) : static_cast<int>(name.size());
     int n = length >= width ? 0 : (width - length) / 2;
     unsigned char rule = settings.profile.box_chars[options::kSingleHorizontal];
     for (int i = 0; i < n; ++i) output::emit_program_char(rule);
@@ -124,14 +125,17 @@ void build_file_list() {
 bool open_file_and_output(int slot) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
     if (!scan::open_input_file(settings.current_file_name)) {
-        platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
+        platform::write_error("I can't find \"");
+        platform::write_error_name(settings.current_file_name);
+        platform::write_error("\"\n");
         return false;
     }
     if (slot != kTempFileSlot) files.source_path = scan::input_path();
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
     output::emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
-    if (!to_screen) platform::write_error("\n");
+    // The progress count that follows starts on a line of its own.
+    if (!to_screen) platform::write_error_hint("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
     output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;

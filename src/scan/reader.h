@@ -123,6 +123,18 @@ void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
 }
 // A peek: the next character, left to be read again.
 int peek_char();
+// A character of source text measured in characters
+// (output::source_in_characters), which may have several bytes.
+struct WholeChar {
+    char bytes[4];
+    int length;
+    int columns;
+    std::string_view text() const { return {bytes, static_cast<std::size_t>(length)}; }
+};
+// The character that begins with `first`, a byte of 0x80 or above just
+// read: the rest of its bytes are read too, and what follows it is left to
+// be read.
+WholeChar read_rest_of_char(int first);
 // True once the input file has reported its end (a look-ahead read past the
 // last character), even while pushed-back characters remain.
 bool input_ended();

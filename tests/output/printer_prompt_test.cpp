@@ -56,8 +56,10 @@ TEST(Printer, IgnoreLetsTheOutputGoAndAsksAgainForTheNextFile) {
                                 .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
     EXPECT_EQ(r.code, 0);
     std::string note = "\n\nNOTE---------You can automatically ignore this message with the /! option.\n";
-    std::string once = std::string(kPrinterPrompt) + "i\n\n" + note + "\n";
-    EXPECT_EQ(visible(r.err), visible("\nHit ESC to abort it.\n" + once + once));
+    // The error stream is no terminal: the questions, without the key hint
+    // and the progress count's line end.
+    std::string once = std::string(kPrinterPrompt) + "i\n\n" + note;
+    EXPECT_EQ(visible(r.err), visible(once + once));
 }
 
 TEST(Printer, IgnoreStatusOptionNeverAsks) {
