@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -150,6 +151,23 @@ void end_run(int code) { throw ExitRequest{code}; }
 
 namespace {
 
+// A locale that is named but not installed still names the terminal's
+// character set: the first of LC_ALL, LC_CTYPE and LANG that is set.
+bool locale_name_says_utf8() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        std::string name;
+        for (const char* p = value; *p != '\0'; ++p) {
+            char c = *p;
+            if (c == '-') continue;
+            name += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        return name.find(".utf8") != std::string::npos;
+    }
+    return false;
+}
+
 bool same_open_file(int a, int b) {
     struct stat sa {};
     struct stat sb {};
@@ -171,6 +189,8 @@ void start_process(int argc, char** argv) {
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
         locale_utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    } else {
+        locale_utf8 = locale_name_says_utf8();
     }
     std::setlocale(LC_CTYPE, "C");
     detail::set_up_character_set(locale_utf8);

@@ -408,9 +408,24 @@ void print_unescaped(int c) {
     }
 }
 
-// A line that reaches the line width goes on on the next output line.
-void cut_full_line() {
+// Whether the character at a ring position is a mark that combines with
+// the one before it: a line is not cut between the two.
+[[gnu::noinline]] bool combining_char_at(long long position) {
+    if (position >= ring.write) return false;
+    int first = ring.at(position);
+    if (first < 0x80 || first > 0xFF) return false;
+    char bytes[4] = {static_cast<char>(first)};
+    const long long most = std::min<long long>(platform::most_char_bytes(static_cast<unsigned char>(first)), ring.write - position);
+    for (long long i = 1; i < most; ++i) bytes[i] = static_cast<char>(ring.at(position + i));
+    return platform::measure_char(bytes, static_cast<std::size_t>(most)).columns == 0;
+}
+
+// A line that reaches the line width goes on on the next output line, but
+// for the marks that combine with its last character. `next` is the ring
+// position of the character that follows.
+void cut_full_line(long long next) {
     if (draw.out_column >= settings.line_width) {
+        if (ring.measured && combining_char_at(next)) return;
         emit('\n');
         draw.out_column = 0;
         number_line(draw.line_number);
@@ -430,7 +445,7 @@ void after_printing(int c) {
         draw.comment_ends = false;
     }
     draw.out_column += 1;
-    cut_full_line();
+    cut_full_line(ring.read);
 }
 
 bool in_run(int c) { return ring.is_plain_here(c); }
@@ -462,7 +477,7 @@ bool in_run(int c) { return ring.is_plain_here(c); }
         draw.comment_ends = false;
     }
     draw.out_column += ch.columns;
-    cut_full_line();
+    cut_full_line(ring.read);
 }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
@@ -563,7 +578,7 @@ int print_plain_piece(long long from, int n) {
     if (slot + static_cast<std::size_t>(n) <= kRingSlots &&
         print_piece_in_place(reinterpret_cast<const char*>(ring.bytes.data()) + slot, n)) {
         draw.out_column += n;
-        cut_full_line();
+        cut_full_line(from + n);
         return n;
     }
     char* start = reinterpret_cast<char*>(ring.bytes.data()) + slot;
@@ -590,7 +605,7 @@ int print_plain_piece(long long from, int n) {
         output::emit_line_text(text);
     }
     draw.out_column += n;
-    cut_full_line();
+    cut_full_line(from + n);
     return n;
 }
 

@@ -19,6 +19,9 @@ struct NormalState {
     bool printing = false;
     bool scanning = false;      // the identifier scan wants the program text
     bool measured = false;      // columns are those of the source's characters
+    // The line has reached the line width; in measured text it is cut before
+    // the next character but a mark that combines with the last one.
+    bool cut_due = false;
     int column = 0;
     int line = 1;
     scan::PrintLexer lexer;
@@ -42,11 +45,20 @@ void finish_line_end() {
     if (settings.number_lines) print_line_number(normal.line, NumberStyle::Normal);
 }
 
+void cut_line() {
+    normal.cut_due = false;
+    output::emit_char('\n');
+    finish_line_end();
+}
+
 // A line that reaches the line width goes on on the next output line.
 void cut_full_line() {
     if (normal.column < settings.line_width) return;
-    output::emit_char('\n');
-    finish_line_end();
+    if (normal.measured) {
+        normal.cut_due = true;
+        return;
+    }
+    cut_line();
 }
 
 void print_char(int c) {
@@ -96,6 +108,7 @@ void switch_font(scan::LexEvent event) {
 // past the line width. No rule looks at its bytes but the backslash's.
 [[gnu::noinline]] void handle_whole_char(int first) {
     scan::WholeChar ch = scan::read_rest_of_char(first);
+    if (normal.cut_due && ch.columns > 0) cut_line();
     scan::LexEvent event = scan::apply_lex_rules(normal.lexer, first, scan::peek_char);
     if (normal.printing) {
         if (normal.column > 0 && normal.column + ch.columns > settings.line_width) {
@@ -121,6 +134,7 @@ void handle_char(int c) {
         handle_whole_char(c);
         return;
     }
+    if (normal.cut_due) [[unlikely]] cut_line();
     scan::LexEvent event = scan::LexEvent::Plain;
     if (c == '\t' && !normal.lexer.escaped) {
         expand_tab();
@@ -154,6 +168,7 @@ const scan::RunStops kMeasuredNormalStops = [] {
 // Characters that no rule looks at, as handle_char would take them one by
 // one. The run ends where the line is cut, so the cut is made after it.
 void take_run(std::string_view text) {
+    if (normal.cut_due) [[unlikely]] cut_line();
     if (normal.printing) {
         output::emit_line_text(text);
         normal.column += static_cast<int>(text.size());
@@ -187,6 +202,7 @@ void normal_printout() {
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     scan::read_all([]() -> const scan::RunStops& { return normal.measured ? kMeasuredNormalStops : kNormalStops; },
                    run_limit, take_run, handle_char);
+    if (normal.cut_due) cut_line();
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && output::comment_font()) output::comment_font_off();
 }

@@ -187,8 +187,10 @@ void write_comment_line() {
     bool cut = !c.text.empty() && c.text.back() == '\n';
     if (cut) c.text.pop_back();
     c.length = length_of(c.text) - (cut ? 0 : 1);
-    c.decorative = c.length >= 10 && 2 * rf.tok.noise_count > c.length &&
-                   !l.in_parameter_declarations;
+    // Whether a line is decorative is told from its bytes, whatever columns
+    // its characters take, as the noise is counted.
+    const int bytes = static_cast<int>(c.text.size()) - (cut ? 0 : 1);
+    c.decorative = bytes >= 10 && 2 * rf.tok.noise_count > bytes && !l.in_parameter_declarations;
     rf.tok.noise_count = 0;
     if (c.length >= width()) remove_leading_hard_spaces(c.text, c.length - width() + 1);
     if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));
