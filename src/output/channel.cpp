@@ -243,7 +243,7 @@ bool compressing_blanks() {
 
 // Counts a line end: the output column and the held blanks start again, and
 // the page count goes up, except in kav.tmp. True when the line ends the page.
-bool count_line_end() {
+[[gnu::always_inline]] inline bool count_line_end() {
     channel.pending_blanks = 0;
     channel.out_column = 0;
     if (channel.diverted) [[unlikely]] channel.columns = platform::ColumnCount{};
@@ -321,8 +321,10 @@ bool needs_measuring(std::string_view s) {
 
 // Columns of a character cut short: they are counted before the next blank
 // or program character, which begins no character of the source.
+[[gnu::noinline]] void settle_columns_now() { channel.out_column += platform::finish_columns(channel.columns); }
+
 void settle_columns() {
-    if (platform::columns_pending(channel.columns)) channel.out_column += platform::finish_columns(channel.columns);
+    if (platform::columns_pending(channel.columns)) [[unlikely]] settle_columns_now();
 }
 
 // Whether the stream output goes to now converts the program's characters.
@@ -346,7 +348,7 @@ bool stream_converts() {
     return platform::character_set_chosen() || !printer_codes;
 }
 
-void settle_character_set() {
+[[gnu::noinline]] void settle_character_set() {
     channel.converting = !to_sink() && stream_converts();
     channel.measuring = channel.converting || (to_sink() && platform::converts_program_chars());
     channel.diverted = to_sink() || channel.converting || channel.measuring;
@@ -412,14 +414,29 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// emit_char to a sink or in measured text; false when the plain way takes
+// the character. Out of line, as are the other ways of their own: the plain
+// ways stay as short as they were.
+[[gnu::noinline]] bool emit_char_diverted(int c) {
+    if (to_sink()) {
+        sink_char(c, TextKind::Source);
+        return true;
+    }
+    // A byte below 0x80 after whole characters takes one column, as ever.
+    if (c >= 0x80 || platform::columns_pending(channel.columns)) {
+        emit_measured_char(c);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void emit_char(int c) {
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_char(c, TextKind::Source);
-        } else {
-            emit_measured_char(c);
-        }
-        return;
+        if (emit_char_diverted(c)) return;
     }
     check_escape();
     channel.out_column += 1;
@@ -445,14 +462,23 @@ int columns_to_tab_stop() {
 
 }  // namespace
 
+namespace {
+
+[[gnu::noinline]] bool emit_blanks_diverted(int n) {
+    if (to_sink()) {
+        sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
+        return true;
+    }
+    settle_columns();
+    return false;
+}
+
+}  // namespace
+
 void emit_blanks(int n) {
     if (n <= 0) return;
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
-            return;
-        }
-        settle_columns();
+        if (emit_blanks_diverted(n)) return;
     }
     int stop = settings.output_tab_size;
     if (!compressing_blanks() || stop <= 0) {
@@ -484,14 +510,23 @@ void emit_blanks(int n) {
     }
 }
 
+namespace {
+
+[[gnu::noinline]] bool emit_word_diverted(std::string_view text) {
+    if (to_sink()) {
+        sink_text(text, TextKind::Source);
+        return true;
+    }
+    if (channel.measuring) channel.out_column += text_columns(text) - static_cast<int>(text.size());
+    return false;
+}
+
+}  // namespace
+
 void emit_word(std::string_view text) {
     if (text.empty()) return;
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(text, TextKind::Source);
-            return;
-        }
-        if (channel.measuring) channel.out_column += text_columns(text) - static_cast<int>(text.size());
+        if (emit_word_diverted(text)) return;
     }
     check_escape_for(static_cast<int>(text.size()));
     channel.out_column += static_cast<int>(text.size());
@@ -503,13 +538,22 @@ void emit_word(std::string_view text) {
     for (char c : text) write_byte_to_stream(static_cast<unsigned char>(c));
 }
 
+namespace {
+
+[[gnu::noinline]] bool emit_literal_blank_diverted() {
+    if (to_sink()) {
+        sink_char(' ', TextKind::Source);
+        return true;
+    }
+    settle_columns();
+    return false;
+}
+
+}  // namespace
+
 void emit_literal_blank() {
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_char(' ', TextKind::Source);
-            return;
-        }
-        settle_columns();
+        if (emit_literal_blank_diverted()) return;
     }
     check_escape();
     channel.out_column += 1;
@@ -528,7 +572,7 @@ int tab_stop_from(int column, int stop) {
 
 // Writes the held blanks into the screen's buffer; most are one blank
 // between two words.
-char* write_blanks_at(char* out, int& pending) {
+[[gnu::always_inline]] inline char* write_blanks_at(char* out, int& pending) {
     if (pending == 1) {
         *out++ = ' ';
     } else if (pending > 1) {
@@ -761,27 +805,17 @@ void finish_line_text(char* room, char* text, std::size_t n) {
 
 }  // namespace
 
-void line_text_written(std::size_t n) {
-    if (channel.measuring) [[unlikely]] {
-        int columns = text_columns(std::string_view(channel.line_text, n));
-        channel.out_column += columns - static_cast<int>(n);
-    }
-    finish_line_text(channel.line_room, channel.line_text, n);
-}
+void line_text_written(std::size_t n) { finish_line_text(channel.line_room, channel.line_text, n); }
 
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
-void emit_line_text(std::string_view s) {
-    if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(s, TextKind::Source);
-            return;
-        }
-        if (needs_measuring(s)) {
-            emit_text(s);
-            return;
-        }
-    }
+namespace {
+
+void emit_plain_text(std::string_view s);
+void emit_text_in_words(std::string_view s);
+
+// emit_line_text for text whose columns are its bytes.
+void emit_plain_line_text(std::string_view s) {
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
         char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
@@ -792,7 +826,34 @@ void emit_line_text(std::string_view s) {
             return;
         }
     }
-    emit_text(s);
+    emit_plain_text(s);
+}
+
+}  // namespace
+
+namespace {
+
+// emit_line_text and emit_text to a sink or in measured text; false when
+// the plain way takes the text.
+[[gnu::noinline]] bool emit_text_diverted(std::string_view s) {
+    if (to_sink()) {
+        sink_text(s, TextKind::Source);
+        return true;
+    }
+    if (needs_measuring(s)) {
+        emit_text_in_words(s);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void emit_line_text(std::string_view s) {
+    if (channel.diverted) [[unlikely]] {
+        if (emit_text_diverted(s)) return;
+    }
+    emit_plain_line_text(s);
 }
 
 // A printout's line most often ends with a piece of it: the piece, the
@@ -859,15 +920,15 @@ void emit_line_break() {
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(s, TextKind::Source);
-            return;
-        }
-        if (needs_measuring(s)) {
-            emit_text_in_words(s);
-            return;
-        }
+        if (emit_text_diverted(s)) return;
     }
+    emit_plain_text(s);
+}
+
+namespace {
+
+// emit_text for text whose columns are its bytes.
+void emit_plain_text(std::string_view s) {
     // Most texts are a printout's line end.
     if (s.size() == 1 && s[0] == '\n') {
         emit_line_break();
@@ -885,6 +946,9 @@ void emit_text(std::string_view s) {
     emit_text_in_words(s);
 }
 
+}  // namespace
+
+namespace {
 
 // Whether a cell's byte is one that measured output counts apart.
 bool cells_need_measuring(std::u16string_view s) {
@@ -894,6 +958,8 @@ bool cells_need_measuring(std::u16string_view s) {
     }
     return false;
 }
+
+}  // namespace
 
 void emit_cells(std::u16string_view s, char16_t literal_blank) {
     bool plain = !channel.diverted || (!to_sink() && !cells_need_measuring(s));
@@ -936,9 +1002,33 @@ void comment_font_off() {
 
 namespace {
 
+// A piece of the program's characters in the screen's buffer, as
+// emit_line_text puts a piece there, marked for the platform to convert as
+// it writes the buffer out: its blanks at the end are held again. Each
+// character takes one column. False, with nothing put, when the buffer has
+// no room now or blanks become tabs.
+[[gnu::noinline]] bool marked_piece_to_screen(std::string_view s) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
+    const std::size_t n = s.size();
+    char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+    if (room == nullptr) return false;
+    settle_columns();
+    char* const text = write_blanks_at(room, channel.pending_blanks);
+    copy_short(text, s.data(), n);
+    char* const end = text + n;
+    platform::mark_screen_program_bytes(text, n);
+    char* kept = end;
+    while (kept != room && kept[-1] == ' ') --kept;
+    channel.pending_blanks = static_cast<int>(end - kept);
+    platform::screen_written(kept);
+    check_escape_for(static_cast<int>(n));
+    channel.out_column += static_cast<int>(n);
+    return true;
+}
+
 // Characters of the program's own, none of them a blank, in their
 // converted form: each takes one column.
-void emit_converted(std::string_view s) {
+[[gnu::noinline]] void emit_converted(std::string_view s) {
     check_escape_for(static_cast<int>(s.size()));
     settle_columns();
     channel.out_column += static_cast<int>(s.size());
@@ -946,54 +1036,93 @@ void emit_converted(std::string_view s) {
     write_bytes(platform::converted_program_text(s));
 }
 
+[[gnu::noinline]] bool emit_program_char_diverted(int c) {
+    if (to_sink()) {
+        sink_char(c, TextKind::Program);
+        return true;
+    }
+    if (channel.converting && c != ' ' && c != '\n') {
+        char ch = static_cast<char>(c);
+        if (!marked_piece_to_screen(std::string_view(&ch, 1))) emit_converted(std::string_view(&ch, 1));
+        return true;
+    }
+    return false;
+}
+
+[[gnu::noinline]] bool emit_program_text_diverted(std::string_view s) {
+    if (to_sink()) {
+        sink_text(s, TextKind::Program);
+        return true;
+    }
+    if (!channel.converting) return false;
+    if (marked_piece_to_screen(s)) return true;
+    // The blanks between edges are blanks like any others.
+    while (!s.empty()) {
+        std::size_t n = s.find(' ');
+        if (n == std::string_view::npos) n = s.size();
+        if (n > 0) emit_converted(s.substr(0, n));
+        std::size_t blanks = n;
+        while (blanks < s.size() && s[blanks] == ' ') ++blanks;
+        emit_blanks(static_cast<int>(blanks - n));
+        s.remove_prefix(blanks);
+    }
+    return true;
+}
+
 }  // namespace
 
 void emit_program_char(int c) {
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_char(c, TextKind::Program);
-            return;
-        }
-        if (channel.converting && c != ' ' && c != '\n') {
-            char ch = static_cast<char>(c);
-            emit_converted(std::string_view(&ch, 1));
-            return;
-        }
+        if (emit_program_char_diverted(c)) return;
     }
     emit_char(c);
 }
 
 void emit_program_text(std::string_view s) {
     if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(s, TextKind::Program);
-            return;
-        }
-        if (channel.converting) {
-            // The blanks between edges are blanks like any others.
-            while (!s.empty()) {
-                std::size_t n = s.find(' ');
-                if (n == std::string_view::npos) n = s.size();
-                if (n > 0) emit_converted(s.substr(0, n));
-                std::size_t blanks = n;
-                while (blanks < s.size() && s[blanks] == ' ') ++blanks;
-                emit_blanks(static_cast<int>(blanks - n));
-                s.remove_prefix(blanks);
-            }
-            return;
-        }
+        if (emit_program_text_diverted(s)) return;
     }
-    emit_line_text(s);
+    emit_plain_line_text(s);
 }
 
+namespace {
+
+// The program's characters and a line end, in the screen's buffer as
+// emit_line_text_and_end puts them, marked to be converted.
+[[gnu::noinline]] bool marked_text_and_end(std::string_view s) {
+    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
+    const std::size_t n = s.size();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
+    if (out == nullptr) return false;
+    out = write_blanks_at(out, channel.pending_blanks);
+    std::memcpy(out, s.data(), kLineTextSlack);
+    if (n > kLineTextSlack) std::memcpy(out + kLineTextSlack, s.data() + kLineTextSlack, n - kLineTextSlack);
+    platform::mark_screen_program_bytes(out, n);
+    out += n;
+    *out++ = '\n';
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(n));
+    check_escape();
+    count_line_end();
+    return true;
+}
+
+}  // namespace
+
 bool emit_program_text_and_end(std::string_view s) {
-    if (channel.converting) return false;
+    if (channel.converting) [[unlikely]] return marked_text_and_end(s);
     return emit_line_text_and_end(s);
 }
 
 bool program_text_plain() { return !channel.diverted || (!to_sink() && !channel.converting); }
 
 bool source_in_characters() { return channel.measuring; }
+
+bool program_chars_in_room() { return channel.converting; }
+
+void program_char_in_room(const char* at) {
+    if (static_cast<unsigned char>(*at) >= 0x80) platform::mark_screen_program_char(at);
+}
 
 void tell_file_begun(std::string_view name) {
     if (to_sink()) channel.sink->file_begun(name);

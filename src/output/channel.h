@@ -46,7 +46,8 @@ void emit_line_text(std::string_view s);
 // lies there past the characters written is left out), or null
 // when the output has no such buffer or no room in it now; then the count
 // of the characters written there, which go out as emit_line_text would
-// have put them.
+// have put them. Each byte written there takes one column: in measured text
+// it is a byte below 0x80 or one of the program's characters, marked.
 char* line_text_room(std::size_t n);
 void line_text_written(std::size_t n);
 // emit_line_text(s) and then a line end, as emit_text("\n") puts it, in one
@@ -70,6 +71,11 @@ bool program_text_plain();
 // characters are converted for the user's terminal and editors. It holds
 // for a file's whole printout.
 bool source_in_characters();
+// While the program's characters are converted, a printout may still put
+// them into the room line_text_room gives, among source text, each marked
+// with program_char_in_room before line_text_written: true then.
+bool program_chars_in_room();
+void program_char_in_room(const char* at);
 
 // What the printouts tell of the structure they draw; the text output has
 // drawn it already and takes no notice, a sink may.

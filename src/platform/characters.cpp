@@ -335,32 +335,35 @@ int choice_of_name(std::string_view name) {
     return kNoChoice;
 }
 
-// The UTF-8 form of every code page 437 byte; the bytes below 0x80 stay as
-// they are, controls included, as text that is no picture.
-struct ConvertedByte {
-    unsigned char length = 1;
-    char bytes[3] = {};
-};
-
-const std::array<ConvertedByte, 256> kConverted = [] {
-    std::array<ConvertedByte, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        std::string form;
-        if (b < 0x80) {
-            form = static_cast<char>(b);
-        } else {
-            detail::append_utf8(form, detail::cp437_to_unicode(static_cast<unsigned char>(b)));
-        }
-        ConvertedByte& entry = table[static_cast<std::size_t>(b)];
-        entry.length = static_cast<unsigned char>(form.size());
-        std::memcpy(entry.bytes, form.data(), form.size());
-    }
-    return table;
-}();
-
 }  // namespace
 
 namespace detail {
+
+// The UTF-8 form of every code page 437 byte; the bytes below 0x80 stay as
+// they are, controls included, as text that is no picture.
+constexpr std::array<ConvertedForm, 256> make_converted_forms() {
+    std::array<ConvertedForm, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        char32_t c = cp437_code(static_cast<unsigned char>(b));
+        ConvertedForm& f = table[b];
+        if (c < 0x80) {
+            f.bytes[0] = static_cast<char>(c);
+            f.length = 1;
+        } else if (c < 0x800) {
+            f.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+            f.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+            f.length = 2;
+        } else {
+            f.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+            f.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            f.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+            f.length = 3;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<ConvertedForm, 256> converted_forms = make_converted_forms();
 
 void set_up_character_set(bool locale_utf8) {
     charset = CharacterSetState{};
@@ -379,9 +382,18 @@ void set_up_character_set(bool locale_utf8) {
 }
 
 void append_converted(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        const ConvertedByte& c = kConverted[static_cast<unsigned char>(ch)];
-        out.append(c.bytes, c.length);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // The blanks and ASCII between the box characters go in whole.
+        std::size_t plain = i;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80) ++plain;
+        out.append(text.data() + i, plain - i);
+        i = plain;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80) {
+            const ConvertedForm& f = converted_forms[static_cast<unsigned char>(text[i])];
+            out.append(f.bytes, f.length);
+            ++i;
+        }
     }
 }
 
@@ -487,24 +499,6 @@ int count_text_columns(ColumnCount& count, std::string_view text) {
     int columns = 0;
     for (char c : text) columns += count_columns(count, static_cast<unsigned char>(c));
     return columns;
-}
-
-bool is_plain_text(std::string_view text) {
-    const char* p = text.data();
-    std::size_t n = text.size();
-    while (n >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if ((word & 0x8080808080808080u) != 0) return false;
-        p += 8;
-        n -= 8;
-    }
-    while (n > 0) {
-        if ((static_cast<unsigned char>(*p) & 0x80) != 0) return false;
-        ++p;
-        --n;
-    }
-    return true;
 }
 
 int finish_columns(ColumnCount& count) {

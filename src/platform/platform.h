@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -200,6 +201,47 @@ bool choose_character_set(std::string_view name);
 void forget_character_set_choice();
 // Program text in its converted form (valid up to the next call).
 std::string_view converted_program_text(std::string_view cp437);
+namespace detail {
+// The stretches of standard output's buffer that hold program characters
+// to go out converted, in the order they were written.
+struct ProgramStretch {
+    const char* begin;
+    const char* end;
+};
+struct ProgramMarks {
+    ProgramStretch* at = nullptr;
+    std::size_t count = 0;
+    std::size_t room = 0;
+};
+extern ProgramMarks program_marks;
+void grow_program_marks();
+inline void add_program_stretch(const char* begin, const char* end) {
+    ProgramMarks& m = program_marks;
+    if (m.count > 0 && m.at[m.count - 1].end == begin) {
+        m.at[m.count - 1].end = end;
+        return;
+    }
+    if (m.count == m.room) grow_program_marks();
+    m.at[m.count++] = {begin, end};
+}
+}  // namespace detail
+// The byte at `at`, just written into standard output's buffer (in the room
+// screen_room_for gave), is one of the program's characters: it goes out in
+// its converted form. Marks are made in the order the bytes were written.
+inline void mark_screen_program_char(const char* at) { detail::add_program_stretch(at, at + 1); }
+// The same for a piece of the program's characters: the runs of its bytes
+// of 0x80 and above are marked, the others being the same in either form.
+inline void mark_screen_program_bytes(const char* at, std::size_t n) {
+    const char* p = at;
+    const char* const end = at + n;
+    while (p != end) {
+        while (p != end && (static_cast<unsigned char>(*p) & 0x80) == 0) ++p;
+        if (p == end) return;
+        const char* run = p;
+        while (p != end && (static_cast<unsigned char>(*p) & 0x80) != 0) ++p;
+        detail::add_program_stretch(run, p);
+    }
+}
 
 // ---- Source text in columns ------------------------------------------------------
 //
@@ -240,8 +282,24 @@ inline bool columns_pending(const ColumnCount& count) { return count.have != 0; 
 // The columns of a text that goes on from the bytes counted before it.
 int count_text_columns(ColumnCount& count, std::string_view text);
 // Whether every byte of a text is a character of one column by itself (all
-// of them below 0x80).
-bool is_plain_text(std::string_view text);
+// of them below 0x80). Eight bytes a test.
+inline bool is_plain_text(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t high = 0;
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        high |= static_cast<unsigned char>(*p++);
+        --n;
+    }
+    return (high & 0x8080808080808080u) == 0;
+}
 
 // ---- Printer port --------------------------------------------------------------
 

@@ -34,6 +34,10 @@ struct ScreenBuffer {
 ScreenBuffer screen;
 std::string errors;
 
+// The screen's buffer with the program's characters in their converted
+// forms: three bytes for each at the most.
+std::unique_ptr<char[]> converted_screen;
+
 std::size_t screen_size() { return static_cast<std::size_t>(detail::screen_room.next - screen.bytes); }
 
 // Messages go out before the screen bytes that follow them, unless the two
@@ -60,9 +64,46 @@ void flush_errors() {
     }
 }
 
+// The buffer with the program's characters it holds converted: the bytes
+// between them are copied as they stand.
+// Copies the bytes between two stretches; most are a few blanks or a
+// piece of a line, moved in two overlapping moves.
+inline char* copy_between(char* out, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+    } else {
+        std::memcpy(out, from, n);
+    }
+    return out + n;
+}
+
+std::string_view converted_held(std::string_view held) {
+    if (!converted_screen) converted_screen = std::make_unique<char[]>(3 * kFlushSize + 4);
+    char* out = converted_screen.get();
+    const char* from = held.data();
+    detail::ProgramMarks& marks = detail::program_marks;
+    for (std::size_t i = 0; i < marks.count; ++i) {
+        const detail::ProgramStretch& stretch = marks.at[i];
+        out = copy_between(out, from, static_cast<std::size_t>(stretch.begin - from));
+        for (const char* p = stretch.begin; p != stretch.end; ++p) {
+            const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
+            std::memcpy(out, &f, sizeof f);
+            out += f.length;
+        }
+        from = stretch.end;
+    }
+    out = copy_between(out, from, static_cast<std::size_t>(held.data() + held.size() - from));
+    marks.count = 0;
+    return {converted_screen.get(), static_cast<std::size_t>(out - converted_screen.get())};
+}
+
 void write_screen_now() {
     std::string_view held(screen.bytes, screen_size());
     set_screen_size(0);
+    if (detail::program_marks.count != 0) held = converted_held(held);
     bool ok = held.empty() || detail::write_all(STDOUT_FILENO, held);
     if (!ok) screen.failed = true;
     if (!ok && errno == EPIPE) end_run(kExitOutputFailed);
@@ -161,6 +202,19 @@ ScreenRoom screen_room{screen.bytes, screen.bytes + kFlushSize - 1};
 }  // namespace detail
 
 void write_screen_byte_slowly(unsigned char byte) { append_screen_byte(static_cast<char>(byte)); }
+
+namespace detail {
+
+ProgramMarks program_marks;
+
+void grow_program_marks() {
+    static std::vector<ProgramStretch> stretches;
+    stretches.resize(stretches.empty() ? 4096 : 2 * stretches.size());
+    program_marks.at = stretches.data();
+    program_marks.room = stretches.size();
+}
+
+}  // namespace detail
 
 namespace {
 

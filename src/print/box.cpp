@@ -485,11 +485,10 @@ const scan::RunStops kPlacingStopsAfterText = [] {
 const scan::RunStops kMeasuredPlacingStops = with_high_bytes(kPlacingStops);
 const scan::RunStops kMeasuredPlacingStopsAfterText = with_high_bytes(kPlacingStopsAfterText);
 
-const scan::RunStops& placing_stops() {
-    if (place.measured) [[unlikely]] {
-        return place.previous == '/' ? kMeasuredPlacingStops : kMeasuredPlacingStopsAfterText;
-    }
-    return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText;
+const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText; }
+
+const scan::RunStops& measured_placing_stops() {
+    return place.previous == '/' ? kMeasuredPlacingStops : kMeasuredPlacingStopsAfterText;
 }
 
 // How many characters may be placed before the drawing half catches up:
@@ -704,15 +703,22 @@ bool is_text_close_brace() {
         return place_char(first);
     }
     place.escape = false;
+    // The drawing half prints the character whole: its bytes are none of
+    // the plain ones it takes a run at a time.
+    auto put_ruled = [](int c) {
+        put_ring(c);
+        ring.note_ruled(ring.write - 1);
+    };
     if (ch.columns == 0) {
         // A mark that combines with the character before it takes no column.
-        for (char byte : ch.text()) put_ring(static_cast<unsigned char>(byte));
+        for (char byte : ch.text()) put_ruled(static_cast<unsigned char>(byte));
         place.swallow_newline = false;
         return static_cast<unsigned char>(ch.bytes[ch.length - 1]);
     }
     if (ch.columns > 1 && place.column + ch.columns >= settings.line_width) place.column = -1;
     place_char(first);
-    for (int i = 1; i < ch.length; ++i) put_ring(static_cast<unsigned char>(ch.bytes[i]));
+    ring.note_ruled(ring.write - 1);
+    for (int i = 1; i < ch.length; ++i) put_ruled(static_cast<unsigned char>(ch.bytes[i]));
     place.column += ch.columns - 1;
     box::LineRecord& rec = ring.writing();
     if (place.column > rec.right_most && counts_as_text(first)) rec.right_most = place.column;
@@ -720,7 +726,6 @@ bool is_text_close_brace() {
 }
 
 int place_source_char(int c) {
-    if (c >= 0x80 && c < 0x100 && place.measured) return place_whole_char(c);
     if (c == '}' && is_text_close_brace()) c = kTextCloseBrace;
     if (place.escape) return place_escaped(c);
     // Most characters that come one at a time are line ends.
@@ -799,8 +804,13 @@ void box_printout() {
     place.measured = output::source_in_characters();
     ring.measured = place.measured;
     put_ring('\n');
-    scan::read_all(placing_stops, run_limit, place_run,
-                   [](int c) { place.previous = place_source_char(c); });
+    if (place.measured) {
+        scan::read_all(measured_placing_stops, run_limit, place_run, [](int c) {
+            place.previous = c >= 0x80 && c < 0x100 ? place_whole_char(c) : place_source_char(c);
+        });
+    } else {
+        scan::read_all(placing_stops, run_limit, place_run, [](int c) { place.previous = place_source_char(c); });
+    }
     box::print_rest();
     output::emit_text("\n\n");
     if (output::comment_font()) output::comment_font_off();

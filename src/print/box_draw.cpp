@@ -482,7 +482,9 @@ bool in_run(int c) { return ring.is_plain_here(c); }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
 // as print_space prints them; the text starts at the output column. The
-// edges are taken from the edge bits a word at a time.
+// edges are taken from the edge bits a word at a time. With `Mark`, each
+// edge put is marked as the program's own for the output.
+template <bool Mark = false>
 void show_edges_in_blanks(char* text, int n) {
     const int first = draw.out_column;
     int last = first + n - 1;
@@ -496,7 +498,10 @@ void show_edges_in_blanks(char* text, int n) {
         for (; word != 0; word &= word - 1) {
             int column = w * 64 + std::countr_zero(word);
             char& c = text[column - first];
-            if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
+            if (c == ' ') {
+                c = draw.column_text[static_cast<std::size_t>(column)];
+                if constexpr (Mark) output::program_char_in_room(&c);
+            }
         }
     }
 }
@@ -553,11 +558,20 @@ bool edge_within(int n) {
 // asked for, so that the piece is copied in a move of a fixed size.
 bool print_piece_in_place(const char* text, int n) {
     if (draw.lex == LexState::Code && feeding_scanner()) return false;
-    if (!output::program_text_plain() && edge_within(n)) return false;
+    bool mark = false;
+    if (!output::program_text_plain() && edge_within(n)) {
+        // Converted edges are marked where they are put.
+        if (!output::program_chars_in_room()) return false;
+        mark = true;
+    }
     char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
     if (out == nullptr) return false;
     copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
-    show_edges_in_blanks(out, n);
+    if (mark) [[unlikely]] {
+        show_edges_in_blanks<true>(out, n);
+    } else {
+        show_edges_in_blanks(out, n);
+    }
     if (draw.lex == LexState::Code) {
         int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
         if (significant >= 0) last_significant = significant;

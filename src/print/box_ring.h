@@ -98,7 +98,7 @@ struct LookaheadRing {
         std::size_t k = slot(position);
         text_brace[k] = c == kTextOpenBrace || c == kTextCloseBrace;
         bytes[k] = static_cast<unsigned char>(c == kTextOpenBrace ? '{' : c == kTextCloseBrace ? '}' : c);
-        if (!is_drawn_plain(c) || (c >= 0x80 && measured)) note_ruled(position);
+        if (!is_drawn_plain(c)) note_ruled(position);
     }
     void note_ruled(long long position) {
         if (position < plain_end) plain_end = position;
@@ -136,7 +136,7 @@ struct LookaheadRing {
         plain_end = ruled_count() > 0 ? ruled_at(first_ruled) : write;
         return plain_end - read;
     }
-    bool is_plain_here(int c) const { return is_drawn_plain(c) && !(c >= 0x80 && measured); }
+    bool is_plain_here(int c) const { return is_drawn_plain(c) && (c < 0x80 || !measured); }
     LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }
     LineRecord& reading() { return lines[static_cast<std::size_t>(read_line)]; }
     long long held() const { return write - read; }

@@ -36,7 +36,7 @@ void next_line() {
 
 // After every line end, a wrapped one included: the extra line and the
 // number of the line that goes on.
-void finish_line_end() {
+[[gnu::always_inline]] inline void finish_line_end() {
     if (settings.extra_lines) {
         if (settings.number_lines) print_line_number(0, NumberStyle::Normal);
         output::emit_text(settings.profile.line_end_text);
@@ -45,7 +45,7 @@ void finish_line_end() {
     if (settings.number_lines) print_line_number(normal.line, NumberStyle::Normal);
 }
 
-void cut_line() {
+[[gnu::noinline]] void cut_line() {
     normal.cut_due = false;
     output::emit_char('\n');
     finish_line_end();
@@ -130,11 +130,6 @@ void switch_font(scan::LexEvent event) {
 }
 
 void handle_char(int c) {
-    if (c >= 0x80 && normal.measured) {
-        handle_whole_char(c);
-        return;
-    }
-    if (normal.cut_due) [[unlikely]] cut_line();
     scan::LexEvent event = scan::LexEvent::Plain;
     if (c == '\t' && !normal.lexer.escaped) {
         expand_tab();
@@ -168,7 +163,6 @@ const scan::RunStops kMeasuredNormalStops = [] {
 // Characters that no rule looks at, as handle_char would take them one by
 // one. The run ends where the line is cut, so the cut is made after it.
 void take_run(std::string_view text) {
-    if (normal.cut_due) [[unlikely]] cut_line();
     if (normal.printing) {
         output::emit_line_text(text);
         normal.column += static_cast<int>(text.size());
@@ -180,6 +174,22 @@ void take_run(std::string_view text) {
         xref::scan_identifier_text(text);
     }
     normal.lexer.previous = static_cast<unsigned char>(text.back());
+}
+
+// In measured text a line cut that is due comes before the next character
+// that takes a column.
+void handle_measured_char(int c) {
+    if (c >= 0x80) {
+        handle_whole_char(c);
+        return;
+    }
+    if (normal.cut_due) cut_line();
+    handle_char(c);
+}
+
+void take_measured_run(std::string_view text) {
+    if (normal.cut_due) cut_line();
+    take_run(text);
 }
 
 std::size_t run_limit() {
@@ -200,9 +210,13 @@ void normal_printout() {
     normal.measured = output::source_in_characters();
     xref::set_scan_line(1);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
-    scan::read_all([]() -> const scan::RunStops& { return normal.measured ? kMeasuredNormalStops : kNormalStops; },
-                   run_limit, take_run, handle_char);
-    if (normal.cut_due) cut_line();
+    if (normal.measured) {
+        scan::read_all([]() -> const scan::RunStops& { return kMeasuredNormalStops; }, run_limit, take_measured_run,
+                       handle_measured_char);
+        if (normal.cut_due) cut_line();
+    } else {
+        scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
+    }
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && output::comment_font()) output::comment_font_off();
 }

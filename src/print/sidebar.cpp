@@ -47,6 +47,7 @@ struct SideBarState {
     std::string margin;                     // the marked columns of the line as printed
     bool margin_marks = false;              // the margin's piece holds marks, not the line's text
     bool line_has_control = false;          // the line holds a control character
+    bool line_has_wide = false;             // measured text: the line holds a byte of 0x80 or above
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
     int mark_limit = 0;                     // no mark stands at this column or right of it
@@ -132,7 +133,7 @@ void settle_column(int k) {
 // is blank.
 int char_in_column(int column) {
     if (column < 0) return ' ';
-    if (bar.measured) return measured_char_in_column(column);
+    if (bar.line_has_wide) return measured_char_in_column(column);
     if (static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
     return static_cast<unsigned char>(bar.line[static_cast<std::size_t>(column)]);
 }
@@ -207,6 +208,7 @@ void print_extra_line() {
 
 // Characters of the line as they stand; control characters are not
 // printed and take no column.
+template <bool Measured>
 void print_piece(std::string_view piece) {
     if (bar.line_has_control && std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
         std::string& text = bar.text;
@@ -215,18 +217,23 @@ void print_piece(std::string_view piece) {
         piece = text;
     }
     output::emit_line_text(piece);
-    bar.out_column += bar.measured ? platform::measure_columns(piece) : static_cast<int>(piece.size());
+    if constexpr (Measured) {
+        bar.out_column += platform::measure_columns(piece);
+    } else {
+        bar.out_column += static_cast<int>(piece.size());
+    }
 }
 
 // The rest of a line right of every mark, a piece between font switches at
 // a time.
+template <bool Measured>
 void print_rest_of_line(std::size_t read, std::size_t font) {
     const std::string_view line = bar.line;
     // The margin may have been padded past the line's end.
     read = std::min(read, line.size());
     while (true) {
         std::size_t end = font < bar.fonts.size() ? bar.fonts[font].at : line.size();
-        print_piece(line.substr(read, end - read));
+        print_piece<Measured>(line.substr(read, end - read));
         read = end;
         if (font == bar.fonts.size()) return;
         put_fonts_before(read, font);
@@ -239,8 +246,10 @@ void shrink_mark_limit() {
     while (bar.mark_limit > 0 && mark_at(bar.mark_limit - 1) == Mark::Space) bar.mark_limit -= 1;
 }
 
-// Prints the line with the bars merged into its blank columns.
-void print_line() {
+// Prints the line with the bars merged into its blank columns. In measured
+// text a character stands in as many columns as it takes.
+template <bool Measured>
+void print_line_as() {
     if (bar.lex == LexState::LineComment) {
         bar.lex = LexState::Code;
         add_font_switch(kFontOff);
@@ -255,17 +264,22 @@ void print_line() {
     // the next font switch.
     std::string& margin = bar.margin;
     margin.clear();
+    // The margin's columns, which in measured text its bytes are not.
     int margin_columns = 0;
+    auto columns_of_margin = [&margin, &margin_columns] {
+        if constexpr (Measured) return margin_columns;
+        return static_cast<int>(margin.size());
+    };
     // A piece of the margin is either marks (with the blanks between them)
     // or the line's own characters.
-    auto print_margin = [&margin, &margin_columns] {
+    auto print_margin = [&margin, &margin_columns, &columns_of_margin] {
         if (margin.empty()) return;
         if (bar.margin_marks) {
             output::emit_program_text(margin);
         } else {
             output::emit_line_text(margin);
         }
-        bar.out_column += margin_columns;
+        bar.out_column += columns_of_margin();
         margin.clear();
         margin_columns = 0;
     };
@@ -274,11 +288,11 @@ void print_line() {
             print_margin();
             put_fonts_before(read, font);
         }
-        int column = bar.out_column + margin_columns;
+        int column = bar.out_column + columns_of_margin();
         if (read >= size && column >= bar.next_bar) break;
         if (column >= bar.mark_limit) {
             print_margin();
-            print_rest_of_line(read, font);
+            print_rest_of_line<Measured>(read, font);
             // The margin of the next bar reaches right of every mark left.
             if (bar.out_column < bar.next_bar) {
                 output::emit_blanks(bar.next_bar - bar.out_column);
@@ -295,18 +309,20 @@ void print_line() {
             print_margin();
             bar.margin_marks = mark;
         }
-        if (c >= 0x80 && bar.measured) {
-            // A character of several bytes covers the marks of all its columns.
-            platform::SourceChar ch = platform::measure_char(bar.line.data() + read - 1, size - (read - 1));
-            margin.append(bar.line, read - 1, static_cast<std::size_t>(ch.length));
-            read += static_cast<std::size_t>(ch.length - 1);
-            for (int k = 0; k < ch.columns; ++k) settle_column(column + k);
-            margin_columns += ch.columns;
-            continue;
+        if constexpr (Measured) {
+            if (c >= 0x80) {
+                // A character of several bytes covers the marks of all its columns.
+                platform::SourceChar ch = platform::measure_char(bar.line.data() + read - 1, size - (read - 1));
+                margin.append(bar.line, read - 1, static_cast<std::size_t>(ch.length));
+                read += static_cast<std::size_t>(ch.length - 1);
+                for (int k = 0; k < ch.columns; ++k) settle_column(column + k);
+                margin_columns += ch.columns;
+                continue;
+            }
+            margin_columns += 1;
         }
         margin.push_back(static_cast<char>(mark ? mark_char(mark_at(column)) : c));
         settle_column(column);
-        margin_columns += 1;
     }
     print_margin();
     // Corners and stubs that the line did not reach are settled as well,
@@ -317,6 +333,15 @@ void print_line() {
     bar.line.clear();
     bar.fonts.clear();
     bar.line_has_control = false;
+    bar.line_has_wide = false;
+}
+
+void print_line() {
+    if (bar.measured) [[unlikely]] {
+        print_line_as<true>();
+    } else {
+        print_line_as<false>();
+    }
 }
 
 void store(int c) {
@@ -389,6 +414,7 @@ void handle_unescaped(int c) {
     bar.escape = false;
     scan::WholeChar ch = scan::read_rest_of_char(first);
     bar.line.append(ch.text());
+    bar.line_has_wide = true;
     bar.column += ch.columns;
     output::check_escape();
     for (char byte : ch.text()) {
@@ -398,10 +424,6 @@ void handle_unescaped(int c) {
 }
 
 void handle(int c) {
-    if (c >= 0x80 && bar.measured) {
-        store_whole_char(c);
-        return;
-    }
     if (bar.escape) {
         bar.escape = false;
         // An escaped newline still ends the printed line.
@@ -417,6 +439,7 @@ void start_file() {
     bar.line.clear();
     bar.fonts.clear();
     bar.line_has_control = false;
+    bar.line_has_wide = false;
     bar.columns.fill(Mark::Space);
     bar.out_column = 0;
     bar.next_bar = 0;
@@ -469,8 +492,18 @@ void reset_sidebar_run() { bar = SideBarState{}; }
 void sidebar_printout() {
     start_file();
     bar.measured = output::source_in_characters();
-    scan::read_all([]() -> const scan::RunStops& { return bar.measured ? kMeasuredSideBarStops : kSideBarStops; },
-                   run_limit, store_run, handle);
+    if (bar.measured) {
+        scan::read_all([]() -> const scan::RunStops& { return kMeasuredSideBarStops; }, run_limit, store_run,
+                       [](int c) {
+                           if (c >= 0x80) {
+                               store_whole_char(c);
+                           } else {
+                               handle(c);
+                           }
+                       });
+    } else {
+        scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
+    }
     if (!bar.line.empty() || !bar.fonts.empty()) print_line();
     if (output::comment_font()) output::comment_font_off();
 }

@@ -40,6 +40,11 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     output::emit_cells(text.substr(from, to - from), kHardSpace);
 }
 
+// In measured text the length at which a forced break is due grows while
+// the line holds fewer columns than cells; the next line starts from twice
+// the width again.
+void restart_forced_break_length() { rf.out.forced_break_length = static_cast<std::size_t>(2 * width()); }
+
 // Only a plain blank breaks a line: the blanks of strings, character
 // constants and comments are hard spaces.
 bool is_break_blank(char16_t c) { return c == ' '; }
@@ -73,9 +78,25 @@ struct ColumnWalk {
     }
 };
 
-// The columns of the cells from `from` to `to`.
+// The columns of cells: a column a cell, or in measured text those of
+// their characters.
+template <bool Measured>
+int columns_in(std::u16string_view cells) {
+    if constexpr (Measured) {
+        return measured_columns(cells);
+    } else {
+        return static_cast<int>(cells.size());
+    }
+}
+
+// The columns of the line's cells from `from` to `to`.
+template <bool Measured>
 int columns_between(std::size_t from, std::size_t to) {
-    return columns_of(rf.out.buffer.view().substr(from, to - from));
+    if constexpr (Measured) {
+        return measured_columns(rf.out.buffer.view().substr(from, to - from));
+    } else {
+        return static_cast<int>(to - from);
+    }
 }
 
 // The right-most break blank of the rest from pos that starts in a column
@@ -103,8 +124,9 @@ int columns_between(std::size_t from, std::size_t to) {
 }
 
 // The right-most break blank of the rest from column `from` back to `to`.
+template <bool Measured>
 std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
-    if (rf.measured) [[unlikely]] return measured_search_back(pos, end, from, to);
+    if constexpr (Measured) return measured_search_back(pos, end, from, to);
     const LineBuffer& b = rf.out.buffer;
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
@@ -113,8 +135,9 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
     return std::nullopt;
 }
 
+template <bool Measured>
 std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
-    if (rf.measured) [[unlikely]] return measured_search_forward(pos, end, from, INT_MAX);
+    if constexpr (Measured) return measured_search_forward(pos, end, from, INT_MAX);
     const LineBuffer& b = rf.out.buffer;
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
@@ -139,21 +162,21 @@ void report_far_break(std::size_t break_point) {
 }
 
 // Where the rest from pos is broken, or nothing when it is written whole.
-std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& skip_indent) {
+template <bool Measured>
+std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, int d, bool& skip_indent) {
     const int w = width();
-    const int d = rf.measured ? columns_between(pos, end) : static_cast<int>(end - pos);
     skip_indent = false;
     // A directive piece ends in a blank and a backslash within the width.
     int from = rf.out.preprocessor ? w - 3 : w - 1;
-    std::optional<std::size_t> bp = search_back(pos, end, from, w / 3);
+    std::optional<std::size_t> bp = search_back<Measured>(pos, end, from, w / 3);
     if (!bp) {
         if (d < w + 12) return std::nullopt;
-        bp = search_forward(pos, end, w);
+        bp = search_forward<Measured>(pos, end, w);
         if (!bp) return std::nullopt;
     }
     report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
-    const int before_break = rf.measured ? columns_between(pos, *bp) : static_cast<int>(*bp - pos);
+    const int before_break = columns_between<Measured>(pos, *bp);
     if (before_break < rf.out.continuation_column) {
         // Only indentation before the break: the continuation blanks take
         // its place. Program text there is never dropped.
@@ -161,7 +184,7 @@ std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& sk
             skip_indent = true;
             return bp;
         }
-        bp = search_forward(pos, end, w);
+        bp = search_forward<Measured>(pos, end, w);
         if (bp) report_far_break(*bp);
     }
     return bp;
@@ -185,25 +208,30 @@ enum class Flush {
 // blank, each with its line end. Gives where the rest starts (after
 // `continued` pieces), or npos when nothing is left of the line. Out of
 // line, as most lines are shorter.
+template <bool Measured>
 [[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
     const OutputLine& o = rf.out;
     std::size_t pos = 0;
-    while ((rf.measured ? columns_between(pos, end) : static_cast<int>(end - pos)) >= width()) {
+    // The columns of the rest, counted once and taken down piece by piece.
+    int rest = columns_between<Measured>(pos, end);
+    while (rest >= width()) {
         bool skip_indent = false;
-        std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
+        std::optional<std::size_t> bp = find_break<Measured>(pos, end, rest, skip_indent);
         if (!bp) break;
         if (skip_indent) {
+            rest -= columns_between<Measured>(pos, *bp + 1);
             pos = *bp + 1;
             continued = true;
             continue;
         }
-        if (continued) emit_blanks(continuation_blanks(columns_of(b.substr(pos, end - pos))));
+        if (continued) emit_blanks(continuation_blanks(rest));
         emit_range(b, pos, *bp);
         if (o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
         }
         emit_out('\n');
+        rest -= columns_between<Measured>(pos, *bp + 1);
         pos = *bp + 1;
         continued = true;
         if (pos >= end) return std::u16string_view::npos;
@@ -211,7 +239,8 @@ enum class Flush {
     return pos;
 }
 
-void flush_pieces(Flush kind) {
+template <bool Measured>
+void flush_pieces_as(Flush kind) {
     const bool forced = kind != Flush::LineEnd;
     OutputLine& o = rf.out;
     if (!o.carried_over) write_blank_lines_before();
@@ -222,9 +251,9 @@ void flush_pieces(Flush kind) {
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
     std::size_t pos = 0;
     bool continued = false;
-    if (columns_of(b.substr(0, end)) >= width()) pos = write_broken_pieces(b, end, continued);
+    if (columns_in<Measured>(b.substr(0, end)) >= width()) pos = write_broken_pieces<Measured>(b, end, continued);
     if (pos != std::u16string_view::npos) {
-        if (continued) emit_blanks(continuation_blanks(columns_of(b.substr(pos, end - pos))));
+        if (continued) emit_blanks(continuation_blanks(columns_in<Measured>(b.substr(pos, end - pos))));
         emit_range(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
@@ -235,6 +264,17 @@ void flush_pieces(Flush kind) {
     if (!forced) {
         o.carried_blank = o.blank_after;
         o.blank_after = 0;
+    }
+    // Every flush ends the text of a line: the length at which a forced
+    // break is due starts again for the next.
+    if constexpr (Measured) restart_forced_break_length();
+}
+
+void flush_pieces(Flush kind) {
+    if (rf.measured) [[unlikely]] {
+        flush_pieces_as<true>(kind);
+    } else {
+        flush_pieces_as<false>(kind);
     }
 }
 
@@ -446,7 +486,6 @@ bool token_holds_newline(const TokenState& t) {
         }
         flush_pieces(Flush::TokenNewline);
         o.buffer.clear();
-        if (rf.measured) o.forced_break_length = static_cast<std::size_t>(2 * width());
         o.carried_over = true;
     }
 }
@@ -502,7 +541,6 @@ void put_char(int c) {
         o.preprocessor = false;
         if (rf.layout.line_state <= kLineStart) rf.layout.last_comment_length = 0;
         o.buffer.clear();
-        if (rf.measured) o.forced_break_length = static_cast<std::size_t>(2 * width());
         return;
     }
     if (c < 0) return;
@@ -534,7 +572,6 @@ void drop_held_indent() {
     if (rf.layout.line_state < kLineComment) return;
     if (only_blanks(0, rf.out.buffer.size())) {
         rf.out.buffer.clear();
-        if (rf.measured) rf.out.forced_break_length = static_cast<std::size_t>(2 * width());
     }
 }
 
@@ -631,7 +668,6 @@ void forced_break() {
     o.buffer.append(rest.data(), rest.size());
     o.wrap_mode = 2;
     o.carried_over = true;
-    if (rf.measured) o.forced_break_length = static_cast<std::size_t>(2 * w);
 }
 
 void capture_output(std::string* sink) { captured = sink; }
