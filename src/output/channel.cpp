@@ -1,7 +1,9 @@
 #include "output/channel.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "options/settings.h"
 #include "output/printer_prompt.h"
@@ -436,7 +438,10 @@ namespace {
 
 void emit_char(int c) {
     if (channel.diverted) [[unlikely]] {
-        if (emit_char_diverted(c)) return;
+        // A byte below 0x80 after whole characters takes one column, as ever.
+        if (to_sink() || c >= 0x80 || platform::columns_pending(channel.columns)) {
+            if (emit_char_diverted(c)) return;
+        }
     }
     check_escape();
     channel.out_column += 1;
@@ -856,6 +861,17 @@ void emit_line_text(std::string_view s) {
     emit_plain_line_text(s);
 }
 
+void emit_single_column_text(std::string_view s) {
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(s, TextKind::Source);
+            return;
+        }
+        settle_columns();
+    }
+    emit_plain_line_text(s);
+}
+
 // A printout's line most often ends with a piece of it: the piece, the
 // blanks held before it and the line end go into the screen's buffer
 // together, when the line end is a plain one that does not end a page.
@@ -920,7 +936,11 @@ void emit_line_break() {
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
     if (channel.diverted) [[unlikely]] {
-        if (emit_text_diverted(s)) return;
+        // Most texts here are a line end, which needs no more looking at.
+        if (s.size() != 1 || static_cast<unsigned char>(s[0]) >= 0x80 || to_sink() ||
+            platform::columns_pending(channel.columns)) {
+            if (emit_text_diverted(s)) return;
+        }
     }
     emit_plain_text(s);
 }
@@ -953,10 +973,22 @@ namespace {
 // Whether a cell's byte is one that measured output counts apart.
 bool cells_need_measuring(std::u16string_view s) {
     if (!channel.measuring || platform::columns_pending(channel.columns)) return channel.measuring;
-    for (char16_t c : s) {
-        if ((c & 0x80) != 0) return true;
+    // Four cells a test; a cell's code above the bytes has no bit 0x80.
+    const char16_t* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t high = 0;
+    while (n >= 4) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 4;
+        n -= 4;
     }
-    return false;
+    while (n > 0) {
+        high |= *p++;
+        --n;
+    }
+    return (high & 0x0080008000800080u) != 0;
 }
 
 }  // namespace
@@ -1002,23 +1034,21 @@ void comment_font_off() {
 
 namespace {
 
-// A piece of the program's characters in the screen's buffer, as
-// emit_line_text puts a piece there, marked for the platform to convert as
-// it writes the buffer out: its blanks at the end are held again. Each
-// character takes one column. False, with nothing put, when the buffer has
-// no room now or blanks become tabs.
-[[gnu::noinline]] bool marked_piece_to_screen(std::string_view s) {
+// A piece of the program's characters converted into the screen's buffer,
+// after the held blanks, as emit_line_text puts a piece there: its blanks
+// at the end are held again. Each character takes one column. False, with
+// nothing put, when the buffer has no room now or blanks become tabs.
+[[gnu::always_inline]] inline bool converted_piece_to_screen(std::string_view s) {
     if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
     const std::size_t n = s.size();
-    char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+    char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + platform::converted_room(n));
     if (room == nullptr) return false;
     settle_columns();
-    char* const text = write_blanks_at(room, channel.pending_blanks);
-    copy_short(text, s.data(), n);
-    char* const end = text + n;
-    platform::mark_screen_program_bytes(text, n);
+    char* const end = platform::convert_program_text_into(write_blanks_at(room, channel.pending_blanks), s);
     char* kept = end;
-    while (kept != room && kept[-1] == ' ') --kept;
+    if (s.back() == ' ') {
+        while (kept != room && kept[-1] == ' ') --kept;
+    }
     channel.pending_blanks = static_cast<int>(end - kept);
     platform::screen_written(kept);
     check_escape_for(static_cast<int>(n));
@@ -1036,26 +1066,73 @@ namespace {
     write_bytes(platform::converted_program_text(s));
 }
 
+// The converted forms of a piece, made in the channel's own room.
+std::vector<char> converted_text;
+
+// A piece of the program's characters converted, to a stream that holds
+// blanks and writes no tabs, as emit_piece_without_tabs puts a piece.
+void emit_converted_without_tabs(std::string_view s) {
+    settle_columns();
+    if (converted_text.size() < platform::converted_room(s.size())) converted_text.resize(platform::converted_room(s.size()));
+    char* const start = converted_text.data();
+    std::string_view piece(start, static_cast<std::size_t>(platform::convert_program_text_into(start, s) - start));
+    std::size_t last = piece.find_last_not_of(' ');
+    if (last != std::string_view::npos) {
+        if (channel.pending_blanks > 0) write_held_blanks();
+        write_bytes(piece.substr(0, last + 1));
+        channel.pending_blanks = static_cast<int>(piece.size() - last - 1);
+    } else {
+        channel.pending_blanks += static_cast<int>(piece.size());
+    }
+    check_escape_for(static_cast<int>(s.size()));
+    channel.out_column += static_cast<int>(s.size());
+}
+
+// A piece of the program's characters to the screen with blanks that become
+// tabs: written as plain text is, and the bytes it put marked to go out
+// converted. False when the screen's buffer has no room for it now.
+bool marked_piece_with_tabs(std::string_view s) {
+    if (platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + s.size()) == nullptr) return false;
+    settle_columns();
+    char* const before = platform::screen_room_for(0);
+    emit_plain_text(s);
+    char* const after = platform::screen_room_for(0);
+    if (before != nullptr && after != nullptr && after >= before) {
+        platform::mark_screen_program_bytes(before, static_cast<std::size_t>(after - before));
+    }
+    return true;
+}
+
 [[gnu::noinline]] bool emit_program_char_diverted(int c) {
+    if (channel.converting && c >= 0x80) {
+        char ch = static_cast<char>(c);
+        if (converted_piece_to_screen(std::string_view(&ch, 1))) return true;
+    }
     if (to_sink()) {
         sink_char(c, TextKind::Program);
         return true;
     }
     if (channel.converting && c != ' ' && c != '\n') {
         char ch = static_cast<char>(c);
-        if (!marked_piece_to_screen(std::string_view(&ch, 1))) emit_converted(std::string_view(&ch, 1));
+        emit_converted(std::string_view(&ch, 1));
         return true;
     }
     return false;
 }
 
 [[gnu::noinline]] bool emit_program_text_diverted(std::string_view s) {
+    if (channel.converting && !s.empty() && converted_piece_to_screen(s)) return true;
     if (to_sink()) {
         sink_text(s, TextKind::Program);
         return true;
     }
     if (!channel.converting) return false;
-    if (marked_piece_to_screen(s)) return true;
+    const int stop = settings.output_tab_size;
+    if (stop >= 999 && compressing_blanks()) {
+        emit_converted_without_tabs(s);
+        return true;
+    }
+    if (settings.output_target == OutputTarget::Screen && stop > 0 && marked_piece_with_tabs(s)) return true;
     // The blanks between edges are blanks like any others.
     while (!s.empty()) {
         std::size_t n = s.find(' ');
@@ -1087,18 +1164,14 @@ void emit_program_text(std::string_view s) {
 
 namespace {
 
-// The program's characters and a line end, in the screen's buffer as
-// emit_line_text_and_end puts them, marked to be converted.
-[[gnu::noinline]] bool marked_text_and_end(std::string_view s) {
+// The program's characters converted and a line end, in the screen's
+// buffer as emit_line_text_and_end puts them.
+[[gnu::noinline]] bool converted_text_and_end(std::string_view s) {
     if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
     const std::size_t n = s.size();
-    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + platform::converted_room(n) + 1);
     if (out == nullptr) return false;
-    out = write_blanks_at(out, channel.pending_blanks);
-    std::memcpy(out, s.data(), kLineTextSlack);
-    if (n > kLineTextSlack) std::memcpy(out + kLineTextSlack, s.data() + kLineTextSlack, n - kLineTextSlack);
-    platform::mark_screen_program_bytes(out, n);
-    out += n;
+    out = platform::convert_program_text_into(write_blanks_at(out, channel.pending_blanks), s);
     *out++ = '\n';
     platform::screen_written(out);
     check_escape_for(static_cast<int>(n));
@@ -1110,7 +1183,7 @@ namespace {
 }  // namespace
 
 bool emit_program_text_and_end(std::string_view s) {
-    if (channel.converting) [[unlikely]] return marked_text_and_end(s);
+    if (channel.converting) [[unlikely]] return converted_text_and_end(s);
     return emit_line_text_and_end(s);
 }
 
@@ -1120,9 +1193,7 @@ bool source_in_characters() { return channel.measuring; }
 
 bool program_chars_in_room() { return channel.converting; }
 
-void program_char_in_room(const char* at) {
-    if (static_cast<unsigned char>(*at) >= 0x80) platform::mark_screen_program_char(at);
-}
+
 
 void tell_file_begun(std::string_view name) {
     if (to_sink()) channel.sink->file_begun(name);

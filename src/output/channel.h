@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "output/sink.h"
+#include "platform/platform.h"
 
 namespace tarvelon::output {
 
@@ -41,6 +42,10 @@ void emit_text(std::string_view s);
 // Text without line ends, as emit_text would put it: the printouts' pieces
 // of a line.
 void emit_line_text(std::string_view s);
+// emit_line_text for a piece each of whose bytes takes one column (in
+// measured text, every byte below 0x80), as a printout knows its runs of
+// plain characters to be: it is not looked at again.
+void emit_single_column_text(std::string_view s);
 // emit_line_text in two steps, for a printout that makes the piece in the
 // output's own buffer: room for n characters after the held blanks (what
 // lies there past the characters written is left out), or null
@@ -75,7 +80,9 @@ bool source_in_characters();
 // them into the room line_text_room gives, among source text, each marked
 // with program_char_in_room before line_text_written: true then.
 bool program_chars_in_room();
-void program_char_in_room(const char* at);
+inline void program_char_in_room(const char* at) {
+    if (static_cast<unsigned char>(*at) >= 0x80) platform::mark_screen_program_char(at);
+}
 
 // What the printouts tell of the structure they draw; the text output has
 // drawn it already and takes no notice, a sink may.

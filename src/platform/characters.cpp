@@ -365,6 +365,19 @@ constexpr std::array<ConvertedForm, 256> make_converted_forms() {
 
 constexpr std::array<ConvertedForm, 256> converted_forms = make_converted_forms();
 
+constexpr std::array<ConvertedRun, 256> make_converted_runs() {
+    std::array<ConvertedRun, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const ConvertedForm& f = converted_forms[b];
+        for (unsigned i = 0; i < 8; ++i) {
+            for (unsigned k = 0; k < f.length; ++k) table[b].bytes[i * f.length + k] = f.bytes[k];
+        }
+    }
+    return table;
+}
+
+constexpr std::array<ConvertedRun, 256> converted_runs = make_converted_runs();
+
 void set_up_character_set(bool locale_utf8) {
     charset = CharacterSetState{};
     charset.locale_utf8 = locale_utf8;

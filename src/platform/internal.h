@@ -59,12 +59,7 @@ void append_utf8(std::string& out, char32_t ch);
 void set_up_character_set(bool locale_utf8);
 // Program text in its UTF-8 form.
 void append_converted(std::string& out, std::string_view cp437);
-// A program character's UTF-8 form: its bytes and how many they are.
-struct ConvertedForm {
-    char bytes[3];
-    unsigned char length;
-};
-extern const std::array<ConvertedForm, 256> converted_forms;
+
 
 // The non-empty pieces of a text between any of the separator characters.
 std::vector<std::string> split_words(std::string_view text, std::string_view separators);

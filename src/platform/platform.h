@@ -5,6 +5,7 @@
 // files through these calls and nothing else.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -201,6 +202,66 @@ bool choose_character_set(std::string_view name);
 void forget_character_set_choice();
 // Program text in its converted form (valid up to the next call).
 std::string_view converted_program_text(std::string_view cp437);
+namespace detail {
+// A program character's converted form: its bytes and how many they are, in
+// four bytes that are copied at once.
+struct ConvertedForm {
+    char bytes[3];
+    unsigned char length;
+};
+extern const std::array<ConvertedForm, 256> converted_forms;
+// Eight of the same character converted, for the runs of a box's edge line.
+struct ConvertedRun {
+    char bytes[24];
+};
+extern const std::array<ConvertedRun, 256> converted_runs;
+}  // namespace detail
+// The room convert_program_text_into needs for n characters.
+constexpr std::size_t converted_room(std::size_t n) { return 3 * n + 8; }
+// The converted form of program text written at `out`, which has
+// converted_room of its size; gives the end of what was written. The
+// blanks and other ASCII go eight bytes a move up to the next character of
+// 0x80 or above, and eight of the same one (an edge line) go at once.
+inline char* convert_program_text_into(char* out, std::string_view cp437) {
+    const char* p = cp437.data();
+    std::size_t n = cp437.size();
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t high = word & 0x8080808080808080u;
+        if (high == 0) {
+            std::memcpy(out, p, 8);
+            out += 8;
+            p += 8;
+            n -= 8;
+            continue;
+        }
+        const auto first = static_cast<unsigned char>(p[0]);
+        if (word == first * 0x0101010101010101u) {
+            std::memcpy(out, detail::converted_runs[first].bytes, 24);
+            out += 8 * detail::converted_forms[first].length;
+            p += 8;
+            n -= 8;
+            continue;
+        }
+        // The ASCII before the first character of 0x80 or above, then it.
+        const auto plain = static_cast<std::size_t>(__builtin_ctzll(high) / 8);
+        std::memcpy(out, p, 8);
+        out += plain;
+        const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(p[plain])];
+        std::memcpy(out, &f, sizeof f);
+        out += f.length;
+        p += plain + 1;
+        n -= plain + 1;
+    }
+    for (; n > 0; --n, ++p) {
+        const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
+        std::memcpy(out, &f, sizeof f);
+        out += f.length;
+    }
+    return out;
+}
+
 namespace detail {
 // The stretches of standard output's buffer that hold program characters
 // to go out converted, in the order they were written.

@@ -538,11 +538,11 @@ void emit_with_edges(std::string_view text) {
          column = next_edge(column + 1)) {
         auto at = static_cast<std::size_t>(column - first);
         if (text[at] != ' ') continue;
-        output::emit_line_text(text.substr(done, at - done));
+        output::emit_single_column_text(text.substr(done, at - done));
         output::emit_program_char(draw.column_text[static_cast<std::size_t>(column)]);
         done = at + 1;
     }
-    output::emit_line_text(text.substr(done));
+    output::emit_single_column_text(text.substr(done));
 }
 
 // Whether a box edge stands in a column the run's text covers.
@@ -616,7 +616,7 @@ int print_plain_piece(long long from, int n) {
         emit_with_edges(text);
     } else {
         if (edges) show_edges_in_blanks(copy, n);
-        output::emit_line_text(text);
+        output::emit_single_column_text(text);
     }
     draw.out_column += n;
     cut_full_line(from + n);

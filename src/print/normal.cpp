@@ -187,9 +187,20 @@ void handle_measured_char(int c) {
     handle_char(c);
 }
 
+// A run has no byte of 0x80 or above: a column a byte.
 void take_measured_run(std::string_view text) {
     if (normal.cut_due) cut_line();
-    take_run(text);
+    if (normal.printing) {
+        output::emit_single_column_text(text);
+        normal.column += static_cast<int>(text.size());
+        cut_full_line();
+    } else {
+        output::check_escape_for(static_cast<int>(text.size()));
+    }
+    if (normal.scanning && normal.lexer.state == scan::LexState::Code) {
+        xref::scan_identifier_text(text);
+    }
+    normal.lexer.previous = static_cast<unsigned char>(text.back());
 }
 
 std::size_t run_limit() {

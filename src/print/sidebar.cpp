@@ -45,6 +45,7 @@ struct SideBarState {
     std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
     std::string margin;                     // the marked columns of the line as printed
+    std::string extra;                      // an extra line's bars
     bool margin_marks = false;              // the margin's piece holds marks, not the line's text
     bool line_has_control = false;          // the line holds a control character
     bool line_has_wide = false;             // measured text: the line holds a byte of 0x80 or above
@@ -200,9 +201,13 @@ void close_bar() {
     if (mark_at(next) != Mark::Space && mark_at(next) != Mark::BottomLeft) next += 1;
 }
 
+// The bars of an extra line go out as one piece.
 void print_extra_line() {
     if (settings.number_lines) print_line_number(0, NumberStyle::SideBar);
-    for (int k = 0; k < bar.next_bar; ++k) output::emit_program_char(mark_char(mark_at(k)));
+    std::string& marks = bar.extra;
+    marks.clear();
+    for (int k = 0; k < bar.next_bar; ++k) marks.push_back(static_cast<char>(mark_char(mark_at(k))));
+    if (!marks.empty()) output::emit_program_text(marks);
     output::emit_char('\n');
 }
 
@@ -216,10 +221,16 @@ void print_piece(std::string_view piece) {
         text.erase(std::remove_if(text.begin(), text.end(), is_control), text.end());
         piece = text;
     }
-    output::emit_line_text(piece);
     if constexpr (Measured) {
-        bar.out_column += platform::measure_columns(piece);
+        const int columns = platform::measure_columns(piece);
+        if (columns == static_cast<int>(piece.size())) {
+            output::emit_single_column_text(piece);
+        } else {
+            output::emit_line_text(piece);
+        }
+        bar.out_column += columns;
     } else {
+        output::emit_line_text(piece);
         bar.out_column += static_cast<int>(piece.size());
     }
 }
@@ -276,6 +287,8 @@ void print_line_as() {
         if (margin.empty()) return;
         if (bar.margin_marks) {
             output::emit_program_text(margin);
+        } else if (Measured && margin_columns == static_cast<int>(margin.size())) {
+            output::emit_single_column_text(margin);
         } else {
             output::emit_line_text(margin);
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -610,7 +611,28 @@ void emit_out(int c) {
     }
 }
 
+// Whether no cell holds a byte of 0x80 or above (a hard space holds none):
+// such cells take a column each. Four cells a test.
+bool cells_are_plain(std::u16string_view cells) {
+    const char16_t* p = cells.data();
+    std::size_t n = cells.size();
+    std::uint64_t high = 0;
+    while (n >= 4) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 4;
+        n -= 4;
+    }
+    while (n > 0) {
+        high |= *p++;
+        --n;
+    }
+    return (high & 0x0080008000800080u) == 0;
+}
+
 int measured_columns(std::u16string_view cells) {
+    if (cells_are_plain(cells)) return static_cast<int>(cells.size());
     platform::ColumnCount count;
     int columns = 0;
     for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));
