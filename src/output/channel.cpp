@@ -993,6 +993,15 @@ bool cells_need_measuring(std::u16string_view s) {
 
 }  // namespace
 
+void emit_single_column_cells(std::u16string_view s, char16_t literal_blank) {
+    if (!to_sink() && settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0) {
+        settle_columns();
+        emit_to_screen(s, literal_blank);
+        return;
+    }
+    emit_cells(s, literal_blank);
+}
+
 void emit_cells(std::u16string_view s, char16_t literal_blank) {
     bool plain = !channel.diverted || (!to_sink() && !cells_need_measuring(s));
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0 && plain) {

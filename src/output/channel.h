@@ -46,6 +46,9 @@ void emit_line_text(std::string_view s);
 // measured text, every byte below 0x80), as a printout knows its runs of
 // plain characters to be: it is not looked at again.
 void emit_single_column_text(std::string_view s);
+// emit_cells for cells each of whose bytes takes one column (in measured
+// text, none of 0x80 or above), as the reformatter knows a line to be.
+void emit_single_column_cells(std::u16string_view cells, char16_t literal_blank);
 // emit_line_text in two steps, for a printout that makes the piece in the
 // output's own buffer: room for n characters after the held blanks (what
 // lies there past the characters written is left out), or null

@@ -89,6 +89,7 @@ struct Reader {
     std::vector<SavedState> saved;
     int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
+    bool high_bytes = true;          // measured text: the input holds a byte of 0x80 or above
     std::array<bool, kOperatorSlots> operator_slots{};
     bool operator_words = false;     // the list of operator words holds any
 };
@@ -147,6 +148,11 @@ void load_input() {
     }
     reader.length = reader.cells.size();
     reader.cells.push_back(0);
+    if (rf.measured) {
+        // A tab's column needs correcting only after a character of several bytes.
+        reader.high_bytes = false;
+        for (char16_t c : reader.cells) reader.high_bytes = reader.high_bytes || c >= 0x80;
+    }
     update_stop();
 }
 
@@ -215,7 +221,7 @@ int read_char(bool keep_tab);
         return kEnd;
     }
     if (c == '\t') {
-        if (rf.measured) [[unlikely]] correct_tab_column();
+        if (rf.measured && reader.high_bytes) [[unlikely]] correct_tab_column();
         int next_stop = (reader.column / options::input_tab_size() + 1) * options::input_tab_size();
         if (keep_tab) {
             reader.column = next_stop;

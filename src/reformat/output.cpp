@@ -33,12 +33,39 @@ void emit_blanks(int n) {
     output::emit_blanks(n);
 }
 
+// With `SingleColumn` the line is known to take a column a cell (measured
+// text): its cells need no looking at again.
+template <bool SingleColumn = false>
 void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    output::emit_cells(text.substr(from, to - from), kHardSpace);
+    if constexpr (SingleColumn) {
+        output::emit_single_column_cells(text.substr(from, to - from), kHardSpace);
+    } else {
+        output::emit_cells(text.substr(from, to - from), kHardSpace);
+    }
+}
+
+// Whether no cell holds a byte of 0x80 or above (a hard space holds none):
+// such cells take a column each. Four cells a test.
+bool cells_are_plain(std::u16string_view cells) {
+    const char16_t* p = cells.data();
+    std::size_t n = cells.size();
+    std::uint64_t high = 0;
+    while (n >= 4) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 4;
+        n -= 4;
+    }
+    while (n > 0) {
+        high |= *p++;
+        --n;
+    }
+    return (high & 0x0080008000800080u) == 0;
 }
 
 // In measured text the length at which a forced break is due grows while
@@ -209,7 +236,7 @@ enum class Flush {
 // blank, each with its line end. Gives where the rest starts (after
 // `continued` pieces), or npos when nothing is left of the line. Out of
 // line, as most lines are shorter.
-template <bool Measured>
+template <bool Measured, bool SingleColumn = false>
 [[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
     const OutputLine& o = rf.out;
     std::size_t pos = 0;
@@ -226,7 +253,7 @@ template <bool Measured>
             continue;
         }
         if (continued) emit_blanks(continuation_blanks(rest));
-        emit_range(b, pos, *bp);
+        emit_range<SingleColumn>(b, pos, *bp);
         if (o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
@@ -240,7 +267,7 @@ template <bool Measured>
     return pos;
 }
 
-template <bool Measured>
+template <bool Measured, bool SingleColumn = false>
 void flush_pieces_as(Flush kind) {
     const bool forced = kind != Flush::LineEnd;
     OutputLine& o = rf.out;
@@ -252,10 +279,12 @@ void flush_pieces_as(Flush kind) {
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
     std::size_t pos = 0;
     bool continued = false;
-    if (columns_in<Measured>(b.substr(0, end)) >= width()) pos = write_broken_pieces<Measured>(b, end, continued);
+    if (columns_in<Measured>(b.substr(0, end)) >= width()) {
+        pos = write_broken_pieces<Measured, SingleColumn>(b, end, continued);
+    }
     if (pos != std::u16string_view::npos) {
         if (continued) emit_blanks(continuation_blanks(columns_in<Measured>(b.substr(pos, end - pos))));
-        emit_range(b, pos, end);
+        emit_range<SingleColumn>(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
@@ -271,12 +300,19 @@ void flush_pieces_as(Flush kind) {
     if constexpr (Measured) restart_forced_break_length();
 }
 
+// A line of one column a cell, as most are, takes the plain way in
+// measured text too.
 void flush_pieces(Flush kind) {
     if (rf.measured) [[unlikely]] {
-        flush_pieces_as<true>(kind);
-    } else {
-        flush_pieces_as<false>(kind);
+        if (!cells_are_plain(rf.out.buffer.view())) {
+            flush_pieces_as<true>(kind);
+            return;
+        }
+        flush_pieces_as<false, true>(kind);
+        restart_forced_break_length();
+        return;
     }
+    flush_pieces_as<false>(kind);
 }
 
 // The line's last token does not end a block or a head, and no else stands
@@ -609,26 +645,6 @@ void emit_out(int c) {
     } else {
         output::emit_char(c & 0xFF);
     }
-}
-
-// Whether no cell holds a byte of 0x80 or above (a hard space holds none):
-// such cells take a column each. Four cells a test.
-bool cells_are_plain(std::u16string_view cells) {
-    const char16_t* p = cells.data();
-    std::size_t n = cells.size();
-    std::uint64_t high = 0;
-    while (n >= 4) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        high |= word;
-        p += 4;
-        n -= 4;
-    }
-    while (n > 0) {
-        high |= *p++;
-        --n;
-    }
-    return (high & 0x0080008000800080u) == 0;
 }
 
 int measured_columns(std::u16string_view cells) {
