@@ -118,6 +118,10 @@ void set_defaults() {
     s.output_tab_size = 0;
     s.printer_kind = kPrinterDefault;
     s.indent_size = 4;
+    s.output_file.clear();
+    s.document = DocumentKind::None;
+    s.stdin_name = "stdin";
+    s.exclude_patterns.clear();
     file_list.count = 0;
     select_printer_profile('I', true);
 }
@@ -135,6 +139,10 @@ void complete_settings() {
         s.profile.comment_on_codes.clear();
         s.profile.comment_off_codes.clear();
     }
+    // A document shows a reformatted text as its plain printout: the text
+    // goes through kav.tmp, and no closing dialogue offers a kav.txt that was
+    // never written.
+    if (s.document != DocumentKind::None && s.reformat == 1 && !printing_requested()) s.print_normal = 1;
     if (s.reformat == 1) {
         if (printing_requested()) {
             s.print_target = s.output_target;

@@ -4,12 +4,16 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "options/fields.h"
 
 namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
+
+// A document made from the printouts in place of their text.
+enum class DocumentKind { None, Html, Pdf };
 
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
@@ -83,7 +87,14 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
+    // Only the command line of Linux sets these (the long options).
+    std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
+    std::string stdin_name = "stdin";         // what titles and the index call standard input
+    std::vector<std::string> exclude_patterns;   // files of a folder that are left out
+
     PrinterProfile profile;
+
+    DocumentKind document = DocumentKind::None;
 };
 
 extern Settings settings;
@@ -91,6 +102,12 @@ extern Settings settings;
 // Sets every field that has a default, empties the file list and installs
 // the Default profile.
 void set_defaults();
+
+// The name of the output file: kav.txt, or the one the command line gave.
+inline const std::string& output_file_name() {
+    static const std::string kTextFile = "kav.txt";
+    return settings.output_file.empty() ? kTextFile : settings.output_file;
+}
 
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {

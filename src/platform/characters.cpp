@@ -424,6 +424,8 @@ bool choose_character_set(std::string_view name) {
     return true;
 }
 
+bool names_character_set(std::string_view name) { return choice_of_name(name) != kNoChoice; }
+
 void forget_character_set_choice() {
     charset.option = kNoChoice;
     settle_character_set();

@@ -803,6 +803,7 @@ void reset_printout() {
 void box_printout() {
     place.measured = output::source_in_characters();
     ring.measured = place.measured;
+    output::tell_part_begun(output::PartKind::BoxListing);
     put_ring('\n');
     if (place.measured) {
         scan::read_all(measured_placing_stops, run_limit, place_run, [](int c) {

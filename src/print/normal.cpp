@@ -45,20 +45,26 @@ void next_line() {
     if (settings.number_lines) print_line_number(normal.line, NumberStyle::Normal);
 }
 
+// A line cut at the line width. An extra line after the break would stand
+// inside the line a document joins again: it is told only without them.
 [[gnu::noinline]] void cut_line() {
     normal.cut_due = false;
+    if (!settings.extra_lines) output::tell_line_continued();
     output::emit_char('\n');
     finish_line_end();
 }
 
-// A line that reaches the line width goes on on the next output line.
+// A line that reaches the line width goes on on the next output line; in
+// measured text the cut waits for the next character.
 void cut_full_line() {
     if (normal.column < settings.line_width) return;
-    if (normal.measured) {
+    if (normal.measured) [[unlikely]] {
         normal.cut_due = true;
         return;
     }
-    cut_line();
+    if (!settings.extra_lines) output::tell_line_continued();
+    output::emit_char('\n');
+    finish_line_end();
 }
 
 void print_char(int c) {
@@ -111,10 +117,7 @@ void switch_font(scan::LexEvent event) {
     if (normal.cut_due && ch.columns > 0) cut_line();
     scan::LexEvent event = scan::apply_lex_rules(normal.lexer, first, scan::peek_char);
     if (normal.printing) {
-        if (normal.column > 0 && normal.column + ch.columns > settings.line_width) {
-            output::emit_char('\n');
-            finish_line_end();
-        }
+        if (normal.column > 0 && normal.column + ch.columns > settings.line_width) cut_line();
         output::emit_line_text(ch.text());
         normal.column += ch.columns;
         cut_full_line();
@@ -220,6 +223,7 @@ void normal_printout() {
     normal.scanning = xref::symbol_scan_started();
     normal.measured = output::source_in_characters();
     xref::set_scan_line(1);
+    if (normal.printing) output::tell_part_begun(output::PartKind::NormalListing);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     if (normal.measured) {
         scan::read_all([]() -> const scan::RunStops& { return kMeasuredNormalStops; }, run_limit, take_measured_run,

@@ -221,8 +221,16 @@ struct TokenState {
     int noise_count = 0;            // of the current comment line
     int statement_indent = 0;       // handed to the current read_token
     bool directive_goes_on = false; // the directive line handed on continues the one before
+    int resume = 0;                 // a token cut at the length limit goes on in the next one
+    bool continues = false;         // the token read is the rest of a cut one: put right after it
     PeekedToken peeked[2];
 };
+
+// What a cut token goes on as.
+constexpr int kResumeNone = 0;
+constexpr int kResumeWord = 1;
+constexpr int kResumeNumber = 2;
+constexpr int kResumeCharConstant = 3;
 
 // The output line being built.
 struct OutputLine {
@@ -299,6 +307,9 @@ inline int output_column() {
 // it was made from, not for every file.
 using ClassSnapshot = std::array<unsigned char, 256>;
 ClassSnapshot class_snapshot();
+
+// ---- Driver ----
+void reset_driver();                // the backups made in the run are forgotten
 
 // ---- Format style ----
 // Decodes the format text, clamps the line width, changes the character

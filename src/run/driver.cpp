@@ -1,5 +1,7 @@
 #include "run/driver.h"
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "output/channel.h"
+#include "output/html.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
 #include "reformat/reformat.h"
@@ -21,8 +24,52 @@ namespace tarvelon::run {
 
 namespace {
 
+using options::DocumentKind;
 using options::OutputTarget;
 using options::settings;
+
+// The document file of the HTML view when the output is not the screen.
+constexpr const char* kDocumentFile = "kav.html";
+
+struct DriverState {
+    // The sink of the document the run makes in place of text, if any.
+    std::unique_ptr<output::Sink> document;
+    std::string document_path;
+};
+
+DriverState driver;
+
+// The output a printout goes to: while a file is reformatted for it, the
+// output is kav.tmp and the printout's own target waits.
+OutputTarget printout_target() {
+    return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
+}
+
+// A document goes into the file -o names ("-": standard output), to
+// standard output with the screen as target, or else into kav.html: a
+// document has no use for the printer.
+void install_document_sink() {
+    if (settings.document != DocumentKind::Html) return;
+    std::string path = settings.output_file;
+    if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
+    driver.document_path = path;
+    driver.document = output::make_html_sink(path, settings.output_file.empty());
+    output::use_sink(driver.document.get());
+}
+
+// The document is written after the last file is read; it is never written
+// over one of them.
+void check_document_path() {
+    if (driver.document == nullptr || driver.document_path == "-") return;
+    for (int i = 0; i < options::file_list.count; ++i) {
+        if (platform::same_file(platform::resolve_name(options::file_name(i)), driver.document_path)) {
+            platform::write_error("\nI couldn't open the output file \"");
+            platform::write_error_name(driver.document_path);
+            platform::write_error("\".\n");
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+}
 
 void complete_settings() {
     options::complete_settings();
@@ -79,7 +126,9 @@ void reformat_open_file() {
         // The intermediate text counted no page lines: the printout pages on,
         // so the page count is not started again.
         options::complete_settings();
-        if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+        if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+            xref::reset_symbol_scan(false);
+        }
         scan::close_input_file();
         if (!open_file_and_output(kTempFileSlot)) platform::end_run(platform::kExitOutputFailed);
         // The printer prompt may have sent the output elsewhere: the printouts
@@ -92,54 +141,76 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+// The code of a run that got to its end: a failed output comes first, then
+// an option that was not recognised, then a named input that could not be
+// found or read.
+int end_of_run_code(bool command_line) {
+    // An output that failed while the run went on (a source left as it is,
+    // a printer that failed) weighs most.
+    if (output::noted_failure() != 0) return output::noted_failure();
+    if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
+    if (input_missing()) return platform::kExitInputMissing;
+    return platform::kExitNormal;
+}
+
 int drive_run(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     options::set_up_config_path();
     options::set_defaults();
-    if (words.empty()) {
+    bool command_line = !words.empty();
+    if (!command_line) {
         run_dialog_path();
     } else {
-        if (words[0] == "--help" || words[0] == "--version") {
-            options::print_usage(words[0] == "--version");
-            return platform::kExitNormal;
-        }
         options::use_command_line(words);
         settings.use_italics = 1;
         settings.output_choice = options::kChoiceNone;
         take_environment_lists();
     }
     options::parse_options();
+    // The long options after the names must be in force before the settings
+    // are completed.
+    std::vector<std::string> file_words = options::take_file_words();
     complete_settings();
     platform::console_set_text_colour(7);
     platform::console_clear();
-    if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
+    if (file_words.empty()) return end_of_run_code(command_line);
     platform::write_error_hint("\nHit ESC to abort it.\n");
-    if (!settings.profile.init_codes.empty() && output::output_is_open()) {
+    install_document_sink();
+    if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
-    build_file_list();
+    build_file_list(file_words);
+    check_document_path();
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
+    if (output::sink_installed()) xref::tell_calls();
     output::send_code(settings.profile.final_codes);
     if (!output::close_all_outputs()) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
-    return platform::kExitNormal;
+    // The spooler prints the kav.txt this run wrote, whatever bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None &&
+        !output::spool_text_file()) {
+        return platform::kExitOutputFailed;
+    }
+    return end_of_run_code(command_line);
 }
 
 }  // namespace
 
 void settings_completed() {
     output::set_page_line(0);
-    if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+    if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+        xref::reset_symbol_scan(false);
+    }
 }
 
 void reset_run() {
     options::reset_options();
     output::reset_channel();
+    driver = DriverState{};
     scan::reset_reader();
     scan::reset_classes();
     xref::reset_xref();
@@ -170,10 +241,25 @@ int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);
     reset_run();
     int code = platform::kExitNormal;
+    bool ended_early = true;
     try {
         code = drive_run(argc, argv);
+        ended_early = false;
     } catch (const platform::ExitRequest& request) {
         code = request.code;
+    } catch (const std::bad_alloc&) {
+        // The memory the run held is given back first, so that the message
+        // and the clean end can be had.
+        reformat::reset_reformatter();
+        print::reset_printouts();
+        output::report_error(false, "Out of memory.");
+        code = platform::kExitOutputFailed;
+    }
+    if (ended_early) {
+        try {
+            output::abandon_outputs(code == platform::kExitUserAbort);
+        } catch (const platform::ExitRequest&) {
+        }
     }
     platform::finish_process();
     return code;

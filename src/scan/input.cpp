@@ -11,6 +11,12 @@ platform::InputFile input;
 
 bool open_input_file(std::string_view name) { return platform::open_input(input, name); }
 
+bool open_standard_input() { return platform::open_standard_input(input); }
+
+bool input_not_found() { return input.failure == platform::OpenFailure::NotFound; }
+
+const std::string& input_refusal() { return input.failure_reason; }
+
 void close_input_file() { platform::close_input(input); }
 
 int read_input_byte() { return platform::read_byte(input); }
@@ -24,5 +30,9 @@ std::size_t input_size_hint() { return platform::input_size_hint(input); }
 void rewind_input() { platform::rewind_input(input); }
 
 const std::string& input_path() { return input.path; }
+
+const platform::FileIdentity& input_identity() { return input.identity; }
+
+bool open_kept_input_file(const platform::KeptFile& kept) { return platform::open_kept_input(input, kept); }
 
 }  // namespace tarvelon::scan

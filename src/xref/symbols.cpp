@@ -439,6 +439,10 @@ void detect_body(int c) {
     if (scanner.in_preprocessor_line) scanner.body_started_on_line = true;
     mark_definition(scanner.last_top_level);
     scanner.body_open = true;
+    const EntryPlace& place = scanner.last_top_level;
+    if (place.node != nullptr && place.node->usage != nullptr && place.index < place.node->usage->entries.size()) {
+        output::tell_function_defined(place.node->name, scanner.module, place.node->usage->entries[place.index].number);
+    }
 }
 
 void end_preprocessor_line() {
@@ -707,6 +711,24 @@ void reset_xref() {
     symbol_table.name_order.clear();
     symbol_table.main_node = nullptr;
     scanner = ScannerState{};
+}
+
+bool function_of_body(std::string_view& name, int& module, int& line) {
+    const EntryPlace& place = scanner.last_top_level;
+    if (place.node == nullptr || place.node->usage == nullptr || is_keyword(*place.node)) return false;
+    const std::vector<UsageEntry>& entries = place.node->usage->entries;
+    if (place.index >= entries.size()) return false;
+    name = place.node->name;
+    module = scanner.module;
+    line = entries[place.index].number;
+    return true;
+}
+
+void tell_calls() {
+    for (const SymbolNode* node : nodes_in_name_order()) {
+        if (node->usage == nullptr || is_keyword(*node)) continue;
+        for (const SymbolNode* callee : node->callees) output::tell_function_call(node->name, callee->name);
+    }
 }
 
 }  // namespace tarvelon::xref

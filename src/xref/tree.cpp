@@ -79,7 +79,7 @@ void write_module_note(const SymbolNode& node) {
     output::comment_font_on();
     output::emit_text(" (in ");
     output::emit_text(name);
-    if (name.find('.') == std::string::npos) output::emit_text(".c");
+    if (name.find('.') == std::string::npos && !options::is_standard_input(module)) output::emit_text(".c");
     output::emit_char(')');
     output::comment_font_off();
 }
@@ -113,6 +113,7 @@ bool draw_node_line(SymbolNode& node, std::size_t depth) {
     for (Piece piece : tree.prefix) write_piece(piece);
     if (depth == 0) {
         tree.root = &node;
+        output::tell_name_follows(output::NameRole::TreeFunction, node.name);
         output::emit_word(node.name);
         if (node.callees.empty()) {
             output::comment_font_on();
@@ -122,8 +123,12 @@ bool draw_node_line(SymbolNode& node, std::size_t depth) {
             return false;
         }
     } else if (&node == tree.root) {
-        output::emit_text("(" + node.name + ")");
+        output::emit_char('(');
+        output::tell_name_follows(output::NameRole::TreeFunction, node.name);
+        output::emit_word(node.name);
+        output::emit_char(')');
     } else {
+        output::tell_name_follows(output::NameRole::TreeFunction, node.name);
         output::emit_word(node.name);
     }
     if (settings.tree_modules) write_module_note(node);
@@ -200,6 +205,7 @@ void draw_trees_of_kind(const std::vector<SymbolNode*>& nodes, int low, int high
 
 void print_call_tree() {
     tree = TreeState{};
+    output::tell_part_begun(output::PartKind::Tree);
     output::start_new_page();
     output::emit_text("\n\n\n");
     if (symbol_table.main_node != nullptr) {

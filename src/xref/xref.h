@@ -24,6 +24,13 @@ void set_scan_line(int line);
 void print_index();
 void print_call_tree();
 
+// The function a body that begins now belongs to: the name that the scanner
+// marks as defined, with its module and line. False when there is none.
+bool function_of_body(std::string_view& name, int& module, int& line);
+// Tells the output every call recorded: each function's callees, the
+// functions in name order.
+void tell_calls();
+
 // Back to the start of the run: an empty table, the scanner idle.
 void reset_xref();
 

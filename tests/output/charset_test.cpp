@@ -155,11 +155,12 @@ TEST(CharacterSet, TheReformattersQuestion) {
     EXPECT_TRUE(contains(r.err, "\n\n" + repeat('\xC4', 61) + "\n")) << visible(r.err);
 }
 
-// A name that is no character set leaves the choice to the locale.
+// A name that is no character set leaves the choice to the locale: the
+// option is not recognised (exit code 5), the variable is reported.
 TEST(CharacterSet, UnknownNames) {
     RunResult r = run_a({"--charset=latin1", "/S", "/Pw11"}, {kUtf8Locale});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.err, "I don't know the character set \"latin1\": --charset takes utf-8 or cp437.\n");
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.err, "I don't recognise option '--charset=latin1'.\n");
     EXPECT_EQ(visible(r.out), visible(kTitleUtf8));
     r = run_a({"/S", "/Pw11"}, {{"TARVELON_CHARSET", "ebcdic"}});
     EXPECT_EQ(r.err, "I don't know the character set \"ebcdic\" that TARVELON_CHARSET names.\n");
