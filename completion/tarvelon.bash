@@ -6,7 +6,8 @@
 # The long options; those that take a value end in '='. Kept in step with
 # the program's table (tarvelon --help lists the same), which a test checks.
 _tarvelon_long_options="--box --quick --no-braces --side --normal --number
---extra-lines --index --index-excluding --tree --tree-modules --format
+--extra-lines --index --index-excluding --tree --tree-modules --callers
+--depth= --start= --graph= --format
 --format= --screen --file --output= --html --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
 --charset= --help --version"
@@ -59,6 +60,8 @@ _tarvelon() {
                 mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$value") ;;
             --charset)
                 mapfile -t COMPREPLY < <(compgen -W "utf-8 cp437" -- "$value") ;;
+            --graph)
+                mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$value") ;;
             --output|--exclude)
                 compopt -o filenames 2>/dev/null
                 mapfile -t COMPREPLY < <(compgen -f -- "$value") ;;
@@ -80,7 +83,10 @@ _tarvelon() {
         --charset)
             mapfile -t COMPREPLY < <(compgen -W "utf-8 cp437" -- "$cur")
             return 0 ;;
-        --width|--tabs|--page|--pause|--stdin-name)
+        --graph)
+            mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$cur")
+            return 0 ;;
+        --width|--tabs|--page|--pause|--stdin-name|--depth|--start)
             return 0 ;;
     esac
 

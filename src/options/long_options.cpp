@@ -23,6 +23,9 @@ void send_output_to(std::string_view name) {
     settings.output_target = OutputTarget::File;
 }
 
+void choose_graph(std::string_view form) {
+    settings.call_graph = form == "dot" ? CallGraph::Dot : CallGraph::Json;
+}
 // The printouts, the tree and the index as one HTML document.
 void make_html_document(std::string_view) { settings.document = DocumentKind::Html; }
 
@@ -53,6 +56,16 @@ const LongOption kLongOptions[] = {
      .help = "the index without the words of EXCLIST"},
     {.name = "tree", .short_form = "/TREE", .help = "call tree after the last file"},
     {.name = "tree-modules", .short_form = "/TREEM", .help = "the call tree naming each function's file"},
+    // The call tree's own options; each asks for the tree.
+    {.name = "callers", .sets = Sets::Flag, .flag = &Settings::tree_callers,
+     .help = "the call tree turned round: the callers of each function"},
+    {.name = "depth", .takes = Takes::Value, .form = ValueForm::Number, .sets = Sets::Number,
+     .number = &Settings::tree_depth, .value_name = "N", .help = "the call tree to N levels of calls"},
+    {.name = "start", .takes = Takes::Value, .sets = Sets::Texts, .texts = &Settings::tree_starts,
+     .value_name = "NAME", .help = "the call tree from the function NAME (repeatable)"},
+    {.name = "graph", .takes = Takes::Value, .form = ValueForm::Graph, .sets = Sets::Action,
+     .action = choose_graph, .value_name = "dot|json",
+     .help = "the call graph in place of the tree, for Graphviz or as JSON"},
     {.name = "format", .takes = Takes::OptionalValue, .form = ValueForm::Style, .short_form = "/FORMAT",
      .value_open = "(", .value_close = ")", .value_name = "STYLE",
      .help = "reformat, in the layout style of the format text"},
@@ -129,6 +142,8 @@ bool value_fits(const LongOption& option, std::string_view value) {
             return !value.empty() && value.size() <= 4 && value.find(')') == std::string_view::npos;
         case ValueForm::Charset:
             return platform::names_character_set(value);
+        case ValueForm::Graph:
+            return value == "dot" || value == "json";
     }
     return false;
 }

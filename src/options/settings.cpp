@@ -122,12 +122,17 @@ void set_defaults() {
     s.document = DocumentKind::None;
     s.stdin_name = "stdin";
     s.exclude_patterns.clear();
+    s.tree_callers = 0;
+    s.tree_depth = -1;
+    s.tree_starts.clear();
+    s.call_graph = CallGraph::None;
     file_list.count = 0;
     select_printer_profile('I', true);
 }
 
 void complete_settings() {
     Settings& s = settings;
+    if (tree_options_given()) s.make_tree = 1;
     if (s.page_length == 0) s.page_length = s.output_target == OutputTarget::Screen ? 22 : 60;
     if (s.output_tab_size <= 0) s.output_tab_size = 999;
     if (s.number_lines && !s.numbers_width_applied) {

@@ -12,6 +12,8 @@ namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
+// The call graph written in place of the call tree.
+enum class CallGraph { None, Dot, Json };
 // A document made from the printouts in place of their text.
 enum class DocumentKind { None, Html, Pdf };
 
@@ -91,6 +93,14 @@ struct Settings {
     std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
     std::string stdin_name = "stdin";         // what titles and the index call standard input
     std::vector<std::string> exclude_patterns;   // files of a folder that are left out
+    // The call tree's options of the Linux command line: the tree turned
+    // round (the callers of each function), the levels of calls drawn below
+    // a root (-1: all), the functions the trees start from (all: none
+    // named), and the call graph written instead of the tree.
+    int tree_callers = 0;
+    int tree_depth = -1;
+    std::vector<std::string> tree_starts;
+    CallGraph call_graph = CallGraph::None;
 
     PrinterProfile profile;
 
@@ -112,6 +122,18 @@ inline const std::string& output_file_name() {
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {
     return settings.print_boxes || settings.print_side_bar || settings.print_normal;
+}
+
+// Any of the call tree's own options asks for the tree.
+inline bool tree_options_given() {
+    return settings.tree_callers || settings.tree_depth >= 0 || !settings.tree_starts.empty() ||
+           settings.call_graph != CallGraph::None;
+}
+
+// The run writes nothing but the call graph: no title is written for a file.
+inline bool graph_only() {
+    return settings.call_graph != CallGraph::None && !printing_requested() && !settings.make_index &&
+           !settings.reformat;
 }
 
 // The input's tab size, which every reader of the source expands tabs to.

@@ -44,6 +44,7 @@ struct OutputChannel {
     int out_column = 0;
     int pending_blanks = 0;
     int page_line = 0;
+    bool pages_held = false;      // a document is being written whole
     bool comment_font = false;
     bool show_progress_on = false;
     int progress_count = 0;
@@ -302,7 +303,7 @@ bool compressing_blanks() {
     channel.pending_blanks = 0;
     channel.out_column = 0;
     if (channel.diverted) [[unlikely]] channel.columns = platform::ColumnCount{};
-    if (stream_is_temp()) return false;
+    if (stream_is_temp() || channel.pages_held) return false;
     channel.page_line += 1;
     if (channel.page_line < settings.page_length) return false;
     channel.page_line = 0;
@@ -312,7 +313,8 @@ bool compressing_blanks() {
 // A line end on the screen that does not end the page needs no page rule:
 // it may go into the screen's buffer with the text before it.
 bool plain_screen_line_end() {
-    return settings.output_target == OutputTarget::Screen && channel.page_line + 1 < settings.page_length;
+    return settings.output_target == OutputTarget::Screen &&
+           (channel.pages_held || channel.page_line + 1 < settings.page_length);
 }
 
 // Blanks, line ends and whatever follows held blanks: the compression, the
@@ -1398,6 +1400,8 @@ int page_line() { return channel.page_line; }
 void set_page_line(int n) { channel.page_line = n; }
 
 void start_new_page() { channel.page_line = settings.page_length; }
+
+void hold_page_ends(bool held) { channel.pages_held = held; }
 
 void set_comment_font_flag(bool on) { channel.comment_font = on; }
 

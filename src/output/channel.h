@@ -157,6 +157,9 @@ void reset_line_counters();           // pending blanks and output column to 0
 int page_line();
 void set_page_line(int n);
 void start_new_page();                // the page count to the page length
+// While held, line ends are not counted and end no page: a document that
+// a program reads (the call graph) gets no form feed or pause inside it.
+void hold_page_ends(bool held);
 bool output_is_open();
 // Closes the output file (the reformatter does this): it takes its name
 // now that it is complete. False, with the file and the reason told, when it

@@ -13,6 +13,7 @@
 #include "print/printouts.h"
 #include "output/channel.h"
 #include "platform/platform.h"
+#include "scan/branches.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -429,8 +430,12 @@ bool brace_lookahead() {
     return fits;
 }
 
+// Braces of a preprocessor line, and of a branch that would break the
+// nesting, are text.
+bool braces_are_text() { return place.preprocessor || scan::line_is_shadowed(place.line_counter); }
+
 int open_brace() {
-    if (place.preprocessor || brace_lookahead()) return place_char(kTextOpenBrace);
+    if (braces_are_text() || brace_lookahead()) return place_char(kTextOpenBrace);
     if (ring.writing().brace || !place.at_line_start) {
         // The line ends before the brace, which drops into the next line.
         place_char('\n');
@@ -443,7 +448,7 @@ int open_brace() {
 }
 
 int close_brace() {
-    if (place.preprocessor) return place_char(kTextCloseBrace);
+    if (braces_are_text()) return place_char(kTextCloseBrace);
     if (place.pending_brace) {
         // An empty block stays on the head's line as text.
         put_ring(kTextOpenBrace);
@@ -804,6 +809,7 @@ void box_printout() {
     place.measured = output::source_in_characters();
     ring.measured = place.measured;
     output::tell_part_begun(output::PartKind::BoxListing);
+    scan::plan_branches();
     put_ring('\n');
     if (place.measured) {
         scan::read_all(measured_placing_stops, run_limit, place_run, [](int c) {

@@ -5,6 +5,7 @@
 #include "print/line_number.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "scan/branches.h"
 #include "scan/lexer.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -222,6 +223,8 @@ void normal_printout() {
     normal.printing = settings.print_normal != 0;
     normal.scanning = xref::symbol_scan_started();
     normal.measured = output::source_in_characters();
+    // The cross-reference follows the branches that keep the nesting.
+    if (normal.scanning) scan::plan_branches();
     xref::set_scan_line(1);
     if (normal.printing) output::tell_part_begun(output::PartKind::NormalListing);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);

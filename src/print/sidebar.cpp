@@ -12,6 +12,7 @@
 #include "print/printouts.h"
 #include "output/channel.h"
 #include "platform/platform.h"
+#include "scan/branches.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -485,11 +486,12 @@ void handle_unescaped(int c) {
             return;
         case '\\': bar.escape = true; break;
         case '\n': print_line(); break;
+        // The braces of a branch that would break the nesting are text.
         case '{':
-            if (bar.lex == LexState::Code) open_bar();
+            if (bar.lex == LexState::Code && !scan::line_is_shadowed(bar.line_counter)) open_bar();
             break;
         case '}':
-            if (bar.lex == LexState::Code) close_bar();
+            if (bar.lex == LexState::Code && !scan::line_is_shadowed(bar.line_counter)) close_bar();
             break;
         default: break;
     }
@@ -583,6 +585,7 @@ std::size_t run_limit() { return bar.escape ? 0 : std::string_view::npos; }
 void reset_sidebar_run() { bar = SideBarState{}; }
 
 void sidebar_printout() {
+    scan::plan_branches();
     start_file();
     bar.measured = output::source_in_characters();
     if (bar.measured) {

@@ -76,14 +76,23 @@ void complete_settings() {
     settings_completed();
 }
 
+// The call graph takes the call tree's place.
+void print_tree() {
+    if (settings.call_graph != options::CallGraph::None) {
+        xref::print_call_graph();
+    } else {
+        xref::print_call_tree();
+    }
+}
+
 void print_cross_reference() {
     if (output::comment_font()) output::comment_font_off();
     if (settings.tree_before_index) {
-        if (settings.make_tree) xref::print_call_tree();
+        if (settings.make_tree) print_tree();
         if (settings.make_index) xref::print_index();
     } else {
         if (settings.make_index) xref::print_index();
-        if (settings.make_tree) xref::print_call_tree();
+        if (settings.make_tree) print_tree();
     }
 }
 

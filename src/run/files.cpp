@@ -251,8 +251,16 @@ bool open_file_and_output(int slot) {
     }
     if (slot != kTempFileSlot) files.source_path = scan::input_path();
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
-    output::emit_char('\n');
+    // The call graph alone is a document of its own: no line or title
+    // comes before it.
     bool to_screen = settings.output_target == OutputTarget::Screen;
+    if (options::graph_only()) {
+        if (!to_screen) platform::write_error_hint("\n");
+        output::start_progress(true);
+        output::tell_file_begun(settings.current_file_name);
+        return true;
+    }
+    output::emit_char('\n');
     // The progress count that follows starts on a line of its own.
     if (!to_screen) platform::write_error_hint("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "scan/branches.h"
 #include "scan/reader.h"
 
 namespace tarvelon::scan {
@@ -9,15 +10,24 @@ platform::InputFile input;
 
 }  // namespace
 
-bool open_input_file(std::string_view name) { return platform::open_input(input, name); }
+bool open_input_file(std::string_view name) {
+    forget_branch_plan();
+    return platform::open_input(input, name);
+}
 
-bool open_standard_input() { return platform::open_standard_input(input); }
+bool open_standard_input() {
+    forget_branch_plan();
+    return platform::open_standard_input(input);
+}
 
 bool input_not_found() { return input.failure == platform::OpenFailure::NotFound; }
 
 const std::string& input_refusal() { return input.failure_reason; }
 
-void close_input_file() { platform::close_input(input); }
+void close_input_file() {
+    forget_branch_plan();
+    platform::close_input(input);
+}
 
 int read_input_byte() { return platform::read_byte(input); }
 

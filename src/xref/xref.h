@@ -22,7 +22,11 @@ bool symbol_scan_started();
 void set_scan_line(int line);
 
 void print_index();
+// The call tree as the settings ask: turned round (the callers of each
+// function), from the named functions, to a number of levels.
 void print_call_tree();
+// The call graph of the same functions and calls, as DOT or JSON.
+void print_call_graph();
 
 // The function a body that begins now belongs to: the name that the scanner
 // marks as defined, with its module and line. False when there is none.
