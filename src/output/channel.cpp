@@ -399,9 +399,6 @@ bool plain_screen_line_end() {
 // the line end go in together, unless a page ends with the line.
 void emit_line_break();
 
-// ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
-// lines and pages are counted as for text.
-
 // ---- Converted and measured output: the program's characters in the
 // terminal's character set, source text counted in the columns of its
 // characters. The paths for plain text serve whatever holds only bytes
@@ -452,6 +449,9 @@ bool stream_converts() {
     channel.diverted = to_sink() || channel.converting || channel.measuring;
     channel.columns = platform::ColumnCount{};
 }
+
+// ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
+// lines and pages are counted as for text.
 
 void sink_line_end() {
     check_escape();
