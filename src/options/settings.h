@@ -83,6 +83,9 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
+    // Only the command line of Linux sets these.
+    int write_banner = 1;             // --no-banner: 0
+
     PrinterProfile profile;
 };
 

@@ -152,6 +152,7 @@ void close_input(InputFile& in) {
     in.file = nullptr;
     in.next = 0;
     in.end = 0;
+    in.crlf_pairs = 0;
 }
 
 void rewind_input(InputFile& in) {
@@ -159,6 +160,7 @@ void rewind_input(InputFile& in) {
     std::rewind(in.file);
     in.next = 0;
     in.end = 0;
+    in.crlf_pairs = 0;
 }
 
 namespace {
@@ -186,6 +188,7 @@ int read_byte_from_file(InputFile& in) {
     if (in.next >= in.end && !refill(in)) return c;
     if (in.buffer[in.next] != '\n') return c;
     in.next += 1;
+    in.crlf_pairs += 1;
     return '\n';
 }
 

@@ -80,6 +80,7 @@ struct InputFile {
     std::unique_ptr<unsigned char[]> buffer;
     std::size_t next = 0;               // the next byte to hand out
     std::size_t end = 0;                // the end of the bytes in the buffer
+    std::size_t crlf_pairs = 0;         // CRs dropped before an LF so far
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

@@ -3,6 +3,8 @@
 // the source, keeping the source under its backup name.
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "options/file_list.h"
 #include "options/settings.h"
@@ -45,6 +47,80 @@ bool banner_present() {
     return head.find("====*/") != std::string::npos;
 }
 
+// A banner is three lines at the head of the file: the name between runs
+// of "=" in a comment that ends in "====*/", an empty comment, and a comment
+// of "=". The lines may stand at any column and any width; empty lines may
+// come before them.
+constexpr int kBannerLookahead = 2048;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+bool is_banner_name_line(std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.compare(at, 2, "/*") != 0) return false;
+    std::string_view inner = line.substr(at + 2);
+    if (inner.size() < 6 || !inner.ends_with("====*/")) return false;
+    inner.remove_suffix(2);
+    return inner.find("*/") == std::string_view::npos;
+}
+
+bool is_banner_line(std::string_view line, bool rule) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.size() < at + 4 || line.compare(at, 2, "/*") != 0 ||
+        !line.ends_with("*/")) {
+        return false;
+    }
+    std::string_view inner = line.substr(at + 2, line.size() - at - 4);
+    if (rule) return !inner.empty() && inner.find_first_not_of('=') == std::string_view::npos;
+    return std::all_of(inner.begin(), inner.end(), is_blank);
+}
+
+// The banner at the head of the input, its lines as they stand, and the
+// characters up to and with its last line end; an empty list when the
+// file does not begin with one.
+struct HeldBanner {
+    std::vector<std::string> lines;
+    int length = 0;
+};
+
+HeldBanner banner_at_head() {
+    HeldBanner banner;
+    begin_lookahead(kBannerLookahead);
+    std::vector<std::string> lines;
+    std::string line;
+    int length = 0;
+    bool in_head = true;   // only empty lines so far
+    for (int c = current_char(); c != kEnd && lines.size() < 3; c = reformat_read_char()) {
+        ++length;
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            in_head = false;
+            continue;
+        }
+        if (in_head) continue;
+        lines.push_back(line);
+        line.clear();
+    }
+    end_lookahead();
+    if (lines.size() == 3 && is_banner_name_line(lines[0]) && is_banner_line(lines[1], false) &&
+        is_banner_line(lines[2], true)) {
+        banner.lines = std::move(lines);
+        banner.length = length;
+    }
+    return banner;
+}
+
+// A banner found at the head of the file is the file's own text: it is
+// written as it stands, not laid out as comments, so that reformatting a
+// reformatted file leaves it where it is.
+void keep_banner(const HeldBanner& banner) {
+    for (const std::string& line : banner.lines) {
+        output::emit_text(line);
+        emit_out('\n');
+    }
+    skip_input_chars(banner.length);
+}
+
 void write_banner() {
     const int width = settings.line_width;
     const std::string& name = settings.current_file_name;
@@ -57,20 +133,36 @@ void write_banner() {
     emit_run('=', lead);
     output::emit_text(name);
     emit_run('=', tail);
-    output::emit_text("*/\n");
+    output::emit_text("*/");
+    emit_out('\n');
     output::emit_text(" /*");
     emit_run(' ', inner);
-    output::emit_text("*/\n");
+    output::emit_text("*/");
+    emit_out('\n');
     output::emit_text("/*");
     emit_run('=', inner);
-    output::emit_text("*/\n");
+    output::emit_text("*/");
+    emit_out('\n');
+}
+
+bool writes_source_text() {
+    return settings.output_target == OutputTarget::File && !options::printing_requested();
 }
 
 void reformat_pass() {
     rf.tok.statement_indent = 0;
     read_first_char();
+    // A text that may take the source's place keeps the source's line ends;
+    // the screen, the printer and the text that a printout reads get LF.
+    rf.out.crlf = writes_source_text() && input_lines_end_in_crlf();
+    emit_out('\n');
     rf.tok.prev_kind = TOK_PUNCT;
-    if (!banner_present()) write_banner();
+    HeldBanner held = banner_at_head();
+    if (!held.lines.empty()) {
+        keep_banner(held);
+    } else if (!banner_present() && settings.write_banner) {
+        write_banner();
+    }
     rf.tok.prev_kind = TOK_PUNCT;
     rf.tok.prev_ends = TokenEnds{};
     read_token(0);

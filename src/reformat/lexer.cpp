@@ -90,6 +90,7 @@ struct Reader {
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
     std::array<bool, kOperatorSlots> operator_slots{};
     bool operator_words = false;     // the list of operator words holds any
+    bool crlf_line_ends = false;     // most line ends of the input were CR LF
 };
 
 Reader reader;
@@ -145,6 +146,10 @@ void load_input() {
         }
     }
     reader.length = reader.cells.size();
+    // The reader of single bytes drops the CR of each CR LF and counts it.
+    std::size_t line_ends = static_cast<std::size_t>(std::count(reader.cells.begin(), reader.cells.end(), u'\n'));
+    std::size_t crlf = test_input ? 0 : scan::input_crlf_count();
+    reader.crlf_line_ends = crlf > line_ends - crlf;
     reader.cells.push_back(0);
     update_stop();
 }
@@ -810,9 +815,36 @@ void hand_comment_line() { hand_line(write_comment_line); }
 // ordinary token needs few registers.
 
 // Current character: the '*' after the '/'.
+// The comment's opening mark was read just now: its first character stood
+// two columns back. The lines after a line end are placed from that column.
+void start_comment() {
+    rf.tok.noise_count = 0;
+    rf.tok.comment_column = std::max(0, reader.column - 2);
+    rf.tok.comment_line = CommentLine::First;
+}
+
+// A line handed on at a line end of the input: the next one is a further
+// line of the comment.
+void hand_comment_line_at_end() {
+    hand_comment_line();
+    rf.tok.comment_line = CommentLine::Further;
+}
+
+// A line cut for its length: what follows stands on the same input line.
+void hand_cut_comment_line() {
+    append_plain('\n');
+    hand_comment_line();
+    rf.tok.comment_line = CommentLine::Cut;
+}
+
+// A cut is made only where more of the line follows: a line that ends at
+// the limit is written whole, or the next pass would find an empty line
+// after it.
+bool line_goes_on() { return reader.current != '\n' && reader.current != kEnd; }
+
 [[gnu::noinline]] void scan_block_comment() {
     const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
-    rf.tok.noise_count = 0;
+    start_comment();
     collect_comment_char('/');
     collect_comment_char('*');
     advance();
@@ -824,7 +856,7 @@ void hand_comment_line() { hand_line(write_comment_line); }
             return;
         }
         if (c == '\n') {
-            hand_comment_line();
+            hand_comment_line_at_end();
             advance();
             before = 0;
             continue;
@@ -832,9 +864,8 @@ void hand_comment_line() { hand_line(write_comment_line); }
         if (collect_comment_run(limit, true)) {
             // The run held no "*": only the length can end the line here.
             before = token().back();
-            if (token().size() >= limit && !cut_splits_character(limit)) {
-                append_plain('\n');
-                hand_comment_line();
+            if (token().size() >= limit && line_goes_on() && !cut_splits_character(limit)) {
+                hand_cut_comment_line();
                 before = 0;
             }
             continue;
@@ -847,18 +878,32 @@ void hand_comment_line() { hand_line(write_comment_line); }
         }
         before = c;
         bool closing_next = c == '*' && reader.current == '/';
-        if (token().size() >= limit && !closing_next && !cut_splits_character(limit)) {
-            append_plain('\n');
-            hand_comment_line();
+        if (token().size() >= limit && line_goes_on() && !closing_next && !cut_splits_character(limit)) {
+            hand_cut_comment_line();
             before = 0;
         }
     }
 }
 
+// The line end of a line comment or a directive is read with it: it counts
+// as the first line end passed, so that a blank line after such a line is a
+// blank line of the input like any other.
+void line_end_taken() {
+    if (!in_lookahead()) rf.tok.newline_count = 1;
+}
+
+// A backslash with nothing but blanks after it joins the next line, as the
+// compiler reads it.
+bool ends_in_splice(const Cells& t) {
+    std::size_t n = t.size();
+    while (n > 0 && (t[n - 1] == kHardSpace || t[n - 1] == ' ' || t[n - 1] == '\t')) --n;
+    return n > 0 && t[n - 1] == '\\';
+}
+
 // Current character: the second '/'. A line ending in a backslash goes on
 // into the next line, as the compiler reads it.
 [[gnu::noinline]] void scan_line_comment() {
-    rf.tok.noise_count = 0;
+    start_comment();
     collect_comment_char('/');
     collect_comment_char('/');
     advance();
@@ -869,10 +914,13 @@ void hand_comment_line() { hand_line(write_comment_line); }
             return;
         }
         if (c == '\n') {
-            bool spliced = !token().empty() && token().back() == '\\';
-            hand_comment_line();
+            bool spliced = ends_in_splice(token());
+            hand_comment_line_at_end();
             advance();
-            if (!spliced) return;
+            if (!spliced) {
+                line_end_taken();
+                return;
+            }
             continue;
         }
         if (collect_comment_run(Text::npos, false)) continue;
@@ -977,7 +1025,10 @@ bool collect_directive_run(DirectiveScan& s) {
             // first character as its own: a tab there stays a tab.
             reader.current = read_char(goes_on && s.quote > 0);
             rf.tok.directive_goes_on = goes_on;
-            if (!goes_on) return 0;
+            if (!goes_on) {
+                line_end_taken();
+                return 0;
+            }
             s.before = 0;
             continue;
         }
@@ -1056,13 +1107,32 @@ void closing_brace_indent() {
     if (rf.tok.statement_indent >= step) rf.tok.statement_indent -= step;
 }
 
+int& blank_line_counter(bool before) { return before ? rf.out.blank_before : rf.out.blank_after; }
+
+// The blank lines of the input are copied, at most three: a blank line that
+// a layout rule asked for here already is one of them, not one more, so that
+// the laid-out text, read again, gets the same blank lines.
 void count_newline() {
-    rf.tok.newline_count += 1;
-    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
-    if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
-    int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
-    if (counter < 3) counter += 1;
-    rf.tok.newline_count = 1;
+    TokenState& t = rf.tok;
+    t.newline_count += 1;
+    if (is_single(t.prev_ends, ';')) t.statement_indent = rf.layout.block_indent;
+    if (in_lookahead() || t.newline_count < 2 || !rf.style.copy_blank_lines) return;
+    if (t.input_blank_lines == 0) {
+        t.blank_lines_before = rf.layout.line_state >= kLineComment;
+        t.blank_line_base = blank_line_counter(t.blank_lines_before);
+    }
+    if (t.input_blank_lines < 3) t.input_blank_lines += 1;
+    blank_line_counter(t.blank_lines_before) = std::max(t.blank_line_base, t.input_blank_lines);
+    t.newline_count = 1;
+}
+
+// The blank lines at the end of the input are not copied: the text ends
+// with line ends of its own.
+void drop_final_blank_lines() {
+    TokenState& t = rf.tok;
+    if (t.input_blank_lines == 0) return;
+    blank_line_counter(t.blank_lines_before) = t.blank_line_base;
+    t.input_blank_lines = 0;
 }
 
 // Slash: a comment, "/=" or "/". 0 when a comment was read.
@@ -1174,6 +1244,7 @@ void start_scan(int indent) {
     if (!rf.tok.written && rf.tok.kind != TOK_END) report_failed_check("assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
+    rf.tok.input_blank_lines = 0;
     rf.tok.noise_count = 0;
     rf.tok.statement_indent = indent;
 }
@@ -1201,6 +1272,7 @@ void start_reader() {
     reader.newlines_seen = 0;
     reader.depth = 0;
     reader.input_ended = false;
+    reader.crlf_line_ends = false;
     update_stop();
     load_operator_words();
     make_byte_sets();
@@ -1211,6 +1283,15 @@ int reformat_read_char() { return read_char(false); }
 int current_char() { return reader.current; }
 
 void read_first_char() { advance(); }
+
+void skip_input_chars(int n) {
+    for (int i = 0; i < n; ++i) advance();
+}
+
+bool input_lines_end_in_crlf() {
+    if (!reader.loaded) load_input();
+    return reader.crlf_line_ends;
+}
 
 void begin_lookahead(int count) {
     if (!reader.loaded) load_input();
@@ -1273,6 +1354,7 @@ int read_token(int indent) {
     if (reader.input_ended && reader.current == kEnd) return set_kind(TOK_END);
     for (;;) {
         int kind = scan_step();
+        if (kind == TOK_END && !in_lookahead()) drop_final_blank_lines();
         if (kind != 0) return kind;
     }
 }

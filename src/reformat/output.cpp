@@ -22,6 +22,15 @@ std::string* captured = nullptr;
 
 int width() { return settings.line_width; }
 
+// The CR of a CR LF line end: it belongs to the line end, not to the line.
+[[gnu::noinline]] void emit_cr() {
+    if (captured != nullptr) {
+        captured->push_back('\r');
+        return;
+    }
+    output::emit_char('\r');
+}
+
 void emit_blanks(int n) {
     if (captured != nullptr) {
         for (int i = 0; i < n; ++i) emit_out(' ');
@@ -43,8 +52,7 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
 bool is_break_blank(char16_t c) { return c == ' '; }
 
 // The right-most break blank of the rest from column `from` back to `to`.
-std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
-    const LineBuffer& b = rf.out.buffer;
+std::optional<std::size_t> search_back(std::u16string_view b, std::size_t pos, std::size_t end, int from, int to) {
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
         if (i < end && is_break_blank(b[i])) return i;
@@ -52,16 +60,15 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
     return std::nullopt;
 }
 
-std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
-    const LineBuffer& b = rf.out.buffer;
+std::optional<std::size_t> search_forward(std::u16string_view b, std::size_t pos, std::size_t end, int from) {
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
     }
     return std::nullopt;
 }
 
-bool only_blanks(std::size_t from, std::size_t to) {
-    std::u16string_view b = rf.out.buffer.view().substr(from, to - from);
+bool only_blanks(std::u16string_view line, std::size_t from, std::size_t to) {
+    std::u16string_view b = line.substr(from, to - from);
     return std::all_of(b.begin(), b.end(), is_break_blank);
 }
 
@@ -77,29 +84,30 @@ void report_far_break(std::size_t break_point) {
 }
 
 // Where the rest from pos is broken, or nothing when it is written whole.
-std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& skip_indent) {
+std::optional<std::size_t> find_break(std::u16string_view b, std::size_t pos, std::size_t end, bool& skip_indent,
+                                      bool report = true) {
     const int w = width();
     const int d = static_cast<int>(end - pos);
     skip_indent = false;
     // A directive piece ends in a blank and a backslash within the width.
     int from = rf.out.preprocessor ? w - 3 : w - 1;
-    std::optional<std::size_t> bp = search_back(pos, end, from, w / 3);
+    std::optional<std::size_t> bp = search_back(b, pos, end, from, w / 3);
     if (!bp) {
         if (d < w + 12) return std::nullopt;
-        bp = search_forward(pos, end, w);
+        bp = search_forward(b, pos, end, w);
         if (!bp) return std::nullopt;
     }
-    report_far_break(*bp);
+    if (report) report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
     if (static_cast<int>(*bp - pos) < rf.out.continuation_column) {
         // Only indentation before the break: the continuation blanks take
         // its place. Program text there is never dropped.
-        if (only_blanks(pos, *bp)) {
+        if (only_blanks(b, pos, *bp)) {
             skip_indent = true;
             return bp;
         }
-        bp = search_forward(pos, end, w);
-        if (bp) report_far_break(*bp);
+        bp = search_forward(b, pos, end, w);
+        if (bp && report) report_far_break(*bp);
     }
     return bp;
 }
@@ -109,6 +117,14 @@ void write_blank_lines_before() {
     int n = std::max(o.blank_before, o.carried_blank);
     for (int i = 0; i < n; ++i) emit_out('\n');
     o.blank_before = 0;
+}
+
+bool is_line_end_blank(char16_t c) { return c == ' ' || c == kHardSpace || c == '\t'; }
+
+// The end of the text from `from` to `to` without the blanks at its end.
+std::size_t end_of_text(std::u16string_view b, std::size_t from, std::size_t to) {
+    while (to > from && is_line_end_blank(b[to - 1])) --to;
+    return to;
 }
 
 enum class Flush {
@@ -127,7 +143,7 @@ enum class Flush {
     std::size_t pos = 0;
     while (static_cast<int>(end - pos) >= width()) {
         bool skip_indent = false;
-        std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
+        std::optional<std::size_t> bp = find_break(b, pos, end, skip_indent);
         if (!bp) break;
         if (skip_indent) {
             pos = *bp + 1;
@@ -135,7 +151,7 @@ enum class Flush {
             continue;
         }
         if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
-        emit_range(b, pos, *bp);
+        emit_range(b, pos, end_of_text(b, pos, *bp));
         if (o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
@@ -157,11 +173,14 @@ void flush_pieces(Flush kind) {
     // The one newline a line buffer can hold is the one a forced break put
     // there, just before the break limit.
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+    // No line ends in blanks, but one that goes on inside a literal: the
+    // blanks are the literal's.
+    if (kind != Flush::TokenNewline) end = end_of_text(b, 0, end);
     std::size_t pos = 0;
     bool continued = false;
     if (static_cast<int>(end) >= width()) pos = write_broken_pieces(b, end, continued);
     if (pos != std::u16string_view::npos) {
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
+        if (continued && pos < end) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
         emit_range(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
@@ -460,9 +479,31 @@ void put_blanks(int count) {
     for (std::size_t i = 0; i < n; ++i) put_char(' ');
 }
 
+bool text_would_stand_alone(int blanks, int length) {
+    const int w = width();
+    const std::size_t column = rf.out.buffer.size();
+    const std::size_t end = column + static_cast<std::size_t>(std::max(0, blanks) + std::max(0, length));
+    if (column == 0 || static_cast<int>(end) < w + 12) return false;
+    // The line as it would be, the text as hard spaces, broken as its flush
+    // would break it.
+    Cells line = rf.out.buffer;
+    line.append(static_cast<std::size_t>(std::max(0, blanks)), u' ');
+    line.append(end - line.size(), kHardSpace);
+    const std::u16string_view b = line.view();
+    std::size_t pos = 0;
+    while (static_cast<int>(end - pos) >= w) {
+        bool skip_indent = false;
+        std::optional<std::size_t> bp = find_break(b, pos, end, skip_indent, false);
+        if (!bp) return false;
+        if (*bp >= column) return true;
+        pos = *bp + 1;
+    }
+    return false;
+}
+
 void drop_held_indent() {
     if (rf.layout.line_state < kLineComment) return;
-    if (only_blanks(0, rf.out.buffer.size())) rf.out.buffer.clear();
+    if (only_blanks(rf.out.buffer.view(), 0, rf.out.buffer.size())) rf.out.buffer.clear();
 }
 
 void put_token(int blanks, bool new_line) {
@@ -489,6 +530,7 @@ void put_token(int blanks, bool new_line) {
 void flush_line() { flush_pieces(Flush::LineEnd); }
 
 void emit_out(int c) {
+    if (c == '\n' && rf.out.crlf) emit_cr();
     if (captured != nullptr) {
         captured->push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
         return;

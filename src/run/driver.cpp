@@ -155,7 +155,9 @@ void process_file(int slot) {
         settings.output_target = OutputTarget::File;
     }
     xref::set_module(slot);
-    if (!open_file_and_output(slot)) return;
+    // The reformatter writes the line end that opens its output itself, in
+    // the line ends of the file it reads.
+    if (!open_file_and_output(slot, settings.reformat != 1)) return;
     scan::start_input();
     output::reset_line_counters();
     if (settings.reformat == 1) {

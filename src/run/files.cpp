@@ -121,7 +121,7 @@ void build_file_list() {
     }
 }
 
-bool open_file_and_output(int slot) {
+bool open_file_and_output(int slot, bool line_end) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
     if (!scan::open_input_file(settings.current_file_name)) {
         platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
@@ -129,7 +129,7 @@ bool open_file_and_output(int slot) {
     }
     if (slot != kTempFileSlot) files.source_path = scan::input_path();
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
-    output::emit_char('\n');
+    if (line_end) output::emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
     if (!to_screen) platform::write_error("\n");
     output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));

@@ -19,6 +19,8 @@ std::string_view buffered_input() { return platform::buffered_bytes(input); }
 
 void skip_input(std::size_t n) { platform::skip_buffered(input, n); }
 
+std::size_t input_crlf_count() { return input.crlf_pairs; }
+
 std::size_t input_size_hint() { return platform::input_size_hint(input); }
 
 void rewind_input() { platform::rewind_input(input); }

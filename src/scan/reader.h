@@ -23,6 +23,9 @@ int read_input_byte();
 // at once (for readers that take runs of ordinary characters).
 std::string_view buffered_input();
 void skip_input(std::size_t n);
+// How many line ends of the current input have been read as CR LF so far
+// (the CR dropped).
+std::size_t input_crlf_count();
 // The current input file's size, when it has one (0 otherwise).
 std::size_t input_size_hint();
 // Starts reading the current input again from its first byte.
