@@ -1,5 +1,8 @@
 // Comment lines, directive lines and the requests for blank lines. They
 // take no part in the layout of statements: each line is placed as it comes.
+#include <algorithm>
+#include <limits>
+
 #include "options/settings.h"
 #include "reformat/state.h"
 #include "scan/classes.h"
@@ -59,11 +62,12 @@ void remove_leading_hard_spaces(Cells& t, int at_most) {
 // closing marks of a block comment stand one under the other.
 // The padding is made of hard spaces, as the comment's own blanks are: the
 // line is never broken inside it, and read again it is the same text. A
-// line is never shortened below `shortest` characters.
-void match_length(Cells& t, int last, int shortest) {
+// line is never shortened below `shortest` characters, nor made longer than
+// `longest`.
+void match_length(Cells& t, int last, int shortest, int longest) {
     bool closed = ends_with_close(t);
     if (closed) t.truncate(t.size() - 2);
-    int target = closed ? last - 2 : last;
+    int target = closed ? std::min(last, longest) - 2 : std::min(last, longest);
     if (length_of(t) < target) {
         t.append(static_cast<std::size_t>(target - length_of(t)), kHardSpace);
     } else {
@@ -101,6 +105,7 @@ struct PlacedLine {
     // lines' ends.
     int shift = 0;
     int shortest = 0;   // the length matching leaves at least this many characters
+    int longest = std::numeric_limits<int>::max();   // and makes it no longer than this
 };
 
 int leading_hard_spaces(const Cells& t) {
@@ -137,6 +142,9 @@ void measure_from_opening_mark(PlacedLine& c) {
     int column = std::max(0, first + lead - rf.tok.comment_column);
     if (column + rest >= width() - 1) column = std::max(0, width() - rest - 1);
     c.offset = column - first;
+    // Brought to the length of the line before, it still ends where it fits.
+    int kept = std::max(0, c.offset);
+    c.longest = std::max(rest, width() - 2 - column) + kept;
     c.shift = std::min(0, c.offset);
     if (c.offset > 0) {
         Cells text;
@@ -161,7 +169,10 @@ void place_on_own_line(PlacedLine& c) {
     int indent = s;
     if (l.after_condition && s < rf.out.continuation_column) indent = rf.out.continuation_column;
     if (placed_from_first_line(c)) indent = further_line_indent(c);
-    if (c.length + indent >= width() - 1) indent = width() - c.length - 1;
+    // Measured as it will be written: blanks at its end are not.
+    int written = length_of(c.text);
+    while (written > 0 && is_line_end_blank(c.text[static_cast<std::size_t>(written - 1)])) --written;
+    if (written + indent >= width() - 1) indent = width() - written - 1;
     put_blanks(indent);
     cancel_single_carried_blank();
     if (c.decorative) {
@@ -202,7 +213,7 @@ Placement choose_placement(PlacedLine& c) {
     int last = l.last_comment_length;
     int measured = c.length + c.shift;
     if (!c.decorative && measured >= last - 10 && measured <= last + 5) {
-        match_length(c.text, last - c.shift, c.shortest);
+        match_length(c.text, last - c.shift, c.shortest, c.longest);
         c.length = length_of(c.text);
         measured = c.length + c.shift;
         if (l.last_comment_trailed && l.line_state != kLineCode) {
@@ -273,6 +284,9 @@ void write_comment_line() {
     // without them, so that its place is the same when it is read again.
     while (!c.text.empty() && is_line_end_blank(c.text.back())) c.text.pop_back();
     if (placed_from_first_line(c)) measure_from_opening_mark(c);
+    // Blanks that are stripped are gone before the line is measured: read
+    // again, the line has none.
+    if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));
     c.length = length_of(c.text) - (cut ? 0 : 1);
     c.decorative = c.length >= 10 && 2 * rf.tok.noise_count > c.length && !l.in_parameter_declarations;
     // The length matching may take blanks from the line, but never so many
@@ -281,7 +295,6 @@ void write_comment_line() {
     if (noise >= 10) c.shortest = noise + (cut ? 0 : 1);
     rf.tok.noise_count = 0;
     if (c.length >= width()) remove_leading_hard_spaces(c.text, c.length - width() + 1);
-    if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));
     if (l.line_state <= kLineStart && !l.last_comment_trailed) l.last_comment_length = 0;
     c.length = length_of(c.text);
     c.remembered = l.last_comment_length;

@@ -818,6 +818,10 @@ void hand_comment_line() { hand_line(write_comment_line); }
 // The comment's opening mark was read just now: its first character stood
 // two columns back. The lines after a line end are placed from that column.
 void start_comment() {
+    // A comment after a ";" is placed as one on the next line would be, at
+    // the block's indentation, whether a line end came before it or not:
+    // laid out on a line of its own, it is found after a line end.
+    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
     rf.tok.noise_count = 0;
     rf.tok.comment_column = std::max(0, reader.column - 2);
     rf.tok.comment_line = CommentLine::First;
@@ -828,6 +832,25 @@ void start_comment() {
 void hand_comment_line_at_end() {
     hand_comment_line();
     rf.tok.comment_line = CommentLine::Further;
+}
+
+// The empty further lines of a block comment are handed on when a line
+// with text or the closing mark follows them: a comment that the input
+// ends in keeps none at its end, so that the line ends after it, read
+// again, do not become lines of it.
+int held_empty_lines = 0;
+
+void hand_held_empty_lines() {
+    for (; held_empty_lines > 0; --held_empty_lines) hand_comment_line_at_end();
+}
+
+void hand_block_comment_line_at_end() {
+    if (rf.tok.comment_line == CommentLine::Further && token().empty() && !in_lookahead()) {
+        ++held_empty_lines;
+        return;
+    }
+    hand_held_empty_lines();
+    hand_comment_line_at_end();
 }
 
 // A line cut for its length: what follows stands on the same input line.
@@ -849,18 +872,21 @@ bool line_goes_on() { return reader.current != '\n' && reader.current != kEnd; }
     collect_comment_char('*');
     advance();
     int before = 0;   // the character before the current one inside the comment
+    held_empty_lines = 0;
     for (;;) {
         int c = reader.current;
         if (c == kEnd) {
-            hand_comment_line();
+            held_empty_lines = 0;
+            if (!token().empty() || rf.tok.comment_line != CommentLine::Further) hand_comment_line();
             return;
         }
         if (c == '\n') {
-            hand_comment_line_at_end();
+            hand_block_comment_line_at_end();
             advance();
             before = 0;
             continue;
         }
+        hand_held_empty_lines();
         if (collect_comment_run(limit, true)) {
             // The run held no "*": only the length can end the line here.
             before = token().back();

@@ -99,13 +99,14 @@ std::optional<std::size_t> find_break(std::u16string_view b, std::size_t pos, st
     }
     if (report) report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
+    // Only indentation before the break: the continuation blanks take its
+    // place, and no line of nothing but blanks is written.
+    if (only_blanks(b, pos, *bp)) {
+        skip_indent = true;
+        return bp;
+    }
     if (static_cast<int>(*bp - pos) < rf.out.continuation_column) {
-        // Only indentation before the break: the continuation blanks take
-        // its place. Program text there is never dropped.
-        if (only_blanks(b, pos, *bp)) {
-            skip_indent = true;
-            return bp;
-        }
+        // Program text before the break is never dropped.
         bp = search_forward(b, pos, end, w);
         if (bp && report) report_far_break(*bp);
     }
@@ -204,15 +205,21 @@ bool line_ended_plainly() {
     return rf.tok.keyword_class != KW_ELSE;
 }
 
+// A blank of the line's indentation is no break point: the first part
+// would hold nothing but blanks.
 std::optional<std::size_t> forced_break_blank() {
     const LineBuffer& b = rf.out.buffer;
     const int w = width();
-    for (int col = w - 1; col > w - 1 - w / 2; --col) {
+    int indentation = 0;
+    while (static_cast<std::size_t>(indentation) < b.size() && is_break_blank(b[static_cast<std::size_t>(indentation)])) {
+        ++indentation;
+    }
+    for (int col = w - 1; col > w - 1 - w / 2 && col >= indentation; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
     for (int col = w + 1; col < w + 1 + (w - 3); ++col) {
         if (static_cast<std::size_t>(col) >= b.size()) break;
-        if (is_break_blank(b[static_cast<std::size_t>(col)])) return col;
+        if (col >= indentation && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
     return std::nullopt;
 }
