@@ -106,6 +106,7 @@ struct PlacedLine {
     int shift = 0;
     int shortest = 0;   // the length matching leaves at least this many characters
     int longest = std::numeric_limits<int>::max();   // and makes it no longer than this
+    int placed_length = -1;   // a further line after code: its end's column when kept in place
 };
 
 int leading_hard_spaces(const Cells& t) {
@@ -134,6 +135,13 @@ void measure_from_opening_mark(PlacedLine& c) {
     // of the first line's length go flush right under it.
     if (rf.layout.comment_after_code) {
         c.offset = lead - rf.tok.comment_column;
+        // Where the line ends when it keeps its place: read again, it has
+        // that many columns before its end, so a line that would be brought
+        // to the first line's length so measured is brought to it now.
+        int rest = length_of(c.text) - lead;
+        int column = std::max(0, rf.layout.comment_column + c.offset);
+        if (column + rest >= width() - 1) column = std::max(0, width() - rest - 1);
+        c.placed_length = column + rest;
         return;
     }
     c.text.erase_front(static_cast<std::size_t>(lead));
@@ -212,11 +220,27 @@ Placement choose_placement(PlacedLine& c) {
     LayoutState& l = rf.layout;
     int last = l.last_comment_length;
     int measured = c.length + c.shift;
-    if (!c.decorative && measured >= last - 10 && measured <= last + 5) {
+    auto near_last = [last](int length) { return length >= last - 10 && length <= last + 5; };
+    // A further line after code goes flush right when it is near the
+    // length of the line before and that one went flush right too; else it
+    // keeps its place and is measured as it stands there, as the next pass
+    // will read it, with the blanks it has there.
+    const bool may_go_flush_right = l.last_comment_trailed && l.line_state != kLineCode;
+    if (c.placed_length >= 0 && !(may_go_flush_right && !c.decorative && near_last(measured))) {
+        int lead = leading_hard_spaces(c.text);
+        int kept = c.placed_length - (length_of(c.text) - lead);
+        Cells text;
+        text.append(static_cast<std::size_t>(kept), kHardSpace);
+        text.append(c.text.data() + lead, c.text.size() - static_cast<std::size_t>(lead));
+        c.text.swap(text);
+        c.length = length_of(c.text);
+        measured = c.length;
+    }
+    if (!c.decorative && near_last(measured)) {
         match_length(c.text, last - c.shift, c.shortest, c.longest);
         c.length = length_of(c.text);
         measured = c.length + c.shift;
-        if (l.last_comment_trailed && l.line_state != kLineCode) {
+        if (may_go_flush_right) {
             c.remembered = measured;
             return Placement::AfterCode;
         }
@@ -289,10 +313,17 @@ void write_comment_line() {
     if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));
     c.length = length_of(c.text) - (cut ? 0 : 1);
     c.decorative = c.length >= 10 && 2 * rf.tok.noise_count > c.length && !l.in_parameter_declarations;
-    // The length matching may take blanks from the line, but never so many
-    // that the line, read again, would be decorative.
+    // The length matching may give the line blanks or take them, but never
+    // so that the line, read again, would be decorative: a short line stays
+    // short of the decorative length, a long one long enough.
     int noise = 2 * rf.tok.noise_count;
-    if (noise >= 10) c.shortest = noise + (cut ? 0 : 1);
+    if (!c.decorative && noise > 10) {
+        if (c.length < 10) {
+            c.longest = std::min(c.longest, 9 + (cut ? 0 : 1));
+        } else {
+            c.shortest = noise + (cut ? 0 : 1);
+        }
+    }
     rf.tok.noise_count = 0;
     if (c.length >= width()) remove_leading_hard_spaces(c.text, c.length - width() + 1);
     if (l.line_state <= kLineStart && !l.last_comment_trailed) l.last_comment_length = 0;

@@ -20,10 +20,20 @@ using options::settings;
 
 std::string* captured = nullptr;
 
+// A line laid out but not written: its flush and its forced break run as
+// they would, and only tell whether a piece began with the marked text.
+struct DryRun {
+    bool on = false;
+    bool alone = false;
+};
+DryRun dry;
+constexpr char16_t kMark = 0xFFFF;
+
 int width() { return settings.line_width; }
 
 // The CR of a CR LF line end: it belongs to the line end, not to the line.
 [[gnu::noinline]] void emit_cr() {
+    if (dry.on) return;
     if (captured != nullptr) {
         captured->push_back('\r');
         return;
@@ -32,6 +42,7 @@ int width() { return settings.line_width; }
 }
 
 void emit_blanks(int n) {
+    if (dry.on) return;
     if (captured != nullptr) {
         for (int i = 0; i < n; ++i) emit_out(' ');
         return;
@@ -40,6 +51,11 @@ void emit_blanks(int n) {
 }
 
 void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (dry.on) {
+        while (from < to && (text[from] == u' ' || text[from] == kHardSpace)) ++from;
+        if (from < to && text[from] == kMark) dry.alone = true;
+        return;
+    }
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
@@ -72,6 +88,11 @@ bool only_blanks(std::u16string_view line, std::size_t from, std::size_t to) {
     return std::all_of(b.begin(), b.end(), is_break_blank);
 }
 
+bool only_backslash_after(std::u16string_view b, std::size_t from, std::size_t to) {
+    while (from < to && is_break_blank(b[from])) ++from;
+    return from + 1 == to && b[from] == u'\\';
+}
+
 // Blanks before a continued piece: its column in the wrap modes, else as
 // many as put the piece flush right.
 int continuation_blanks(int rest_length) {
@@ -80,6 +101,7 @@ int continuation_blanks(int rest_length) {
 }
 
 void report_far_break(std::size_t break_point) {
+    if (dry.on) return;
     output::report_error(break_point < 240, "A token is too long.");
 }
 
@@ -97,6 +119,8 @@ std::optional<std::size_t> find_break(std::u16string_view b, std::size_t pos, st
         bp = search_forward(b, pos, end, w);
         if (!bp) return std::nullopt;
     }
+    // A directive line's own closing backslash is no piece of its own.
+    if (rf.out.preprocessor && only_backslash_after(b, *bp + 1, end)) return std::nullopt;
     if (report) report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
     // Only indentation before the break: the continuation blanks take its
@@ -488,24 +512,25 @@ void put_blanks(int count) {
 
 bool text_would_stand_alone(int blanks, int length) {
     const int w = width();
-    const std::size_t column = rf.out.buffer.size();
-    const std::size_t end = column + static_cast<std::size_t>(std::max(0, blanks) + std::max(0, length));
-    if (column == 0 || static_cast<int>(end) < w + 12) return false;
-    // The line as it would be, the text as hard spaces, broken as its flush
-    // would break it.
-    Cells line = rf.out.buffer;
-    line.append(static_cast<std::size_t>(std::max(0, blanks)), u' ');
-    line.append(end - line.size(), kHardSpace);
-    const std::u16string_view b = line.view();
-    std::size_t pos = 0;
-    while (static_cast<int>(end - pos) >= w) {
-        bool skip_indent = false;
-        std::optional<std::size_t> bp = find_break(b, pos, end, skip_indent, false);
-        if (!bp) return false;
-        if (*bp >= column) return true;
-        pos = *bp + 1;
-    }
-    return false;
+    const int column = output_column();
+    // A line shorter than that is written whole.
+    if (column == 0 || length <= 0 || column + std::max(0, blanks) + length < w + 12) return false;
+    // The line laid out with the text (marked, and without a blank), and
+    // flushed without being written; then everything is as it was.
+    const OutputLine saved_out = rf.out;
+    const LayoutState saved_layout = rf.layout;
+    dry = DryRun{true, false};
+    put_blanks(blanks);
+    Cells text;
+    text.push_back(kMark);
+    text.append(static_cast<std::size_t>(length - 1), u'x');
+    put_line_piece(text.view());
+    put_char('\n');
+    const bool alone = dry.alone;
+    dry = DryRun{};
+    rf.out = saved_out;
+    rf.layout = saved_layout;
+    return alone;
 }
 
 void drop_held_indent() {
@@ -537,6 +562,7 @@ void put_token(int blanks, bool new_line) {
 void flush_line() { flush_pieces(Flush::LineEnd); }
 
 void emit_out(int c) {
+    if (dry.on) return;
     if (c == '\n' && rf.out.crlf) emit_cr();
     if (captured != nullptr) {
         captured->push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
@@ -558,7 +584,7 @@ void forced_break() {
     if (!k) {
         // No blank to break at: the line stays whole and grows, and the
         // flush at its newline breaks it where it can.
-        output::report_error(false, "A token is too long");
+        if (!dry.on) output::report_error(false, "A token is too long");
         o.no_forced_break = true;
         return;
     }
