@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "options/reformat_options.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 
@@ -40,6 +41,12 @@ constexpr const char* kUsage =
     "  /Pn list        line-end text\n"
     "  /P/* list       comment-font codes\n"
     "  /P*/ list       codes back from the comment font\n"
+    "  --check         with /FORMAT: name each file that would change (exit 1), write nothing\n"
+    "  --diff          with /FORMAT: the changes as a unified diff on standard output\n"
+    "  -i, --in-place  with /FORMAT: put each result in place without asking\n"
+    "  --no-backup     with --in-place: keep no prog.BAC\n"
+    "  --no-banner     write no banner comment\n"
+    "  --stdin-name=NAME  the name of standard input, the file name -\n"
     "  --              end of the options\n"
     "  --help          this text\n"
     "  --version       the version\n";
@@ -357,6 +364,8 @@ bool word_ends_options() {
         source.option_cursor = 0;
         return true;
     }
+    // "-" is standard input, a file name.
+    if (source.text == kStandardInputName) return true;
     return !source.text.empty() && source.text[0] == '/' && platform::file_exists(source.text);
 }
 
@@ -396,6 +405,7 @@ void parse_options() {
             if (source.words_left == 0) return;
             take_next_word();
             if (word_ends_options()) return;
+            if (apply_reformat_option(source.text)) source.option_cursor = source.text.size();
             continue;
         }
         int c = current_char();

@@ -11,6 +11,11 @@ namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
+// What the reformatter does with a file's result: the closing dialogue asks
+// whether to put it in place; --check and --diff only compare it with the
+// file (and write nothing); --in-place puts it in place without asking.
+enum class ReformatMode { Dialogue, Check, Diff, InPlace };
+
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
 constexpr int kChoiceScreen = field::kScreenChoice;
@@ -84,7 +89,10 @@ struct Settings {
     int profile_extra_lines = 0;
 
     // Only the command line of Linux sets these.
+    ReformatMode reformat_mode = ReformatMode::Dialogue;
+    int keep_backup = 1;              // --no-backup: 0
     int write_banner = 1;             // --no-banner: 0
+    std::string stdin_name = "stdin"; // what "-", standard input, is called
 
     PrinterProfile profile;
 };
@@ -94,6 +102,14 @@ extern Settings settings;
 // Sets every field that has a default, empties the file list and installs
 // the Default profile.
 void set_defaults();
+
+// The name that stands for standard input among the file names.
+constexpr const char* kStandardInputName = "-";
+
+// --check or --diff: the reformatter compares and writes nothing.
+inline bool reformat_compares() {
+    return settings.reformat_mode == ReformatMode::Check || settings.reformat_mode == ReformatMode::Diff;
+}
 
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {

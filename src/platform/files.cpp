@@ -141,6 +141,45 @@ bool open_input(InputFile& in, std::string_view name) {
     return true;
 }
 
+bool open_standard_input(InputFile& in) {
+    close_input(in);
+    int fd = ::dup(STDIN_FILENO);
+    if (fd < 0) return false;
+    in.file = ::fdopen(fd, "rb");
+    if (in.file == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    in.path.clear();
+    return true;
+}
+
+bool same_contents(const std::string& a, const std::string& b) {
+    std::FILE* fa = std::fopen(a.c_str(), "rb");
+    if (fa == nullptr) return false;
+    std::FILE* fb = std::fopen(b.c_str(), "rb");
+    if (fb == nullptr) {
+        std::fclose(fa);
+        return false;
+    }
+    bool same = true;
+    char ba[65536];
+    char bb[65536];
+    for (;;) {
+        std::size_t na = std::fread(ba, 1, sizeof ba, fa);
+        std::size_t nb = std::fread(bb, 1, sizeof bb, fb);
+        if (na != nb || std::memcmp(ba, bb, na) != 0) {
+            same = false;
+            break;
+        }
+        if (na == 0) break;
+    }
+    if (std::ferror(fa) || std::ferror(fb)) same = false;
+    std::fclose(fa);
+    std::fclose(fb);
+    return same;
+}
+
 std::size_t input_size_hint(const InputFile& in) {
     struct stat st {};
     if (in.file == nullptr || ::fstat(::fileno(in.file), &st) != 0 || !S_ISREG(st.st_mode)) return 0;

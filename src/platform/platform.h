@@ -89,6 +89,11 @@ struct InputFile {
 // Opens the named file (DOS name rules) for reading; false when it cannot be
 // opened or is a directory.
 bool open_input(InputFile& in, std::string_view name);
+// Standard input as an input file (read through a descriptor of its own, so
+// that closing it leaves standard input open); it has no path.
+bool open_standard_input(InputFile& in);
+// Whether two files hold the same bytes; false when either cannot be read.
+bool same_contents(const std::string& a, const std::string& b);
 void close_input(InputFile& in);
 // Starts again from the file's first byte.
 void rewind_input(InputFile& in);

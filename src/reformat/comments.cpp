@@ -226,6 +226,15 @@ Placement choose_placement(PlacedLine& c) {
     // keeps its place and is measured as it stands there, as the next pass
     // will read it, with the blanks it has there.
     const bool may_go_flush_right = l.last_comment_trailed && l.line_state != kLineCode;
+    // One that ends at the edge where it stands stands flush right under
+    // the line above already, as a line brought to its length would: it is
+    // taken as one.
+    if (may_go_flush_right && !c.decorative && !near_last(measured) && c.placed_length == width() - 1) {
+        remove_leading_hard_spaces(c.text, length_of(c.text));
+        c.length = length_of(c.text);
+        if (last < width()) c.remembered = last;
+        return Placement::AfterCode;
+    }
     if (c.placed_length >= 0 && !(may_go_flush_right && !c.decorative && near_last(measured))) {
         int lead = leading_hard_spaces(c.text);
         int kept = c.placed_length - (length_of(c.text) - lead);

@@ -9,6 +9,7 @@
 #include "options/file_list.h"
 #include "options/settings.h"
 #include "platform/platform.h"
+#include "reformat/diff.h"
 #include "reformat/layout.h"
 #include "reformat/reformat.h"
 #include "reformat/state.h"
@@ -28,8 +29,15 @@ constexpr int kBannerCheckLength = 240;
 constexpr int kRuleLength = 61;
 
 void emit_run(int c, int count) {
-    for (int i = 0; i < count; ++i) output::emit_char(c);
+    for (int i = 0; i < count; ++i) emit_out(c);
 }
+
+// What the run learns of the files compared.
+struct Results {
+    bool would_change = false;
+};
+
+Results results;
 
 // A banner written by an earlier run ends its first line with "====*/"; it
 // stands within the first characters of the file.
@@ -115,7 +123,7 @@ HeldBanner banner_at_head() {
 // reformatted file leaves it where it is.
 void keep_banner(const HeldBanner& banner) {
     for (const std::string& line : banner.lines) {
-        output::emit_text(line);
+        emit_text_out(line);
         emit_out('\n');
     }
     skip_input_chars(banner.length);
@@ -129,31 +137,35 @@ void write_banner() {
     // The end run always keeps enough "=" for the check to find it again.
     const int tail = std::max(4, width - 7 - lead - length);
     const int inner = std::max(0, width - 7);
-    output::emit_text("  /*");
+    emit_text_out("  /*");
     emit_run('=', lead);
-    output::emit_text(name);
+    emit_text_out(name);
     emit_run('=', tail);
-    output::emit_text("*/");
+    emit_text_out("*/");
     emit_out('\n');
-    output::emit_text(" /*");
+    emit_text_out(" /*");
     emit_run(' ', inner);
-    output::emit_text("*/");
+    emit_text_out("*/");
     emit_out('\n');
-    output::emit_text("/*");
+    emit_text_out("/*");
     emit_run('=', inner);
-    output::emit_text("*/");
+    emit_text_out("*/");
     emit_out('\n');
 }
 
+// The text may take the source's place: it goes into kav.txt, or is
+// compared with the source, or is the result of a filter on standard input.
+// The screen, the printer and the text that a printout reads are not.
 bool writes_source_text() {
-    return settings.output_target == OutputTarget::File && !options::printing_requested();
+    if (options::reformat_compares()) return true;
+    if (options::printing_requested()) return false;
+    return settings.output_target == OutputTarget::File || scan::reading_standard_input();
 }
 
 void reformat_pass() {
     rf.tok.statement_indent = 0;
     read_first_char();
-    // A text that may take the source's place keeps the source's line ends;
-    // the screen, the printer and the text that a printout reads get LF.
+    // A text that may take the source's place keeps the source's line ends.
     rf.out.crlf = writes_source_text() && input_lines_end_in_crlf();
     emit_out('\n');
     rf.tok.prev_kind = TOK_PUNCT;
@@ -255,15 +267,42 @@ void put_output_in_place(const BackupName& backup, const std::string& source) {
     platform::copy_permissions(backup.path, source);
 }
 
+// Without asking: the result takes the source's place, the source kept
+// under its backup name unless no backup is wanted. A file that is laid out
+// already is left as it is, and no backup is made of it.
+void put_result_in_place(const BackupName& backup, const std::string& source) {
+    if (platform::same_contents(kOutputFile, source)) {
+        platform::remove_file(kOutputFile);
+        return;
+    }
+    if (settings.keep_backup) {
+        if (platform::file_exists(backup.path)) platform::remove_file(backup.path);
+        put_output_in_place(backup, source);
+        return;
+    }
+    platform::copy_permissions(source, kOutputFile);
+    if (platform::rename_file(kOutputFile, source)) return;
+    if (platform::copy_file(kOutputFile, source)) {
+        platform::remove_file(kOutputFile);
+        return;
+    }
+    say("\nSome error occurred. Output is in \"kav.txt\".\n");
+}
+
 void closing_dialogue() {
     const std::string given = settings.current_file_name;
     const std::string source = scan::input_path();
+    // Standard input has no file to put a result in place of; a result put
+    // in place without a backup needs no backup name.
+    const bool standard_input = scan::reading_standard_input();
+    const bool in_place = settings.reformat_mode == options::ReformatMode::InPlace;
+    const bool backup_needed = !standard_input && (!in_place || settings.keep_backup);
     std::size_t dot = options::extension_dot(given);
-    if (dot == std::string::npos) {
+    if (dot == std::string::npos && backup_needed) {
         say("Error-" + given + ", " + given + "\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
-    BackupName backup = make_backup_name(given, source, dot);
+    BackupName backup = backup_needed ? make_backup_name(given, source, dot) : BackupName{};
     put_char('\n');
     put_char('\n');
     if (settings.output_target != OutputTarget::File) return;
@@ -271,7 +310,11 @@ void closing_dialogue() {
         say("\nI had trouble closing the files.\n");
         platform::end_run(platform::kExitOutputFailed);
     }
-    if (options::printing_requested()) return;
+    if (options::printing_requested() || standard_input) return;
+    if (in_place) {
+        put_result_in_place(backup, source);
+        return;
+    }
     ask_to_rename(backup, given);
     int key = read_answer();
     if (scan::to_upper(key) != 'Y') {
@@ -281,12 +324,42 @@ void closing_dialogue() {
     put_output_in_place(backup, source);
 }
 
+// --check and --diff: the file is laid out in memory and compared with its
+// bytes; nothing is written but the name of a file that would change, or
+// the difference.
+void compare_with_source() {
+    std::string text;
+    keep_input_bytes(true);
+    capture_output(&text);
+    reformat_pass();
+    put_char('\n');
+    put_char('\n');
+    capture_output(nullptr);
+    const std::string& source = input_bytes();
+    if (text == source) return;
+    results.would_change = true;
+    const std::string& name = settings.current_file_name;
+    if (settings.reformat_mode == options::ReformatMode::Check) {
+        say(name + " would be reformatted\n");
+    } else {
+        output::emit_text(unified_diff(source, text, name));
+    }
+}
+
 }  // namespace
 
 void reformat_file(const std::string& format_text) {
     decode_format_style(format_text);
+    if (options::reformat_compares()) {
+        compare_with_source();
+        return;
+    }
     reformat_pass();
     closing_dialogue();
 }
+
+bool a_file_would_change() { return results.would_change; }
+
+void reset_results() { results = Results{}; }
 
 }  // namespace tarvelon::reformat

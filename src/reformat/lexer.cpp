@@ -91,6 +91,10 @@ struct Reader {
     std::array<bool, kOperatorSlots> operator_slots{};
     bool operator_words = false;     // the list of operator words holds any
     bool crlf_line_ends = false;     // most line ends of the input were CR LF
+    // The input's bytes as the file holds them (every CR kept), when the
+    // reformatted text is to be compared with them.
+    bool keep_raw = false;
+    std::string raw;
 };
 
 Reader reader;
@@ -122,8 +126,10 @@ void append_cells(std::string_view bytes) {
 void load_input() {
     reader.loaded = true;
     reader.cells.clear();
+    reader.raw.clear();
     if (test_input) {
         append_cells(*test_input);
+        if (reader.keep_raw) reader.raw = *test_input;
     } else {
         // The room for the whole file is made at once: growing it step by
         // step touches twice the memory, and on a large file the page faults
@@ -137,12 +143,18 @@ void load_input() {
             std::size_t n = std::min(held.find('\r'), held.size());
             if (n > 0) {
                 append_cells(held.substr(0, n));
+                if (reader.keep_raw) reader.raw.append(held.substr(0, n));
                 scan::skip_input(n);
                 continue;
             }
+            std::size_t crlf = scan::input_crlf_count();
             int b = scan::read_input_byte();
             if (b < 0) break;
             reader.cells.push_back(static_cast<char16_t>(b));
+            if (reader.keep_raw) {
+                if (scan::input_crlf_count() != crlf) reader.raw.push_back('\r');
+                reader.raw.push_back(static_cast<char>(b));
+            }
         }
     }
     reader.length = reader.cells.size();
@@ -1299,6 +1311,7 @@ void start_reader() {
     reader.depth = 0;
     reader.input_ended = false;
     reader.crlf_line_ends = false;
+    reader.raw.clear();
     update_stop();
     load_operator_words();
     make_byte_sets();
@@ -1309,6 +1322,10 @@ int reformat_read_char() { return read_char(false); }
 int current_char() { return reader.current; }
 
 void read_first_char() { advance(); }
+
+void keep_input_bytes(bool keep) { reader.keep_raw = keep; }
+
+const std::string& input_bytes() { return reader.raw; }
 
 void skip_input_chars(int n) {
     for (int i = 0; i < n; ++i) advance();

@@ -561,6 +561,14 @@ void put_token(int blanks, bool new_line) {
 
 void flush_line() { flush_pieces(Flush::LineEnd); }
 
+void emit_text_out(std::string_view text) {
+    if (captured != nullptr) {
+        captured->append(text);
+        return;
+    }
+    output::emit_text(text);
+}
+
 void emit_out(int c) {
     if (dry.on) return;
     if (c == '\n' && rf.out.crlf) emit_cr();

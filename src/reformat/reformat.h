@@ -10,5 +10,7 @@ namespace tarvelon::reformat {
 void reformat_file(const std::string& format_text);
 // Back to the start of the run.
 void reset_reformatter();
+// Whether a file compared by --check or --diff would change.
+bool a_file_would_change();
 
 }  // namespace tarvelon::reformat

@@ -318,6 +318,10 @@ void read_first_char();             // loads it at the start of the pass
 void skip_input_chars(int n);
 // Whether most line ends of the input were CR LF (known once it is loaded).
 bool input_lines_end_in_crlf();
+// Whether the input's bytes are kept as the file holds them, for a
+// comparison with the result (set before the input is loaded); the bytes.
+void keep_input_bytes(bool keep);
+const std::string& input_bytes();
 void begin_lookahead(int count);
 void end_lookahead();
 void peek_two_tokens();
@@ -331,6 +335,8 @@ bool more_input_beyond_store();
 // ---- Output line ----
 void start_output_line();           // per-file start
 void put_char(int c);
+// Text straight to the output (the banner), as emit_out puts each byte.
+void emit_text_out(std::string_view text);
 void put_string(const Text& s);
 void put_blanks(int count);         // as many put_char(' '); none for a count below 1
 // put_string for a text known to hold no newline (a comment or directive line).
@@ -358,6 +364,9 @@ inline int round_down_to_step(int column) {
     int step = rf.style.indent_size;
     return step > 0 ? column / step * step : column;
 }
+
+// What the run learns of the files compared, back to its start.
+void reset_results();
 
 // ---- Seams for the tests ----
 // Input from these bytes instead of the current input file, until

@@ -92,6 +92,27 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+bool reformat_mode_set() { return settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue; }
+
+// Standard input is among the file names still to be read.
+bool standard_input_named() {
+    const options::OptionSource& src = options::source;
+    if (!options::at_text_end() && src.text.substr(src.option_cursor) == options::kStandardInputName) return true;
+    for (std::size_t i = src.next_word; i < src.words.size(); ++i) {
+        if (src.words[i] == options::kStandardInputName) return true;
+    }
+    return false;
+}
+
+// The modes end with a code a script can test: an input that could not be
+// read, else (comparing) whether a file would change.
+int mode_exit_code() {
+    if (!reformat_mode_set()) return platform::kExitNormal;
+    if (an_input_was_missing()) return platform::kExitInputMissing;
+    if (options::reformat_compares() && reformat::a_file_would_change()) return platform::kExitOutputFailed;
+    return platform::kExitNormal;
+}
+
 int drive_run(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
@@ -114,7 +135,10 @@ int drive_run(int argc, char** argv) {
     platform::console_set_text_colour(7);
     platform::console_clear();
     if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
-    platform::write_error("\nHit ESC to abort it.\n");
+    // The reformatter's modes and its filter are for scripts and editors:
+    // no prompt.
+    bool quiet = reformat_mode_set() || (settings.reformat && standard_input_named());
+    if (!quiet) platform::write_error("\nHit ESC to abort it.\n");
     if (!settings.profile.init_codes.empty() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
@@ -127,7 +151,7 @@ int drive_run(int argc, char** argv) {
         return platform::kExitOutputFailed;
     }
     if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
-    return platform::kExitNormal;
+    return mode_exit_code();
 }
 
 }  // namespace
@@ -149,11 +173,11 @@ void reset_run() {
     reset_files();
 }
 
-void process_file(int slot) {
-    if (settings.reformat == 1 && options::printing_requested()) {
-        // Every file reformatted for a printout goes to a new kav.tmp first.
-        settings.output_target = OutputTarget::File;
-    }
+namespace {
+
+// A file opened, with its output as chosen, reformatted and/or printed or
+// scanned.
+void process_open_file(int slot) {
     xref::set_module(slot);
     // The reformatter writes the line end that opens its output itself, in
     // the line ends of the file it reads.
@@ -167,6 +191,27 @@ void process_file(int slot) {
     print_file();
     scan::close_input_file();
 }
+
+}  // namespace
+
+void process_file(int slot) {
+    if (settings.reformat == 1 && options::printing_requested()) {
+        // Every file reformatted for a printout goes to a new kav.tmp first.
+        settings.output_target = OutputTarget::File;
+    }
+    // Standard input reformatted is a filter: the result goes to standard
+    // output, and nothing is asked or written.
+    if (settings.reformat == 1 && !options::printing_requested() && !options::reformat_compares() &&
+        options::file_name(slot) == options::kStandardInputName) {
+        OutputTarget target = settings.output_target;
+        settings.output_target = OutputTarget::Screen;
+        process_open_file(slot);
+        settings.output_target = target;
+        return;
+    }
+    process_open_file(slot);
+}
+
 
 int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);

@@ -24,6 +24,7 @@ struct FilesState {
     // The file of the current slot, also while its reformatted text is read
     // back from kav.tmp: the output must never be written into it.
     std::string source_path;
+    bool input_missing = false;     // a named input could not be opened
 };
 
 FilesState files;
@@ -74,6 +75,10 @@ void read_response_file(const std::string& word) {
 
 void add_word(const std::string& word) {
     if (word.empty()) return;
+    if (word == options::kStandardInputName) {
+        add_to_list(word);
+        return;
+    }
     std::size_t dot = options::extension_dot(word);
     if (dot == std::string::npos) {
         add_to_list(options::add_default_extension(word));
@@ -123,16 +128,28 @@ void build_file_list() {
 
 bool open_file_and_output(int slot, bool line_end) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
-    if (!scan::open_input_file(settings.current_file_name)) {
+    bool opened;
+    if (slot != kTempFileSlot && settings.current_file_name == options::kStandardInputName) {
+        // Titles, the banner and messages call it by the name it was given.
+        settings.current_file_name = settings.stdin_name;
+        opened = scan::open_standard_input();
+    } else {
+        opened = scan::open_input_file(settings.current_file_name);
+    }
+    if (!opened) {
         platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
+        files.input_missing = true;
         return false;
     }
     if (slot != kTempFileSlot) files.source_path = scan::input_path();
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
     if (line_end) output::emit_char('\n');
     bool to_screen = settings.output_target == OutputTarget::Screen;
-    if (!to_screen) platform::write_error("\n");
-    output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
+    // The reformatter's modes are for scripts and editors: nothing on the
+    // error stream but what goes wrong.
+    bool quiet = settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue;
+    if (!to_screen && !quiet) platform::write_error("\n");
+    output::start_progress(!quiet && (!to_screen || (!options::printing_requested() && !settings.reformat)));
     output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
@@ -140,5 +157,7 @@ bool open_file_and_output(int slot, bool line_end) {
 }
 
 void reset_files() { files = FilesState{}; }
+
+bool an_input_was_missing() { return files.input_missing; }
 
 }  // namespace tarvelon::run

@@ -17,5 +17,7 @@ void build_file_list();
 bool open_file_and_output(int slot, bool line_end = true);
 // Back to the start of the run.
 void reset_files();
+// Whether a file of the list could not be opened.
+bool an_input_was_missing();
 
 }  // namespace tarvelon::run

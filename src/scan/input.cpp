@@ -6,10 +6,21 @@ namespace tarvelon::scan {
 namespace {
 
 platform::InputFile input;
+bool standard_input = false;
 
 }  // namespace
 
-bool open_input_file(std::string_view name) { return platform::open_input(input, name); }
+bool open_input_file(std::string_view name) {
+    standard_input = false;
+    return platform::open_input(input, name);
+}
+
+bool open_standard_input() {
+    standard_input = true;
+    return platform::open_standard_input(input);
+}
+
+bool reading_standard_input() { return standard_input && input.file != nullptr; }
 
 void close_input_file() { platform::close_input(input); }
 

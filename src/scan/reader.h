@@ -15,6 +15,11 @@ namespace tarvelon::scan {
 // Opens a file (DOS name rules) as the current input, in place of the one
 // before; false when it cannot be opened.
 bool open_input_file(std::string_view name);
+// Standard input as the current input.
+bool open_standard_input();
+// Whether the current input is standard input (it has no file to put a
+// result in place of).
+bool reading_standard_input();
 void close_input_file();
 // Every reader takes its bytes from here: the next byte 0-255, or -1 at the
 // end of the file.
