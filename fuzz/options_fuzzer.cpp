@@ -2,6 +2,7 @@
 // settings, the equivalent command line, and the code lists.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "options/cmdline.h"
 #include "options/parser.h"
@@ -37,6 +38,32 @@ void parse_text(std::string_view bytes) {
     }
 }
 
+// The same bytes as command-line words (split at NUL bytes): long options,
+// their values from the next word, and the names after them.
+void parse_words(std::string_view bytes) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : bytes) {
+        if (c == 0) {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    words.push_back(word);
+    // Help and the version would only print their text.
+    for (const std::string& w : words) {
+        if (w == "-h" || w.rfind("--h", 0) == 0 || w.rfind("--v", 0) == 0) return;
+    }
+    options::use_command_line(words);
+    options::parse_options();
+    std::vector<std::string> names = options::take_file_words();
+    if (names.size() > words.size() + 1) fuzz::fail("more names than words", bytes);
+    if (options::source.words_left != 0) fuzz::fail("command-line words were left untaken", bytes);
+    options::complete_settings();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         parse_text(bytes);
         check_code_list_round_trip(bytes);
+    } catch (const platform::ExitRequest&) {
+    }
+    run::reset_run();
+    options::set_defaults();
+    try {
+        parse_words(bytes);
     } catch (const platform::ExitRequest&) {
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "menu/menu.h"
 #include "menu/screen.h"
 #include "options/cmdline.h"
+#include "options/config.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 
@@ -57,6 +58,44 @@ void draw_forced_choice(int old_choice) {
     if (old_choice == kScreenChoice) return;
     draw_field(kScreenChoice);
     if (valid_field(old_choice)) draw_field(old_choice);
+}
+
+// The note on where the choices are kept, when that is not beside the
+// program, on the bottom edge of the command line's frame.
+std::string config_place_note() {
+    std::string path = options::config_file_path();
+    std::string home;
+    if (platform::get_environment("HOME", home) && home.size() > 1 && path.compare(0, home.size() + 1, home + "/") == 0) {
+        path = "~" + path.substr(home.size());
+    }
+    switch (options::config_place()) {
+        case options::ConfigPlace::BesideProgram:
+            return "";
+        case options::ConfigPlace::UserFolder:
+            return " Choices kept in " + path + " ";
+        case options::ConfigPlace::NotWritable:
+            return " Choices cannot be saved: " + path + " cannot be written ";
+    }
+    return "";
+}
+
+void draw_config_place() {
+    constexpr std::size_t kRoom = 74;
+    std::string note = config_place_note();
+    if (note.empty()) return;
+    if (note.size() > kRoom) note = " ..." + note.substr(note.size() - (kRoom - 4));
+    platform::console_set_text_colour(kCyan);
+    write_at(25, 3, note);
+}
+
+// Said once the user's screen is back, so that it stays in sight.
+void report_unsaved_choices() {
+    if (options::config_place() != options::ConfigPlace::NotWritable) return;
+    std::string text = "The choices cannot be saved: KAV.BAT can be written neither beside the program (" +
+                       options::config_path_beside_program() + ")";
+    const std::string& user = options::config_path_for_user();
+    text += user.empty() ? " nor in a folder of your own (HOME is not set).\n" : " nor in " + user + ".\n";
+    platform::write_error(text);
 }
 
 void draw_frames() {
@@ -395,6 +434,7 @@ void draw_main_screen() {
     draw_output_frames();
     draw_printer_frame();
     draw_misc_frame();
+    draw_config_place();
     for (int field = 0; field <= kLastMainField; ++field) draw_field(field);
 }
 
@@ -448,6 +488,12 @@ void reset_menu() {
 int run_dialog() {
     set_up_field_table();
     load_format_choices();
+    // Keys from a terminal mean a person waits for the screen: with the
+    // output going elsewhere they would see nothing.
+    if (platform::keyboard_is_terminal() && !platform::screen_is_terminal()) {
+        platform::write_error("The dialog needs a terminal: standard output is not one.\n");
+        platform::end_run(platform::kExitUserAbort);
+    }
     if (!platform::console_begin_dialog()) {
         platform::write_error("The dialog needs a terminal of 80 columns and 25 rows.\n");
         platform::end_run(platform::kExitUserAbort);
@@ -459,6 +505,7 @@ int run_dialog() {
     put_cursor_on(0);
     int key = dialog_loop();
     platform::console_end_dialog();
+    report_unsaved_choices();
     return key;
 }
 

@@ -16,6 +16,9 @@ namespace {
 struct ConfigState {
     std::string path;
     std::string name;
+    ConfigPlace place = ConfigPlace::BesideProgram;
+    std::string beside_program;
+    std::string for_user;
 };
 
 ConfigState config;
@@ -234,22 +237,46 @@ std::string config_text() {
 }
 
 // The new file is written beside the old one and put in its place only
-// when it is whole, so a failed write never leaves a truncated KAV.BAT.
-void save_text(const std::string& text) {
-    std::string target = platform::resolve_name(config.path);
-    std::string temporary = target + ".new";
-    platform::OutputStream out;
-    if (!platform::open_file_stream(out, temporary, false)) return;
-    platform::write_stream(out, text);
-    bool written = platform::close_stream(out);
-    if (!written || !platform::rename_file(temporary, target)) platform::remove_file(temporary);
+// when it is whole, so a failed write never leaves a truncated KAV.BAT; a
+// KAV.BAT that is a link stays one, and the file keeps its mode.
+void save_text(const std::string& text) { platform::save_text_file(platform::resolve_name(config.path), text); }
+
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A program installed where its user cannot write (/usr/local/bin) keeps
+// the choices in the user's own folder instead, and reads them from there.
+void choose_config_place() {
+    std::string dir = platform::executable_dir();
+    config.beside_program = dir.empty() || dir == "/" ? "/KAV.BAT" : dir + "/KAV.BAT";
+    std::string user_dir = platform::user_config_dir();
+    config.for_user = user_dir.empty() ? "" : user_dir + "/KAV.BAT";
+    const std::string& beside = config.beside_program;
+    if (platform::directory_writable(folder_of(beside))) {
+        config.path = beside;
+        config.place = ConfigPlace::BesideProgram;
+    } else if (platform::file_exists(beside)) {
+        // A KAV.BAT already there is read; it is kept only if it can be
+        // written in its place.
+        config.path = beside;
+        config.place = platform::file_writable(beside) ? ConfigPlace::BesideProgram : ConfigPlace::NotWritable;
+    } else if (!config.for_user.empty()) {
+        config.path = config.for_user;
+        config.place = platform::directory_writable(folder_of(config.for_user)) ? ConfigPlace::UserFolder
+                                                                                : ConfigPlace::NotWritable;
+    } else {
+        config.path = beside;
+        config.place = ConfigPlace::NotWritable;
+    }
 }
 
 }  // namespace
 
 void set_up_config_path() {
-    std::string dir = platform::executable_dir();
-    config.path = dir.empty() ? "/KAV.BAT" : (dir == "/" ? "/KAV.BAT" : dir + "/KAV.BAT");
+    choose_config_place();
     std::string name = platform::program_base_name();
     config.name = usable_program_name(name) ? name : "tarvelon";
     settings.operator_words.clear();
@@ -257,6 +284,9 @@ void set_up_config_path() {
 }
 
 const std::string& config_file_path() { return config.path; }
+ConfigPlace config_place() { return config.place; }
+const std::string& config_path_beside_program() { return config.beside_program; }
+const std::string& config_path_for_user() { return config.for_user; }
 const std::string& program_name() { return config.name; }
 
 void reset_config() { config = ConfigState{}; }
@@ -273,6 +303,7 @@ void read_config_file() {
 
 void write_config_file() {
     build_saved_command_line();
+    if (config.place == ConfigPlace::UserFolder) platform::make_directories(folder_of(config.path));
     save_text(config_text());
     const std::string& line = command_line_text();
     use_option_text(line, past_program_name(line));

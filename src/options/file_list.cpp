@@ -17,12 +17,26 @@ const std::string& file_name(int slot) {
 
 void set_file_name(int slot, std::string name) {
     if (slot < 0) return;
-    if (slot >= static_cast<int>(file_list.names.size())) file_list.names.resize(static_cast<std::size_t>(slot) + 1);
-    file_list.names[static_cast<std::size_t>(slot)] = std::move(name);
+    auto index = static_cast<std::size_t>(slot);
+    if (index >= file_list.names.size()) file_list.names.resize(index + 1);
+    if (index >= file_list.standard_input.size()) file_list.standard_input.resize(index + 1);
+    file_list.names[index] = std::move(name);
+    file_list.standard_input[index] = false;
+}
+
+void set_standard_input(int slot, std::string shown_name) {
+    set_file_name(slot, std::move(shown_name));
+    if (slot >= 0) file_list.standard_input[static_cast<std::size_t>(slot)] = true;
+}
+
+bool is_standard_input(int slot) {
+    return slot >= 0 && slot < static_cast<int>(file_list.standard_input.size()) &&
+           file_list.standard_input[static_cast<std::size_t>(slot)];
 }
 
 void clear_file_list() {
     file_list.names.clear();
+    file_list.standard_input.clear();
     file_list.count = 0;
 }
 

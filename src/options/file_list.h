@@ -12,6 +12,7 @@ namespace tarvelon::options {
 // file entries; the list grows beyond 30 names as needed.
 struct FileList {
     std::vector<std::string> names;
+    std::vector<bool> standard_input;   // the slot stands for standard input
     int count = 0;
 };
 
@@ -23,6 +24,10 @@ constexpr int kDialogFileEntries = 17;
 const std::string& file_name(int slot);
 // Stores a name in a slot, growing the list's storage as needed.
 void set_file_name(int slot, std::string name);
+// Makes a slot stand for standard input, shown by the given name (which is
+// no file's name: the default extension is never added to it).
+void set_standard_input(int slot, std::string shown_name);
+bool is_standard_input(int slot);
 void clear_file_list();
 
 // The position of the dot that begins the extension of the name's last path

@@ -1,9 +1,10 @@
 #include "options/parser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
-#include "options/reformat_options.h"
+#include "options/long_options.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 
@@ -13,43 +14,38 @@ OptionSource source;
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarvelon [options] file... (no arguments: the dialog)\n"
-    "  /PRINT          box printout: a box around every block\n"
-    "  /Q              quick box printout, without right-hand edges\n"
-    "  /{              toggle the braces in the box edges\n"
-    "  /SIDE           side-bar printout\n"
-    "  /NORMAL         plain printout\n"
-    "  /NUMBER         number the lines\n"
-    "  /X              toggle extra lines\n"
-    "  /TREE, /TREEM   call tree (M: with the defining files)\n"
-    "  /INDEX, /INDEXC identifier index (C: without the EXCLIST words)\n"
-    "  /FORMAT(text)   reformat in the style of the format text\n"
-    "  /S              output to the screen\n"
-    "  /F              output to the file kav.txt\n"
-    "  /!              never wait for the printer\n"
-    "  /A              ASCII box characters\n"
-    "  /C d            ANSI colour comments, in colour d\n"
-    "  /E d            dot-matrix printer type d\n"
-    "  /L d            laser printer type d\n"
-    "  /PAUSE n        pause after every page (n lines a page)\n"
-    "  /PAGE n         form feed after every page (n lines a page)\n"
-    "  /Pw n           line width n\n"
-    "  /T n,m          input tab size n, output tab stops m\n"
-    "  /Pi list        printer initialisation codes, e.g. 27,h34\n"
-    "  /Pf list        printer final codes\n"
-    "  /Pn list        line-end text\n"
-    "  /P/* list       comment-font codes\n"
-    "  /P*/ list       codes back from the comment font\n"
-    "  --check         with /FORMAT: name each file that would change (exit 1), write nothing\n"
-    "  --diff          with /FORMAT: the changes as a unified diff on standard output\n"
-    "  -i, --in-place  with /FORMAT: put each result in place without asking\n"
-    "  --no-backup     with --in-place: keep no prog.BAC\n"
-    "  --no-banner     write no banner comment\n"
-    "  --stdin-name=NAME  the name of standard input, the file name -\n"
-    "  --              end of the options\n"
-    "  --help          this text\n"
-    "  --version       the version\n";
+// The options that only the DOS language has; the others are listed with
+// their long forms.
+constexpr const char* kDosOnlyOptions =
+    "Options of the DOS form, before the file names (/x or -x, any case):\n"
+    "  /E d          dot-matrix printer type d\n"
+    "  /L d          laser printer type d\n"
+    "  /Pi list      printer initialisation codes, e.g. 27,h34\n"
+    "  /Pf list      printer final codes\n"
+    "  /Pn list      line-end text\n"
+    "  /P/* list     comment-font codes\n"
+    "  /P*/ list     codes back from the comment font\n"
+    "  --            end of the options: every word after it is a file name\n";
+
+constexpr const char* kUsageHead =
+    "Usage: tarvelon [options] file...\n"
+    "       tarvelon                  (no arguments: the dialog, its choices kept in KAV.BAT)\n"
+    "A file may be a folder (its .c and .h files), a linker response file (.LNK)\n"
+    "or - (standard input).\n"
+    "\n"
+    "Long options, also after the file names (--name=value or --name value),\n"
+    "and the DOS options they stand for:\n";
+
+constexpr const char* kUsageTail =
+    "\n"
+    "Exit codes: 0 done; 1 an output failed; 2, 3 stopped with ESC; 4 a file could\n"
+    "not be found or read; 5 an option was not recognised.\n";
+
+struct ParseReport {
+    int not_recognised = 0;
+};
+
+ParseReport report;
 
 int char_at(std::size_t pos) {
     return pos < source.text.size() ? static_cast<unsigned char>(source.text[pos]) : 0;
@@ -111,6 +107,7 @@ void step_over() {
 void not_recognised(std::size_t letter_pos, const std::string& before = "") {
     std::string shown = before + (letter_pos < source.text.size() ? source.text.substr(letter_pos) : "");
     platform::write_error("I don't recognise option '/" + shown + "'.\n");
+    report.not_recognised += 1;
     std::size_t pos = letter_pos;
     while (pos < source.text.size()) {
         int c = char_at(pos);
@@ -354,25 +351,95 @@ bool apply_option(int letter, std::size_t letter_pos) {
     }
 }
 
-// A command-line word taken at a word start may end the options: "--", or a
-// word that begins with '/' and names an existing file or directory.
+// A word that begins with '/' is a path rather than options when it names
+// an existing file or folder, or when its first folder exists (so that a
+// missing /tmp/nope.c is a file that cannot be found).
+bool names_a_path(const std::string& word) {
+    if (word.empty() || word[0] != '/') return false;
+    if (platform::file_exists(word)) return true;
+    std::size_t slash = word.find('/', 1);
+    return slash != std::string::npos && slash > 1 && platform::is_directory(word.substr(0, slash));
+}
+
+// A command-line word taken at a word start may end the options: "--", "-"
+// (standard input), or a path.
 bool word_ends_options() {
     if (!source.from_command_line || source.option_cursor != 0) return false;
     if (source.text == "--") {
-        source.option_cursor = source.text.size();
         source.text.clear();
         source.option_cursor = 0;
+        source.options_ended = true;
         return true;
     }
-    // "-" is standard input, a file name.
-    if (source.text == kStandardInputName) return true;
-    return !source.text.empty() && source.text[0] == '/' && platform::file_exists(source.text);
+    return source.text == "-" || names_a_path(source.text);
+}
+
+void report_bad_option(const std::string& shown) {
+    platform::write_error("I don't recognise option '" + shown + "'.\n");
+    report.not_recognised += 1;
+}
+
+// The current command-line word is a long option (--name, --name=value) or
+// the single letter of one (-o FILE, -oFILE, -h): applies it, the next word
+// being its value where it needs one, and steps past it. False leaves the
+// word to the DOS language (a letter that takes no value, followed by more
+// letters, is one of its words: -hx is /hx).
+bool take_long_option_word() {
+    const std::string word = source.text;
+    const LongOption* option = nullptr;
+    std::string name_shown;
+    std::string value;
+    bool has_value = false;
+    if (word.size() > 2 && word[0] == '-' && word[1] == '-') {
+        std::size_t equals = word.find('=');
+        std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        option = find_long_option(name);
+        name_shown = "--" + name;
+        if (equals != std::string::npos) {
+            has_value = true;
+            value = word.substr(equals + 1);
+        }
+    } else if (word.size() >= 2 && word[0] == '-' && (option = find_letter_option(word[1])) != nullptr) {
+        if (word.size() > 2 && option->takes == Takes::Nothing) return false;
+        name_shown = word.substr(0, 2);
+        if (word.size() > 2) {
+            has_value = true;
+            value = word.substr(2);
+        }
+    } else {
+        return false;
+    }
+    source.option_cursor = source.text.size();
+    if (option == nullptr) {
+        report_bad_option(word);
+        return true;
+    }
+    std::string shown = word;
+    if (!has_value && option->takes == Takes::Value) {
+        if (source.words_left <= 0) {
+            platform::write_error("The option '" + name_shown + "' needs a value.\n");
+            report.not_recognised += 1;
+            return true;
+        }
+        take_next_word();
+        value = source.text;
+        source.option_cursor = source.text.size();
+        has_value = true;
+        shown = word + " " + value;
+    }
+    if (has_value && (option->takes == Takes::Nothing || !value_fits(*option, value))) {
+        report_bad_option(shown);
+        return true;
+    }
+    apply_long_option(*option, value, has_value);
+    return true;
 }
 
 }  // namespace
 
 void use_command_line(const std::vector<std::string>& words) {
     source = OptionSource{};
+    report = ParseReport{};
     source.words = words;
     source.words_left = static_cast<int>(words.size());
     source.from_command_line = true;
@@ -384,7 +451,50 @@ void use_option_text(std::string text, std::size_t cursor) {
     source.option_cursor = cursor;
 }
 
-void reset_option_source() { source = OptionSource{}; }
+void reset_option_source() {
+    source = OptionSource{};
+    report = ParseReport{};
+}
+
+int unrecognised_options() { return report.not_recognised; }
+
+void parse_short_form(std::string_view text) {
+    OptionSource saved = std::move(source);
+    use_option_text(std::string(text));
+    parse_options();
+    source = std::move(saved);
+}
+
+std::vector<std::string> take_file_words() {
+    std::vector<std::string> words;
+    if (!source.from_command_line) {
+        while (!at_text_end()) {
+            std::size_t end = source.text.find(' ', source.option_cursor);
+            if (end == std::string::npos) end = source.text.size();
+            words.push_back(source.text.substr(source.option_cursor, end - source.option_cursor));
+            source.option_cursor = end < source.text.size() ? end + 1 : end;
+        }
+        return words;
+    }
+    // Every command-line word is one whole name, blanks included; so is
+    // the rest of the word in which the options ended.
+    if (!at_text_end()) words.push_back(source.text.substr(source.option_cursor));
+    source.option_cursor = source.text.size();
+    while (source.words_left > 0) {
+        take_next_word();
+        if (!source.options_ended) {
+            if (source.text == "--") {
+                source.options_ended = true;
+                source.option_cursor = source.text.size();
+                continue;
+            }
+            if (take_long_option_word()) continue;
+        }
+        words.push_back(source.text);
+        source.option_cursor = source.text.size();
+    }
+    return words;
+}
 
 bool at_text_end() { return source.option_cursor >= source.text.size(); }
 
@@ -405,7 +515,7 @@ void parse_options() {
             if (source.words_left == 0) return;
             take_next_word();
             if (word_ends_options()) return;
-            if (apply_reformat_option(source.text)) source.option_cursor = source.text.size();
+            take_long_option_word();
             continue;
         }
         int c = current_char();
@@ -472,9 +582,23 @@ std::string format_code_list(std::string_view codes) {
 void print_usage(bool version_only) {
     if (version_only) {
         platform::write_screen("tarvelon " TARVELON_VERSION "\n");
-    } else {
-        platform::write_screen(kUsage);
+        platform::flush_all();
+        return;
     }
+    std::string text = kUsageHead;
+    for (const LongOption& option : long_options()) {
+        if (option.help.empty()) continue;
+        std::string line = "  " + long_option_shown(option);
+        line.resize(std::max<std::size_t>(line.size() + 1, 26), ' ');
+        std::string short_form = short_form_shown(option);
+        line += short_form;
+        line.resize(std::max<std::size_t>(line.size() + 1, 44), ' ');
+        text += line + std::string(option.help) + "\n";
+    }
+    text += "\n";
+    text += kDosOnlyOptions;
+    text += kUsageTail;
+    platform::write_screen(text);
     platform::flush_all();
 }
 

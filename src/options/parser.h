@@ -16,6 +16,7 @@ struct OptionSource {
     std::size_t next_word = 0;         // index of the next word not yet taken
     int words_left = 0;                // words not yet taken
     bool from_command_line = false;    // the text is a command-line word
+    bool options_ended = false;        // "--" was read: every word after it is a file name
 };
 
 extern OptionSource source;
@@ -36,7 +37,22 @@ void take_next_word();
 
 // Reads the options from the read position on; stops on the first character
 // of the first word that is not an option, or at the end of all text.
+// Command-line words may also be long options (--name, --name=value) and the
+// single letters of the long options (-o FILE, -h); "-" (standard input) and
+// "--" end the options.
 void parse_options();
+// The words that name the files: what is left of the option text and the
+// command-line words after it. Long options among the command-line words
+// are applied as they are met (as GNU tools allow them after the names)
+// unless they follow "--"; every other word is a name. An option text (of
+// KAV.BAT or the dialog) is split at its blanks.
+std::vector<std::string> take_file_words();
+// Parses one option text of the DOS language on its own, leaving the
+// current text and its read position as they were.
+void parse_short_form(std::string_view text);
+// How many options were not recognised since the parser was pointed at the
+// command line.
+int unrecognised_options();
 
 bool match_keyword(std::string_view keyword);
 // Reads a decimal or H-prefixed hexadecimal number; leaves `target` alone when

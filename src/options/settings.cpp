@@ -117,6 +117,9 @@ void set_defaults() {
     s.output_tab_size = 0;
     s.printer_kind = kPrinterDefault;
     s.indent_size = 4;
+    s.output_file.clear();
+    s.stdin_name = "stdin";
+    s.exclude_patterns.clear();
     file_list.count = 0;
     select_printer_profile('I', true);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "options/fields.h"
 
@@ -88,11 +89,13 @@ struct Settings {
     std::string profile_comment_off_codes;
     int profile_extra_lines = 0;
 
-    // Only the command line of Linux sets these.
-    ReformatMode reformat_mode = ReformatMode::Dialogue;
-    int keep_backup = 1;              // --no-backup: 0
-    int write_banner = 1;             // --no-banner: 0
-    std::string stdin_name = "stdin"; // what "-", standard input, is called
+    // Only the command line of Linux sets these (the long options).
+    std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
+    std::string stdin_name = "stdin";         // what titles and the index call standard input
+    std::vector<std::string> exclude_patterns;   // files of a folder that are left out
+    ReformatMode reformat_mode = ReformatMode::Dialogue;   // --check, --diff, --in-place
+    int keep_backup = 1;                      // --no-backup: 0
+    int write_banner = 1;                     // --no-banner: 0
 
     PrinterProfile profile;
 };
@@ -103,8 +106,11 @@ extern Settings settings;
 // the Default profile.
 void set_defaults();
 
-// The name that stands for standard input among the file names.
-constexpr const char* kStandardInputName = "-";
+// The name of the output file: kav.txt, or the one the command line gave.
+inline const std::string& output_file_name() {
+    static const std::string kTextFile = "kav.txt";
+    return settings.output_file.empty() ? kTextFile : settings.output_file;
+}
 
 // --check or --diff: the reformatter compares and writes nothing.
 inline bool reformat_compares() {

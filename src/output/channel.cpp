@@ -17,18 +17,26 @@ using platform::OutputStream;
 using platform::StreamKind;
 
 // The output file names. The channel keeps the two apart: the reformatter's
-// intermediate text goes to a new kav.tmp for every file, while kav.txt, once
-// opened as the print target, stays open to the end of the run.
-constexpr const char* kTextFile = "kav.txt";
+// intermediate text goes to a new kav.tmp for every file, while kav.txt (or
+// the file the command line named in its place), once opened as the print
+// target, stays open to the end of the run. Each is written under a private
+// name and takes its own name when it is complete; the complete file stays
+// at hand, so that it is read back, added to, put in place of a source or
+// spooled without its name being looked up again.
 constexpr const char* kTempFile = "kav.tmp";
 
 struct OutputChannel {
     OutputStream screen = platform::open_screen_stream();
     OutputStream printer;
     bool printer_tried = false;
-    OutputStream text_file;       // kav.txt
+    std::string printer_reported;   // the last printer failure told the user
+    OutputStream text_file;       // kav.txt while it is written
+    platform::KeptFile text_kept; // the last complete kav.txt of the run
     bool text_file_made = false;  // kav.txt was opened in this run
-    OutputStream temp_file;       // kav.tmp
+    OutputStream temp_file;       // kav.tmp while it is written
+    platform::KeptFile temp_kept; // the last complete kav.tmp
+    unsigned source_mode = 0644;  // the permission bits of the current source
+    int failure_code = 0;         // the exit code of a failure that let the run go on
     int out_column = 0;
     int pending_blanks = 0;
     int page_line = 0;
@@ -44,12 +52,30 @@ struct OutputChannel {
 
 OutputChannel channel;
 
+void note_run_failure(int code) {
+    if (channel.failure_code == 0) channel.failure_code = code;
+}
+
+// Once for each failure: a printer that cannot be opened for one file is
+// likely to fail the same way for the next.
+void report_printer_failure(const OutputStream& printer) {
+    std::string message = platform::printer_failure(printer);
+    if (message != channel.printer_reported) platform::write_error("\n" + message + "\n");
+    channel.printer_reported = message;
+    note_run_failure(platform::kExitOutputFailed);
+}
+
+void report_file_failure(const OutputStream& file) {
+    platform::write_error("\nI couldn't write the output file \"" + file.path + "\": " +
+                          platform::reason_text(file.error) + ".\n");
+}
+
 // While a file is reformatted for a printout that follows, its text goes to kav.tmp.
 bool writing_temp_file() { return settings.reformat == 1 && options::printing_requested(); }
 
 OutputStream& file_stream() { return writing_temp_file() ? channel.temp_file : channel.text_file; }
 
-const char* file_stream_name() { return writing_temp_file() ? kTempFile : kTextFile; }
+std::string file_stream_name() { return writing_temp_file() ? kTempFile : options::output_file_name(); }
 
 // The file that output goes to: kav.tmp from the moment it is opened for a
 // reformatted text until the reformatter closes it, kav.txt otherwise. The
@@ -66,9 +92,9 @@ OutputStream* current_stream() {
         case OutputTarget::Printer:
             if (!channel.printer_tried) {
                 channel.printer_tried = true;
-                platform::open_printer_stream(channel.printer);
+                if (!platform::open_printer_stream(channel.printer)) report_printer_failure(channel.printer);
             }
-            return channel.printer.file != nullptr ? &channel.printer : nullptr;
+            return channel.printer.kind == StreamKind::Printer ? &channel.printer : nullptr;
         case OutputTarget::File: {
             OutputStream& f = written_file();
             return f.kind == StreamKind::File ? &f : nullptr;
@@ -77,17 +103,34 @@ OutputStream* current_stream() {
     return nullptr;
 }
 
+[[noreturn]] void cannot_open_output(const std::string& name) {
+    platform::write_error("\nI couldn't open the output file \"" + name + "\".\n");
+    platform::end_run(platform::kExitOutputFailed);
+}
+
+// kav.txt and kav.tmp are the program's own: a link of that name is
+// replaced, never followed. A file the command line named is the user's: a
+// link there leads to the file that gets the output.
+bool open_text_output(OutputStream& f, const std::string& name) {
+    bool own = name == kTempFile || settings.output_file.empty();
+    if (platform::is_directory(name)) return false;
+    return platform::open_output_file(f, name, channel.source_mode, !own);
+}
+
 // Output written after the reformatter closed its file (the index, the tree,
-// the final codes) goes on at the end of kav.txt.
+// the final codes) goes on after the text of this run's kav.txt.
 OutputStream* stream_for_output() {
     OutputStream* s = current_stream();
     if (s == nullptr && settings.output_target == OutputTarget::File) {
         OutputStream& f = channel.text_file;
-        // A kav.txt left by an earlier run is never added to.
-        if (!platform::open_file_stream(f, kTextFile, channel.text_file_made)) {
-            platform::write_error(std::string("\nI couldn't open the output file \"") + kTextFile +
-                                  "\".\n");
-            platform::end_run(platform::kExitOutputFailed);
+        // A kav.txt left by an earlier run is never added to: only the one
+        // this run made, as it is held, whatever now bears its name.
+        const std::string& name = options::output_file_name();
+        bool ok = open_text_output(f, name);
+        if (ok && channel.text_file_made) ok = platform::append_kept_file(f, channel.text_kept);
+        if (!ok) {
+            platform::discard_file(f);
+            cannot_open_output(name);
         }
         channel.text_file_made = true;
         s = &f;
@@ -162,17 +205,16 @@ bool printer_ready() {
 
 void open_output_file(const std::string& input_path, const std::string& source_path) {
     OutputStream& f = file_stream();
-    const char* name = file_stream_name();
+    const std::string name = file_stream_name();
     // An input that is the output file itself is never read while written,
     // nor truncated. The same holds for the source whose reformatted text is
     // being printed.
-    std::string resolved = f.kind == StreamKind::File ? f.path : platform::resolve_name(name);
-    bool is_input = platform::same_file(resolved, input_path) || platform::same_file(resolved, source_path);
-    if (!is_input && f.kind == StreamKind::File) return;
-    if (is_input || !platform::open_file_stream(f, name, false)) {
-        platform::write_error(std::string("\nI couldn't open the output file \"") + name + "\".\n");
-        platform::end_run(platform::kExitOutputFailed);
+    bool is_input = platform::same_file(name, input_path) || platform::same_file(name, source_path);
+    if (!is_input && f.kind == StreamKind::File) {
+        platform::restrict_permissions(f, channel.source_mode);
+        return;
     }
+    if (is_input || !open_text_output(f, name)) cannot_open_output(name);
     if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
@@ -207,9 +249,11 @@ bool prepare_output(const std::string& input_path, const std::string& source_pat
 }  // namespace
 
 bool make_output_ready(const std::string& input_path, const std::string& source_path) {
+    // The output of a source is no more open to others than the source.
+    channel.source_mode = platform::output_mode_for(source_path);
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
-    if (channel.printer.file == nullptr) channel.printer_tried = false;
+    if (channel.printer.kind != StreamKind::Printer) channel.printer_tried = false;
     return redirected;
 }
 
@@ -936,10 +980,22 @@ void set_comment_font_flag(bool on) { channel.comment_font = on; }
 
 bool output_is_open() { return current_stream() != nullptr; }
 
+namespace {
+
+// A file that could not be written whole never takes its name: an older
+// file of that name stays as it was.
+bool finish_file(OutputStream& f, platform::KeptFile& kept) {
+    if (f.kind != StreamKind::File) return true;
+    if (platform::publish_file(f, &kept)) return true;
+    report_file_failure(f);
+    return false;
+}
+
+}  // namespace
+
 bool close_output_file() {
     OutputStream& f = written_file();
-    if (f.kind != StreamKind::File) return true;
-    return platform::close_stream(f);
+    return finish_file(f, &f == &channel.temp_file ? channel.temp_kept : channel.text_kept);
 }
 
 bool close_all_outputs() {
@@ -947,9 +1003,11 @@ bool close_all_outputs() {
         channel.sink->finish();
         channel.sink = nullptr;
     }
-    bool ok = true;
-    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
-        if (s->kind != StreamKind::None && !platform::close_stream(*s)) ok = false;
+    bool ok = finish_file(channel.text_file, channel.text_kept);
+    if (!finish_file(channel.temp_file, channel.temp_kept)) ok = false;
+    if (channel.printer.kind != StreamKind::None && !platform::close_stream(channel.printer)) {
+        report_printer_failure(channel.printer);
+        ok = false;
     }
     channel.printer_tried = false;
     channel.text_file_made = false;
@@ -958,6 +1016,49 @@ bool close_all_outputs() {
     if (!platform::close_stream(screen)) ok = false;
     return ok;
 }
+
+void abandon_outputs(bool user_abort) {
+    platform::abandon_stream(channel.text_file, user_abort);
+    platform::abandon_stream(channel.temp_file, user_abort);
+    platform::abandon_stream(channel.printer, user_abort);
+}
+
+const platform::KeptFile& text_file() { return channel.text_kept; }
+
+const platform::KeptFile& intermediate_file() { return channel.temp_kept; }
+
+void text_file_moved() { platform::close_kept_file(channel.text_kept); }
+
+bool spool_text_file() {
+    if (!platform::is_kept(channel.text_kept)) return true;
+    OutputStream printer;
+    if (!platform::open_printer_stream(printer)) {
+        report_printer_failure(printer);
+        return false;
+    }
+    platform::InputFile in;
+    if (platform::open_kept_input(in, channel.text_kept)) {
+        std::string chunk;
+        int c;
+        while ((c = platform::read_byte(in)) >= 0) {
+            chunk += static_cast<char>(c);
+            if (chunk.size() >= (1u << 16)) {
+                platform::write_stream(printer, chunk);
+                chunk.clear();
+            }
+        }
+        platform::write_stream(printer, chunk);
+    }
+    if (!platform::close_stream(printer)) {
+        report_printer_failure(printer);
+        return false;
+    }
+    return true;
+}
+
+void note_failure(int code) { note_run_failure(code); }
+
+int noted_failure() { return channel.failure_code; }
 
 namespace {
 
@@ -989,9 +1090,9 @@ void check_escape_for(int n) {
 void reset_channel() {
     // Streams an earlier run left open when it ended early are closed as the
     // end of its process would have closed them.
-    for (OutputStream* s : {&channel.text_file, &channel.temp_file, &channel.printer}) {
-        if (s->kind != StreamKind::None) platform::close_stream(*s);
-    }
+    abandon_outputs(false);
+    platform::close_kept_file(channel.text_kept);
+    platform::close_kept_file(channel.temp_kept);
     channel = OutputChannel{};
     progress = ProgressText{};
     escape_countdown = 0;

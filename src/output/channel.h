@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "output/sink.h"
+#include "platform/platform.h"
 
 namespace tarvelon::output {
 
@@ -125,10 +126,29 @@ int page_line();
 void set_page_line(int n);
 void start_new_page();                // the page count to the page length
 bool output_is_open();
-// Closes the output file (the reformatter does this); false on failure.
+// Closes the output file (the reformatter does this): it takes its name
+// now that it is complete. False, with the file and the reason told, when it
+// could not be written whole; it then never takes its name.
 bool close_output_file();
-// Closes every open output at the end of the run; false on failure.
+// Closes every open output at the end of the run; false on failure, told.
 bool close_all_outputs();
+// Ends the outputs of a run that ends early: files not yet complete never
+// take their names; a printer command is waited for, or ended at once when
+// the user aborted the run.
+void abandon_outputs(bool user_abort);
+// The last complete kav.txt and kav.tmp of the run (not open when there is
+// none), held so that they are never looked up again by their names.
+const platform::KeptFile& text_file();
+const platform::KeptFile& intermediate_file();
+// The kav.txt held has itself taken a source's place (as a rename would
+// have moved it there, its name is gone): the channel lets it go.
+void text_file_moved();
+// Sends the kav.txt of the run to the printer (the print spooler's job);
+// false, told, when the printer fails.
+bool spool_text_file();
+// A failure that lets the run go on sets its exit code at the end.
+void note_failure(int code);
+int noted_failure();
 
 // Back to the start of the run: no output file open, every counter at 0.
 void reset_channel();

@@ -20,7 +20,7 @@ void write_printer_prompt() {
 PromptAnswer ask_printer_not_ready(bool (*printer_ready)()) {
     write_printer_prompt();
     while (true) {
-        int key = platform::read_key_byte_echo();
+        int key = platform::read_answer();
         if (key >= 'a' && key <= 'z') key -= 32;
         platform::write_error("\n\n");
         if (key == platform::kKeyEsc) platform::end_run(platform::kExitPrinterAbort);

@@ -1,9 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -89,34 +91,61 @@ bool is_directory(const std::string& path) {
 
 bool file_exists(const std::string& path) { return exists(path); }
 
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-bool rename_file(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr) return false;
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (out == nullptr) {
-        std::fclose(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        if (std::fwrite(buffer, 1, n, out) != n) {
-            ok = false;
+bool directory_writable(const std::string& path) {
+    std::string dir = path.empty() ? "." : path;
+    // A folder still to be made is made in the nearest one that exists.
+    while (!exists(dir)) {
+        std::size_t slash = dir.find_last_of('/');
+        if (slash == std::string::npos) {
+            dir = ".";
             break;
         }
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
     }
-    if (std::ferror(in)) ok = false;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    return is_directory(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
+
+bool file_writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+bool make_directories(const std::string& path) {
+    if (path.empty() || is_directory(path)) return !path.empty();
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_directories(path.substr(0, slash))) return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && is_directory(path));
+}
+
+bool list_directory(const std::string& path, std::vector<DirectoryEntry>& entries, std::string& reason) {
+    entries.clear();
+    DIR* d = ::opendir(path.c_str());
+    if (d == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    while (dirent* e = ::readdir(d)) {
+        DirectoryEntry entry;
+        entry.name = e->d_name;
+        if (entry.name == "." || entry.name == "..") continue;
+        std::string full = path.empty() || path.back() == '/' ? path + entry.name : path + "/" + entry.name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            entry.is_directory = true;
+        } else if (S_ISREG(st.st_mode)) {
+            entry.is_file = true;
+        } else if (S_ISLNK(st.st_mode)) {
+            entry.is_file = ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return true;
+}
+
+bool pattern_matches(const std::string& pattern, const std::string& text) {
+    return ::fnmatch(pattern.c_str(), text.c_str(), 0) == 0;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
@@ -124,63 +153,63 @@ bool same_file(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void copy_permissions(const std::string& from, const std::string& to) {
-    struct stat st;
-    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
-}
-
 InputFile::~InputFile() { close_input(*this); }
 
 bool open_input(InputFile& in, std::string_view name) {
     close_input(in);
     std::string path = resolve_name(name);
-    if (path.empty() || is_directory(path)) return false;
+    if (path.empty() || is_directory(path)) {
+        in.failure = OpenFailure::NotFound;
+        return false;
+    }
     in.file = std::fopen(path.c_str(), "rb");
-    if (in.file == nullptr) return false;
+    if (in.file == nullptr) {
+        bool missing = errno == ENOENT || errno == ENOTDIR;
+        in.failure = missing ? OpenFailure::NotFound : OpenFailure::Refused;
+        in.failure_reason = missing ? "" : std::strerror(errno);
+        return false;
+    }
     in.path = path;
+    detail::fill_identity(::fileno(in.file), in.identity);
     return true;
 }
 
 bool open_standard_input(InputFile& in) {
     close_input(in);
-    int fd = ::dup(STDIN_FILENO);
-    if (fd < 0) return false;
-    in.file = ::fdopen(fd, "rb");
-    if (in.file == nullptr) {
-        ::close(fd);
+    // A keyboard types the text in its usual line mode, echoed, and ends it
+    // with Ctrl-D; keys for the run are read raw again afterwards.
+    bool was_raw = detail::terminal.raw_mode;
+    if (was_raw) detail::leave_raw_mode();
+    flush_all();
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    bool failed = false;
+    while (true) {
+        ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    int error = errno;
+    if (was_raw) detail::enter_raw_mode();
+    if (failed && bytes.empty()) {
+        in.failure = OpenFailure::Refused;
+        in.failure_reason = std::strerror(error);
         return false;
     }
+    in.buffer = std::make_unique_for_overwrite<unsigned char[]>(bytes.size() + kInputBufferSlack);
+    if (!bytes.empty()) std::memcpy(in.buffer.get(), bytes.data(), bytes.size());
+    std::memset(in.buffer.get() + bytes.size(), 0, kInputBufferSlack);
+    in.next = 0;
+    in.end = bytes.size();
+    in.in_memory = true;
     in.path.clear();
     return true;
 }
 
-bool same_contents(const std::string& a, const std::string& b) {
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    if (fa == nullptr) return false;
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    if (fb == nullptr) {
-        std::fclose(fa);
-        return false;
-    }
-    bool same = true;
-    char ba[65536];
-    char bb[65536];
-    for (;;) {
-        std::size_t na = std::fread(ba, 1, sizeof ba, fa);
-        std::size_t nb = std::fread(bb, 1, sizeof bb, fb);
-        if (na != nb || std::memcmp(ba, bb, na) != 0) {
-            same = false;
-            break;
-        }
-        if (na == 0) break;
-    }
-    if (std::ferror(fa) || std::ferror(fb)) same = false;
-    std::fclose(fa);
-    std::fclose(fb);
-    return same;
-}
-
 std::size_t input_size_hint(const InputFile& in) {
+    if (in.in_memory) return in.end;
     struct stat st {};
     if (in.file == nullptr || ::fstat(::fileno(in.file), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return static_cast<std::size_t>(st.st_size);
@@ -189,12 +218,22 @@ std::size_t input_size_hint(const InputFile& in) {
 void close_input(InputFile& in) {
     if (in.file != nullptr) std::fclose(in.file);
     in.file = nullptr;
+    in.identity = FileIdentity{};
     in.next = 0;
     in.end = 0;
     in.crlf_pairs = 0;
+    in.failure = OpenFailure::None;
+    in.failure_reason.clear();
+    if (in.in_memory) in.buffer.reset();
+    in.in_memory = false;
 }
 
 void rewind_input(InputFile& in) {
+    in.crlf_pairs = 0;
+    if (in.in_memory) {
+        in.next = 0;
+        return;
+    }
     if (in.file == nullptr) return;
     std::rewind(in.file);
     in.next = 0;

@@ -1,10 +1,14 @@
 // src/platform/internal.h: what the platform files share among themselves.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace tarvelon::platform::detail {
 
@@ -35,6 +39,9 @@ std::vector<std::string> split_words(std::string_view text, std::string_view sep
 // Writes straight to a file descriptor, retrying; false on failure.
 bool write_all(int fd, std::string_view bytes);
 
+// The identity of an open file (unknown when the system cannot tell).
+void fill_identity(int fd, FileIdentity& id);
+
 // Terminal handling of the keyboard and the screen.
 void enter_raw_mode();
 void leave_raw_mode();
@@ -46,5 +53,26 @@ void redraw_console();
 
 // Set by the signal handlers; acted on at the next key read.
 extern volatile int redraw_wanted;
+
+// What a signal that ends the run must clean up, kept where its handler can
+// reach it without taking memory or locks: the private files not yet
+// published, and the printer commands still running.
+void note_private_file(const std::string& path);
+void forget_private_file(const std::string& path);
+void note_child(int pid);
+void forget_child(int pid);
+// Called from the signal handler: only async-signal-safe calls.
+void remove_private_files_now();
+void end_children_now();
+
+// Holds back SIGINT, SIGTERM and SIGHUP while it lives; one that came
+// meanwhile takes effect when it ends.
+struct SignalsHeld {
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    sigset_t saved;
+};
 
 }  // namespace tarvelon::platform::detail

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <chrono>
 #include <deque>
+#include <string>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -314,6 +315,37 @@ int read_key_byte_echo() {
         flush_all();
     }
     return c;
+}
+
+int read_answer() {
+    const bool keys_fed = !kb.queue.empty() || !kb.test_keys.empty() || !kb.test_bytes.empty();
+    if (detail::terminal.stdin_tty || keys_fed) return read_key_byte_echo();
+    flush_all();
+    if (kb.stdin_ended) return kKeyEsc;
+    std::string line;
+    bool line_end = false;
+    for (;;) {
+        unsigned char c;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            kb.stdin_ended = true;
+            break;
+        }
+        if (c == '\n') {
+            line_end = true;
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    // An empty line is ENTER; the end of the input is ESC.
+    if (line.empty()) return line_end ? 13 : kKeyEsc;
+    int answer = static_cast<unsigned char>(line[0]);
+    if (answer >= 32 && answer < 127) {
+        write_error(line.substr(0, 1));
+        flush_all();
+    }
+    return answer;
 }
 
 bool alt_held() { return kb.last_alt; }

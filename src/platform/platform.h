@@ -45,6 +45,12 @@ std::string executable_path();     // the executable's own path ("" when unknown
 std::string executable_dir();      // its directory ("" when unknown)
 std::string program_base_name();   // base name without its last extension
 bool get_environment(const char* name, std::string& value);
+// The folder where this user's configuration of the program belongs
+// ($XDG_CONFIG_HOME/tarvelon, else ~/.config/tarvelon); "" when the
+// environment names no home.
+std::string user_config_dir();
+// The keys come from a terminal (standard input is one).
+bool keyboard_is_terminal();
 
 // ---- Files -----------------------------------------------------------------
 
@@ -56,12 +62,49 @@ std::string resolve_name(std::string_view name);
 
 bool is_directory(const std::string& path);
 bool file_exists(const std::string& path);
+// A new file can be made in the folder: the folder, or the nearest folder
+// above it that exists when it does not, may be written to.
+bool directory_writable(const std::string& path);
+bool file_writable(const std::string& path);
+// Makes the folder and the folders above it that are missing (for this
+// user alone); false when it is still not there.
+bool make_directories(const std::string& path);
+// One entry of a folder. A link to a folder counts as neither, so that a walk
+// over a tree never runs in a circle.
+struct DirectoryEntry {
+    std::string name;
+    bool is_directory = false;
+    bool is_file = false;      // a regular file, or a link to one
+};
+// The entries of a folder, "." and ".." left out, in no particular order;
+// false with the system's reason when it cannot be read.
+bool list_directory(const std::string& path, std::vector<DirectoryEntry>& entries, std::string& reason);
+// A shell wildcard pattern (*, ?, [...]) against a text; '*' also matches '/'.
+bool pattern_matches(const std::string& pattern, const std::string& text);
 bool remove_file(const std::string& path);
-bool rename_file(const std::string& from, const std::string& to);
-bool copy_file(const std::string& from, const std::string& to);
 bool same_file(const std::string& a, const std::string& b);
-// Copies the permission bits of one file onto another.
-void copy_permissions(const std::string& from, const std::string& to);
+
+// What a file was when it was opened: enough to tell later whether a name
+// still holds that file, unchanged.
+struct FileIdentity {
+    bool known = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modified_seconds = 0;
+    long long modified_nanoseconds = 0;
+    unsigned mode = 0;      // type and permission bits
+    unsigned owner = 0;
+    unsigned group = 0;
+};
+bool is_regular(const FileIdentity& id);
+// The same file (device and inode), whatever became of its contents.
+bool same_inode(const FileIdentity& a, const FileIdentity& b);
+// The file a name stands for, its links followed; false when there is none.
+bool identify_file(const std::string& path, FileIdentity& id);
+// The permission bits that a file of the program's own made from the named
+// source gets: the source's, or those a new file gets when it has none.
+unsigned output_mode_for(const std::string& source_path);
 
 // An input file read as bytes, with a CR directly before an LF dropped.
 // The printouts take it a byte at a time, so it keeps a buffer of its own and
@@ -71,9 +114,17 @@ void copy_permissions(const std::string& from, const std::string& to);
 // past the run's end.
 constexpr std::size_t kInputBufferSlack = 64;
 
+// Why an input could not be opened: it is not there (or is a folder), or the
+// system refused it (its reason, such as "Permission denied", is kept).
+enum class OpenFailure { None, NotFound, Refused };
+
 struct InputFile {
     std::FILE* file = nullptr;
-    std::string path;                   // resolved path
+    std::string path;                   // resolved path; "" for standard input
+    FileIdentity identity;              // the file as it was opened
+    OpenFailure failure = OpenFailure::None;
+    std::string failure_reason;         // the system's words for a refusal
+    bool in_memory = false;             // the buffer holds the whole input
     // Bytes read from the file; made on the first read, and left
     // uninitialised, so that its pages are touched only as far as a file
     // fills them (a run on a small file is mostly the program's start).
@@ -87,13 +138,12 @@ struct InputFile {
     ~InputFile();
 };
 // Opens the named file (DOS name rules) for reading; false when it cannot be
-// opened or is a directory.
+// opened or is a directory, with the cause in `failure`.
 bool open_input(InputFile& in, std::string_view name);
-// Standard input as an input file (read through a descriptor of its own, so
-// that closing it leaves standard input open); it has no path.
+// Standard input, read to its end at once (so that it can be read again
+// from its start); a keyboard types it in its usual line mode, ended by
+// Ctrl-D. Opening it again takes what has come since.
 bool open_standard_input(InputFile& in);
-// Whether two files hold the same bytes; false when either cannot be read.
-bool same_contents(const std::string& a, const std::string& b);
 void close_input(InputFile& in);
 // Starts again from the file's first byte.
 void rewind_input(InputFile& in);
@@ -121,10 +171,17 @@ enum class StreamKind { None, Screen, File, Printer };
 
 struct OutputStream {
     StreamKind kind = StreamKind::None;
-    std::FILE* file = nullptr;  // File: the output file; Printer: device or pipe
+    std::FILE* file = nullptr;  // File: its private temporary; Printer: the device
+    bool command = false;       // Printer: a command, not a device or file
+    bool opened = false;        // the destination was opened: a failure came later
+    int pipe = -1;              // Printer command: the pipe to it
     int pid = -1;               // Printer command: its process
     bool failed = false;        // a write or close failed
-    std::string path;
+    int error = 0;              // the system's reason for the first failure
+    int exit_status = -1;       // Printer command: how it ended (a wait status)
+    std::string path;           // File: the name it gets; Printer: the device or command
+    std::string temporary;      // File: the private name it is written under
+    std::string waiting;        // Printer command: bytes not yet taken by the pipe
 };
 
 // Screen: standard output. Bytes pass through unchanged, except that a terminal
@@ -159,16 +216,117 @@ inline void write_screen_byte(unsigned char byte) {
 bool screen_is_terminal();
 // Standard output as a printing stream ("the screen").
 OutputStream open_screen_stream();
-// Opens a file for writing ("w") or appending; false on failure.
-bool open_file_stream(OutputStream& out, const std::string& name, bool append);
-// Opens the printer destination (TARVELON_PRINTER, else lp); false on failure.
+// Opens the printer destination (TARVELON_PRINTER, else lp); false on
+// failure, with the reason in the stream.
 bool open_printer_stream(OutputStream& out);
+bool is_printer_command(const OutputStream& out);
+// What went wrong with the printer, in a sentence for the user naming the
+// device or the command and the reason.
+std::string printer_failure(const OutputStream& out);
+// The system's reason for a failure, as a phrase ("No space left on device").
+std::string reason_text(int error);
 // `raw` bytes (printer control codes) reach the printer unchanged; otherwise
 // every line feed goes to the printer as CR LF.
 void write_stream(OutputStream& out, std::string_view bytes, bool raw = false);
 void write_stream_byte(OutputStream& out, unsigned char byte);
-// Closes the stream; false when the close (or an earlier write) failed.
+// Closes the stream; false when the close (or an earlier write) failed. A
+// printer command is waited for; ESC while it is still printing ends it, and
+// the run.
 bool close_stream(OutputStream& out);
+// Ends a printer command at once, for a run that ends early: ESC ends the
+// command too, any other end lets it print what it has been sent.
+void abandon_stream(OutputStream& out, bool user_abort);
+
+// ---- Files the program writes --------------------------------------------------
+//
+// A file of the program's own (kav.txt, kav.tmp, KAV.BAT, the new text of a
+// reformatted source) is written under a private name, created exclusively
+// in the directory where it must end up, and appears under its name only by
+// a rename once it is complete and on disk. A planted link is never written
+// through, and two runs in one directory never share a file.
+
+// A complete file of the program's own, still open, so that it can be read
+// back, copied or put in place of a source through this handle, never by
+// looking its name up again: another run may have taken the name over.
+struct KeptFile {
+    int fd = -1;
+    std::string path;
+};
+
+// A private file for the named path (taken exactly as written: the case rule
+// never finds the program's own files), with the given permission bits.
+// False, with the reason in the stream, when it cannot be made.
+bool open_private_file(OutputStream& out, const std::string& path, unsigned mode);
+// Takes away the permission bits that `mode` lacks (a file that holds the
+// text of several sources is no more open than the most private of them).
+void restrict_permissions(OutputStream& out, unsigned mode);
+// Writes the file out to the disk and gives it its name; when `kept` is
+// given, the file stays open there. False, the file removed and the reason
+// in the stream, on failure.
+bool publish_file(OutputStream& out, KeptFile* kept);
+// Removes a private file that is not to be published.
+void discard_file(OutputStream& out);
+// Copies a kept file's text to the end of an output.
+bool append_kept_file(OutputStream& out, const KeptFile& kept);
+// Removes the kept file's name, if it still names that file.
+void remove_kept_name(const KeptFile& kept);
+// Gives the kept file its name again when another run has taken the name
+// meanwhile, so that the name holds this run's text; false when it cannot.
+bool restore_kept_name(const KeptFile& kept);
+void close_kept_file(KeptFile& kept);
+bool is_kept(const KeptFile& kept);
+// Opens a kept file as an input, from its first byte.
+bool open_kept_input(InputFile& in, const KeptFile& kept);
+// Whether a kept file holds the same bytes as the named file; false when
+// either cannot be read.
+bool kept_file_matches(const KeptFile& kept, const std::string& path);
+// Opens the file that output goes to. "-" is standard output, which takes
+// the bytes as they are; a name that leads to no regular file (a device, a
+// pipe) is written as it stands; any other gets a private file that takes
+// the name when published. With follow_links (a name the user gave), a link
+// there leads to the file that gets the output and stays a link; without
+// (the program's own names), the link itself is replaced.
+bool open_output_file(OutputStream& out, const std::string& path, unsigned mode, bool follow_links);
+
+// Writes a whole text to a file under the rules above: a link there stays a
+// link and its target gets the text, the file keeps its permission bits
+// (and its owner, for root). False on failure, the old file unchanged.
+bool save_text_file(const std::string& path, std::string_view text);
+
+// The file that a replacement of `path` would change: the target of a link,
+// the name itself otherwise.
+std::string replacement_target(const std::string& path);
+
+// Putting a new text in place of a source, keeping the original under a
+// backup name (or not), so that at every moment the source's name holds the
+// whole original or the whole new text. Signals that arrive meanwhile take
+// effect after it.
+enum class Replacement {
+    Done,
+    NotRegular,     // the source is no regular file: nothing was touched
+    Changed,        // the source is not the file that was read, or changed since
+    OwnerNotKept,   // the new file could not be given the source's owner
+    Failed,         // the system refused a step: nothing was replaced
+};
+struct ReplaceRequest {
+    std::string source;             // the name that was read (a link is followed)
+    FileIdentity as_read;           // the source as it was read
+    const KeptFile* text = nullptr; // the new text
+    std::string backup;             // the backup's path, "" for none
+    // An existing file at the backup name that is one of these is never
+    // replaced: the original goes to a free name beside it instead.
+    std::vector<FileIdentity> keep;
+};
+struct ReplaceResult {
+    Replacement outcome = Replacement::Failed;
+    std::string backup;             // where the original is now
+    FileIdentity backup_identity;
+    bool old_backup_removed = false;   // an older file at the backup name went
+    bool text_moved = false;        // the kept file itself took the source's place (its name is gone)
+    int error = 0;                  // the system's reason, for Failed
+    std::string failed_path;        // the file the reason concerns
+};
+ReplaceResult replace_file(const ReplaceRequest& request);
 
 // Messages for the user: standard error, buffered, flushed before prompts.
 void write_error(std::string_view text);
@@ -191,6 +349,11 @@ bool key_waiting();
 int read_key_byte();
 // The same, with echo of printable keys on the error stream.
 int read_key_byte_echo();
+// The answer to a question, echoed as read_key_byte_echo does. From a
+// standard input that is not a terminal, answers come a line at a time: the
+// first character of the line is the answer, and the rest of the line goes
+// with it, so that `yes | tarvelon ...` answers every question with y.
+int read_answer();
 // Whether Alt was held for the last extended key read.
 bool alt_held();
 
@@ -224,11 +387,5 @@ void console_push_keys(std::string_view keys);
 void console_push_terminal_bytes(std::string_view bytes);
 // Makes the console write nothing to the terminal (tests).
 void console_use_memory_only(bool on);
-
-// ---- Command interpreter -----------------------------------------------------------
-
-// Runs one of the program's commands: "PRINT KAV.TXT" (the file to the printer)
-// and "copy kav.txt NAME" (an in-process copy). Never through a shell.
-void run_command(std::string_view command);
 
 }  // namespace tarvelon::platform

@@ -43,12 +43,16 @@ constexpr char16_t kCp437High[128] = {
 constexpr char kRestore[] = "\x1b[0m\x1b(B\x1b)B\x0f\x1b[?25h";
 constexpr char kLeaveAlternate[] = "\x1b[?1049l";
 
+// The run ends as if it had never written its files: the private ones go,
+// and a printer command still at work is ended and waited for.
 void on_fatal_signal(int sig) {
     if (terminal.stdout_tty) {
         write_all(STDOUT_FILENO, kRestore);
         if (terminal.dialog_screen) write_all(STDOUT_FILENO, kLeaveAlternate);
     }
     if (terminal.raw_mode) leave_raw_mode();
+    end_children_now();
+    remove_private_files_now();
     _exit(128 + sig);
 }
 
@@ -212,5 +216,20 @@ bool get_environment(const char* name, std::string& value) {
     value = v;
     return true;
 }
+
+std::string user_config_dir() {
+    // The base directory must be absolute; a relative one is ignored, as
+    // the XDG base directory rules say.
+    std::string base;
+    if (get_environment("XDG_CONFIG_HOME", base) && !base.empty() && base[0] == '/') {
+        return base + "/tarvelon";
+    }
+    std::string home;
+    if (!get_environment("HOME", home) || home.empty() || home[0] != '/') return "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return (home == "/" ? "" : home) + "/.config/tarvelon";
+}
+
+bool keyboard_is_terminal() { return detail::terminal.stdin_tty; }
 
 }  // namespace tarvelon::platform

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -177,14 +179,32 @@ PrinterDestination printer_destination() {
 }
 
 bool spawn_printer_command(OutputStream& out, const std::vector<std::string>& command) {
-    if (command.empty()) return false;
+    if (command.empty()) {
+        out.error = ENOENT;
+        return false;
+    }
     int fds[2];
-    if (::pipe(fds) != 0) return false;
+    if (::pipe(fds) != 0) {
+        out.error = errno;
+        return false;
+    }
+    // Both ends above the standard streams (one of which may be closed), and
+    // closed in the command but for its standard input.
+    for (int& fd : fds) {
+        int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        ::close(fd);
+        fd = moved;
+    }
+    if (fds[0] < 0 || fds[1] < 0) {
+        out.error = errno;
+        for (int fd : fds) {
+            if (fd >= 0) ::close(fd);
+        }
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
     std::vector<char*> args;
     for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -194,12 +214,116 @@ bool spawn_printer_command(OutputStream& out, const std::vector<std::string>& co
     ::close(fds[0]);
     if (rc != 0) {
         ::close(fds[1]);
+        out.error = rc;
         return false;
     }
-    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    out.file = ::fdopen(fds[1], "wb");
+    detail::note_child(pid);
+    // Writes never block: while the command does not read, the keyboard is
+    // watched for ESC.
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    out.pipe = fds[1];
     out.pid = pid;
-    return out.file != nullptr;
+    return true;
+}
+
+// Waits until the pipe takes bytes again, or ESC is pressed.
+void wait_for_pipe(int fd) {
+    pollfd p[2] = {{fd, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
+    int n = detail::terminal.stdin_tty ? 2 : 1;
+    while (::poll(p, static_cast<nfds_t>(n), 100) < 0 && errno == EINTR) {
+    }
+    if (n == 2 && (p[1].revents & POLLIN) != 0 && key_waiting()) {
+        if (read_key_byte() == kKeyEsc) end_run(kExitUserAbort);
+    }
+}
+
+// How the command ended; ESC while it is still at work ends it.
+void wait_for_command(OutputStream& out) {
+    if (out.pid <= 0) return;
+    int status = 0;
+    for (;;) {
+        pid_t done = ::waitpid(out.pid, &status, detail::terminal.stdin_tty ? WNOHANG : 0);
+        if (done == out.pid) break;
+        if (done < 0 && errno != EINTR) {
+            status = 0;
+            break;
+        }
+        if (done == 0) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            while (::poll(&p, 1, 100) < 0 && errno == EINTR) {
+            }
+            if ((p.revents & POLLIN) != 0 && key_waiting() && read_key_byte() == kKeyEsc) {
+                end_run(kExitUserAbort);
+            }
+        }
+    }
+    detail::forget_child(out.pid);
+    out.pid = -1;
+    out.exit_status = status;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.failed = true;
+}
+
+void stop_command(OutputStream& out) {
+    if (out.pipe >= 0) ::close(out.pipe);
+    out.pipe = -1;
+    out.waiting.clear();
+    wait_for_command(out);
+}
+
+// A command that stops reading ends the run at once: what it would not take
+// is lost. How it ended says why.
+[[noreturn]] void printer_stopped_reading(OutputStream& out) {
+    out.failed = true;
+    out.error = EPIPE;
+    stop_command(out);
+    write_error("\n" + printer_failure(out) + "\n");
+    end_run(kExitOutputFailed);
+}
+
+// Hands the waiting bytes to the command, as far as it takes them.
+void drain_pipe(OutputStream& out) {
+    std::size_t done = 0;
+    while (done < out.waiting.size()) {
+        ssize_t n = ::write(out.pipe, out.waiting.data() + done, out.waiting.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            wait_for_pipe(out.pipe);
+        } else if (n < 0 && errno == EPIPE) {
+            printer_stopped_reading(out);
+        } else if (n < 0 && errno != EINTR) {
+            out.failed = true;
+            if (out.error == 0) out.error = errno;
+            break;
+        }
+    }
+    out.waiting.clear();
+}
+
+void to_pipe(OutputStream& out, std::string_view bytes) {
+    out.waiting.append(bytes);
+    if (out.waiting.size() >= kFlushSize) drain_pipe(out);
+}
+
+void to_printer_file(OutputStream& out, std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) {
+        if (!out.failed) out.error = errno;
+        out.failed = true;
+        // A device that is a pipe at heart whose reader has gone.
+        if (errno == EPIPE) {
+            write_error("\n" + printer_failure(out) + "\n");
+            end_run(kExitOutputFailed);
+        }
+    }
+}
+
+void to_printer(OutputStream& out, std::string_view bytes) {
+    if (out.command) {
+        to_pipe(out, bytes);
+    } else {
+        to_printer_file(out, bytes);
+    }
 }
 
 }  // namespace
@@ -214,11 +338,16 @@ void write_screen_byte_slowly(unsigned char byte) { append_screen_byte(static_ca
 
 namespace {
 
+void note_write_failure(OutputStream& out) {
+    if (!out.failed) out.error = errno;
+    out.failed = true;
+}
+
 [[gnu::noinline]] void write_stream_byte_slowly(OutputStream& out, unsigned char byte) {
     if (out.kind == StreamKind::Screen) {
         append_screen_byte(static_cast<char>(byte));
     } else if (out.kind == StreamKind::File) {
-        if (putc_unlocked(byte, out.file) == EOF) out.failed = true;
+        if (putc_unlocked(byte, out.file) == EOF) note_write_failure(out);
     } else {
         char c = static_cast<char>(byte);
         write_stream(out, std::string_view(&c, 1));
@@ -235,7 +364,7 @@ void write_stream_byte(OutputStream& out, unsigned char byte) {
         return;
     }
     if (out.kind == StreamKind::File) {
-        if (putc_unlocked(byte, out.file) == EOF) out.failed = true;
+        if (putc_unlocked(byte, out.file) == EOF) note_write_failure(out);
         return;
     }
     write_stream_byte_slowly(out, byte);
@@ -261,25 +390,53 @@ OutputStream open_screen_stream() {
     return s;
 }
 
-bool open_file_stream(OutputStream& out, const std::string& name, bool append) {
-    std::string path = resolve_name(name);
-    std::FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (f == nullptr) return false;
-    out.kind = StreamKind::File;
-    out.file = f;
-    out.path = path;
-    out.failed = false;
-    return true;
-}
-
 bool open_printer_stream(OutputStream& out) {
     PrinterDestination d = printer_destination();
+    out = OutputStream{};
     out.kind = StreamKind::Printer;
-    out.failed = false;
-    if (d.is_command) return spawn_printer_command(out, d.command);
-    out.file = std::fopen(d.path.c_str(), "ab");
-    out.path = d.path;
-    return out.file != nullptr;
+    out.command = d.is_command;
+    if (d.is_command) {
+        out.path = d.command.empty() ? std::string() : d.command[0];
+        out.opened = spawn_printer_command(out, d.command);
+    } else {
+        out.path = d.path;
+        int fd = ::open(d.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) out.file = ::fdopen(fd, "ab");
+        if (out.file == nullptr) {
+            out.error = errno;
+            if (fd >= 0) ::close(fd);
+        }
+        out.opened = out.file != nullptr;
+    }
+    if (!out.opened) {
+        out.failed = true;
+        out.kind = StreamKind::None;
+    }
+    return out.opened;
+}
+
+bool is_printer_command(const OutputStream& out) { return out.command; }
+
+std::string reason_text(int error) { return error == 0 ? "an unknown error" : std::strerror(error); }
+
+std::string printer_failure(const OutputStream& out) {
+    const std::string name = "\"" + out.path + "\"";
+    if (!out.command) {
+        if (!out.opened) return "I couldn't open the printer " + name + ": " + reason_text(out.error) + ".";
+        return "I couldn't write to the printer " + name + ": " + reason_text(out.error) + ".";
+    }
+    if (!out.opened) return "I couldn't start the printer command " + name + ": " + reason_text(out.error) + ".";
+    int status = out.exit_status;
+    if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        return "The printer command " + name + " failed: it ended with exit code " +
+               std::to_string(WEXITSTATUS(status)) + ".";
+    }
+    if (status >= 0 && WIFSIGNALED(status)) {
+        return "The printer command " + name + " failed: it was ended by signal " + std::to_string(WTERMSIG(status)) +
+               ".";
+    }
+    if (out.error == EPIPE) return "The printer command " + name + " stopped reading before the end of the printout.";
+    return "I couldn't write to the printer command " + name + ": " + reason_text(out.error) + ".";
 }
 
 void write_stream(OutputStream& out, std::string_view bytes, bool raw) {
@@ -288,27 +445,22 @@ void write_stream(OutputStream& out, std::string_view bytes, bool raw) {
             write_screen(bytes);
             return;
         case StreamKind::File:
-            if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.failed = true;
+            if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) note_write_failure(out);
             return;
         case StreamKind::Printer: {
             if (raw) {
-                if (std::fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) out.failed = true;
-                if (out.failed && errno == EPIPE) end_run(kExitOutputFailed);
+                to_printer(out, bytes);
                 return;
             }
             // The DOS printer device turned each line feed into CR LF.
             std::size_t start = 0;
             for (std::size_t i = 0; i <= bytes.size(); ++i) {
                 if (i == bytes.size() || bytes[i] == '\n') {
-                    std::string_view piece = bytes.substr(start, i - start);
-                    if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), out.file) != piece.size()) {
-                        out.failed = true;
-                    }
-                    if (i < bytes.size() && std::fwrite("\r\n", 1, 2, out.file) != 2) out.failed = true;
+                    to_printer(out, bytes.substr(start, i - start));
+                    if (i < bytes.size()) to_printer(out, "\r\n");
                     start = i + 1;
                 }
             }
-            if (out.failed && errno == EPIPE) end_run(kExitOutputFailed);
             return;
         }
         case StreamKind::None:
@@ -321,18 +473,60 @@ bool close_stream(OutputStream& out) {
     if (out.kind == StreamKind::Screen) {
         flush_all();
         if (screen.failed) ok = false;
+    } else if (out.kind == StreamKind::Printer && out.command) {
+        drain_pipe(out);
+        stop_command(out);
+        if (out.failed) ok = false;
+    } else if (out.kind == StreamKind::File && !out.temporary.empty()) {
+        // A private file that was never published is not wanted.
+        discard_file(out);
     } else if (out.file != nullptr) {
-        if (std::fclose(out.file) != 0) ok = false;
-        if (out.pid > 0) {
-            int status = 0;
-            while (::waitpid(out.pid, &status, 0) < 0 && errno == EINTR) {
-            }
+        if (std::fclose(out.file) != 0) {
+            if (ok) out.error = errno;
+            ok = false;
+            out.failed = true;
         }
     }
     out.file = nullptr;
-    out.pid = -1;
     out.kind = StreamKind::None;
     return ok;
+}
+
+// Ends the command: asked first, then given a second, then no choice.
+void end_command(OutputStream& out) {
+    if (out.pipe >= 0) ::close(out.pipe);
+    out.pipe = -1;
+    out.waiting.clear();
+    if (out.pid <= 0) return;
+    ::kill(out.pid, SIGTERM);
+    for (int i = 0; i < 100 && ::waitpid(out.pid, nullptr, WNOHANG) == 0; ++i) ::poll(nullptr, 0, 10);
+    if (::waitpid(out.pid, nullptr, WNOHANG) == 0) {
+        ::kill(out.pid, SIGKILL);
+        ::waitpid(out.pid, nullptr, 0);
+    }
+    detail::forget_child(out.pid);
+    out.pid = -1;
+}
+
+void abandon_stream(OutputStream& out, bool user_abort) {
+    if (out.kind == StreamKind::Printer && out.command) {
+        if (user_abort) {
+            end_command(out);
+        } else {
+            try {
+                stop_command(out);
+            } catch (const ExitRequest&) {
+                // ESC while an abandoned command finishes: it is ended now.
+                end_command(out);
+            }
+        }
+    } else if (out.kind == StreamKind::File && !out.temporary.empty()) {
+        discard_file(out);
+    } else if (out.file != nullptr) {
+        std::fclose(out.file);
+    }
+    out.file = nullptr;
+    out.kind = StreamKind::None;
 }
 
 void write_error(std::string_view text) {
@@ -364,36 +558,6 @@ int printer_status(int port) {
     if (fd < 0) return 0x08;
     ::close(fd);
     return 0x50;
-}
-
-void run_command(std::string_view command) {
-    std::vector<std::string> words = split_blanks(std::string(command));
-    if (words.size() == 2 && strcasecmp(words[0].c_str(), "PRINT") == 0) {
-        OutputStream printer;
-        if (!open_printer_stream(printer)) return;
-        InputFile in;
-        if (open_input(in, words[1])) {
-            std::string chunk;
-            int c;
-            while ((c = read_byte(in)) >= 0) {
-                chunk += static_cast<char>(c);
-                if (chunk.size() >= kFlushSize) {
-                    write_stream(printer, chunk);
-                    chunk.clear();
-                }
-            }
-            write_stream(printer, chunk);
-        }
-        close_stream(printer);
-        return;
-    }
-    if (words.size() >= 3 && strcasecmp(words[0].c_str(), "copy") == 0) {
-        // The file name is everything after the second word, blanks included.
-        std::string_view rest = command;
-        std::size_t pos = rest.find(words[1]);
-        std::string target(rest.substr(pos + words[1].size() + 1));
-        copy_file(resolve_name(words[1]), target);
-    }
 }
 
 }  // namespace tarvelon::platform

@@ -23,6 +23,13 @@ using scan::LexState;
 
 constexpr int kColumns = 200;
 
+// A line longer than this goes out in pieces as it is read, so that an
+// endless line takes no more memory than this: the first piece with the
+// margin's marks, the others as they stand. Its columns are counted only as
+// far as a column can still matter, so that no count outgrows its type.
+constexpr std::size_t kLinePiece = 1 << 20;
+constexpr int kColumnsCounted = 1 << 30;
+
 // The font switches in the line buffer, outside the byte range so that
 // they never count as columns of the line.
 constexpr int kFontOn = 0x101;
@@ -46,6 +53,13 @@ struct SideBarState {
     std::string margin;                     // the marked columns of the line as printed
     bool margin_marks = false;              // the margin's piece holds marks, not the line's text
     bool line_has_control = false;          // the line holds a control character
+    // Pieces of the current line already printed: their columns, the
+    // column of their first text (-1 while they held only blanks), and the
+    // characters of their first columns, which the margin still looks at.
+    bool line_started = false;
+    int printed_columns = 0;
+    int printed_first_text = -1;
+    std::string printed_head;
     std::array<Mark, kColumns> columns{};   // the ColumnBuffer
     int next_bar = 0;                       // the least column for the next block's bar
     int mark_limit = 0;                     // no mark stands at this column or right of it
@@ -109,13 +123,19 @@ void settle_column(int k) {
 // The character of the line in a column; a column the line does not reach
 // is blank.
 int char_in_column(int column) {
+    if (bar.line_started) {
+        if (column < 0 || static_cast<std::size_t>(column) >= bar.printed_head.size()) return ' ';
+        return static_cast<unsigned char>(bar.printed_head[static_cast<std::size_t>(column)]);
+    }
     if (column < 0 || static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
     return static_cast<unsigned char>(bar.line[static_cast<std::size_t>(column)]);
 }
 
 int first_text_column() {
+    if (bar.printed_first_text >= 0) return bar.printed_first_text;
     std::size_t k = bar.line.find_first_not_of(' ');
-    return k == std::string::npos ? bar.column : static_cast<int>(k);
+    if (k == std::string::npos) return bar.column;
+    return std::min(kColumnsCounted, bar.printed_columns + static_cast<int>(k));
 }
 
 void add_font_switch(int code) { bar.fonts.push_back({bar.line.size(), code}); }
@@ -215,12 +235,8 @@ void shrink_mark_limit() {
     while (bar.mark_limit > 0 && mark_at(bar.mark_limit - 1) == Mark::Space) bar.mark_limit -= 1;
 }
 
-// Prints the line with the bars merged into its blank columns.
-void print_line() {
-    if (bar.lex == LexState::LineComment) {
-        bar.lex = LexState::Code;
-        add_font_switch(kFontOff);
-    }
+// Prints the line so far with the bars merged into its blank columns.
+void print_line_start() {
     output::show_progress();
     if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
     shrink_mark_limit();
@@ -276,11 +292,61 @@ void print_line() {
     // Corners and stubs that the line did not reach are settled as well,
     // so that none of them shows up on a later line.
     for (int k = bar.out_column; k < bar.mark_limit; ++k) settle_column(k);
-    sidebar_put('\n');
-    if (settings.extra_lines) print_extra_line();
+}
+
+void forget_printed_text() {
     bar.line.clear();
     bar.fonts.clear();
     bar.line_has_control = false;
+}
+
+// A line that has grown long: what it holds so far goes out now, without
+// its line end; whatever margin it left of its text is printed with it.
+void print_line_piece() {
+    if (!bar.line_started) {
+        bar.printed_head = bar.line.substr(0, kColumns + 1);
+        std::size_t k = bar.line.find_first_not_of(' ');
+        if (k != std::string::npos) bar.printed_first_text = static_cast<int>(k);
+        print_line_start();
+        bar.line_started = true;
+    } else {
+        std::size_t k = bar.line.find_first_not_of(' ');
+        if (k != std::string::npos && bar.printed_first_text < 0) {
+            bar.printed_first_text = std::min(kColumnsCounted, bar.printed_columns + static_cast<int>(k));
+        }
+        print_rest_of_line(0, 0);
+    }
+    bar.printed_columns = std::min(kColumnsCounted, bar.printed_columns + static_cast<int>(bar.line.size()));
+    bar.out_column = std::min(bar.out_column, kColumnsCounted);
+    // The source column counts on only for the tab stops.
+    if (bar.column > kColumnsCounted) {
+        int step = options::input_tab_size();
+        bar.column -= (bar.column - kColumnsCounted / 2) / step * step;
+    }
+    forget_printed_text();
+}
+
+void print_line() {
+    if (bar.lex == LexState::LineComment) {
+        bar.lex = LexState::Code;
+        add_font_switch(kFontOff);
+    }
+    if (bar.line_started) {
+        print_rest_of_line(0, 0);
+        bar.line_started = false;
+        bar.printed_columns = 0;
+        bar.printed_first_text = -1;
+        bar.printed_head.clear();
+    } else {
+        print_line_start();
+    }
+    sidebar_put('\n');
+    if (settings.extra_lines) print_extra_line();
+    forget_printed_text();
+}
+
+void check_line_length() {
+    if (bar.line.size() >= kLinePiece) print_line_piece();
 }
 
 void store(int c) {
@@ -292,6 +358,7 @@ void store(int c) {
         bar.line.push_back(static_cast<char>(c));
         bar.column += 1;
         if (c < 32) bar.line_has_control = true;
+        check_line_length();
     }
     output::check_escape();
 }
@@ -305,6 +372,7 @@ void expand_tab() {
     int blanks = options::input_tab_size() - bar.column % options::input_tab_size();
     bar.line.append(static_cast<std::size_t>(blanks), ' ');
     bar.column += blanks;
+    check_line_length();
 }
 
 void handle_unescaped(int c) {
@@ -360,9 +428,11 @@ void handle(int c) {
 }
 
 void start_file() {
-    bar.line.clear();
-    bar.fonts.clear();
-    bar.line_has_control = false;
+    forget_printed_text();
+    bar.line_started = false;
+    bar.printed_columns = 0;
+    bar.printed_first_text = -1;
+    bar.printed_head.clear();
     bar.columns.fill(Mark::Space);
     bar.out_column = 0;
     bar.next_bar = 0;
@@ -396,6 +466,7 @@ void store_run(std::string_view text) {
         xref::scan_identifier_text(text);
     }
     bar.previous = static_cast<unsigned char>(text.back());
+    check_line_length();
 }
 
 // After a backslash the next character is taken alone.
@@ -408,7 +479,7 @@ void reset_sidebar_run() { bar = SideBarState{}; }
 void sidebar_printout() {
     start_file();
     scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
-    if (!bar.line.empty() || !bar.fonts.empty()) print_line();
+    if (!bar.line.empty() || !bar.fonts.empty() || bar.line_started) print_line();
     if (output::comment_font()) output::comment_font_off();
 }
 

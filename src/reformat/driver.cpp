@@ -2,6 +2,7 @@
 // the banner, and the closing dialogue that may put the result in place of
 // the source, keeping the source under its backup name.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,6 @@ namespace {
 using options::OutputTarget;
 using options::settings;
 
-constexpr const char* kOutputFile = "kav.txt";
 constexpr int kBannerCheckLength = 240;
 constexpr int kRuleLength = 61;
 
@@ -32,12 +32,6 @@ void emit_run(int c, int count) {
     for (int i = 0; i < count; ++i) emit_out(c);
 }
 
-// What the run learns of the files compared.
-struct Results {
-    bool would_change = false;
-};
-
-Results results;
 
 // A banner written by an earlier run ends its first line with "====*/"; it
 // stands within the first characters of the file.
@@ -193,9 +187,18 @@ void reformat_pass() {
 
 // ---- The closing dialogue ----
 
+// The originals this run has put under backup names: none of them is ever
+// deleted to make room for another.
+struct DriverState {
+    std::vector<platform::FileIdentity> backups_made;
+    bool would_change = false;      // a file compared by --check or --diff would change
+};
+
+DriverState driver;
+
 struct BackupName {
-    std::string shown;   // as the user wrote the source's name
-    std::string path;    // beside the file actually opened
+    std::string shown;   // as the user wrote the source's name, or its path
+    std::string path;    // beside the file that gets the new text
 };
 
 std::size_t last_component(const std::string& name) {
@@ -203,8 +206,18 @@ std::size_t last_component(const std::string& name) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// "prog.c" gives "prog.BAC", "main.cpp" "main.BAC".
-BackupName make_backup_name(const std::string& given, const std::string& opened,
+bool made_this_run(const platform::FileIdentity& id) {
+    for (const platform::FileIdentity& made : driver.backups_made) {
+        if (platform::same_inode(made, id)) return true;
+    }
+    return false;
+}
+
+// "prog.c" gives "prog.BAC", "main.cpp" "main.BAC". The backup lies beside
+// the file that gets the new text: for a link, beside its target. A name
+// that holds the original of another file of this run is not taken: the
+// first free one after it is.
+BackupName make_backup_name(const std::string& given, const std::string& opened, const std::string& target,
                             std::size_t dot) {
     std::string extension = ".BA";
     if (dot + 1 < given.size()) {
@@ -213,10 +226,23 @@ BackupName make_backup_name(const std::string& given, const std::string& opened,
         extension += static_cast<char>(c);
     }
     std::size_t start = last_component(given);
+    const std::string base = given.substr(start, dot - start) + extension;
+    const std::string target_dir = target.substr(0, last_component(target));
     BackupName backup;
-    backup.shown = given.substr(0, dot) + extension;
-    backup.path = opened.substr(0, last_component(opened)) + given.substr(start, dot - start) +
-                  extension;
+    backup.path = target_dir + base;
+    backup.shown = target_dir == opened.substr(0, last_component(opened)) ? given.substr(0, dot) + extension
+                                                                          : backup.path;
+    platform::FileIdentity existing;
+    if (platform::identify_file(backup.path, existing) && made_this_run(existing)) {
+        for (int n = 1;; ++n) {
+            std::string free_name = backup.path + "." + std::to_string(n);
+            if (!platform::file_exists(free_name)) {
+                backup.path = free_name;
+                backup.shown += "." + std::to_string(n);
+                break;
+            }
+        }
+    }
     return backup;
 }
 
@@ -233,76 +259,40 @@ void ask_to_rename(const BackupName& backup, const std::string& given) {
 }
 
 int read_answer() {
-    int key = platform::read_key_byte_echo();
+    int key = platform::read_answer();
     // An extended key is one key: its scan code is no answer of its own.
     if (key == 0) platform::read_key_byte();
     say("\n");
     return key;
 }
 
-// The source goes to the backup name and the output takes the source's
-// place; whatever fails, the source's text stays in one of the two files and
-// the message says which.
-void put_output_in_place(const BackupName& backup, const std::string& source) {
-    if (platform::same_file(backup.path, source)) {
-        say("\nSome error occurred. Output is in \"kav.txt\".\n");
-        return;
-    }
-    if (platform::file_exists(backup.path) && platform::remove_file(backup.path)) {
-        say("\nAn old copy of \"" + backup.shown + "\" has been deleted.\n");
-    }
-    if (!platform::rename_file(source, backup.path)) {
-        say("\nSome error occurred. Output is in \"kav.txt\".\n");
-        return;
-    }
-    if (!platform::rename_file(kOutputFile, source) && !platform::copy_file(kOutputFile, source)) {
-        if (platform::rename_file(backup.path, source)) {
-            say("\nSome error occurred. Output is in \"kav.txt\".\n");
-        } else {
-            say("\nSome error occurred. Output is in \"kav.txt\", the original in \"" +
-                backup.shown + "\".\n");
-        }
-        return;
-    }
-    platform::copy_permissions(backup.path, source);
-}
+// The output is in kav.txt, as the user is told: another run in the same
+// directory may have put its own there meanwhile.
+void keep_output_in_kav_txt() { platform::restore_kept_name(output::text_file()); }
 
-// Without asking: the result takes the source's place, the source kept
-// under its backup name unless no backup is wanted. A file that is laid out
-// already is left as it is, and no backup is made of it.
-void put_result_in_place(const BackupName& backup, const std::string& source) {
-    if (platform::same_contents(kOutputFile, source)) {
-        platform::remove_file(kOutputFile);
-        return;
-    }
-    if (settings.keep_backup) {
-        if (platform::file_exists(backup.path)) platform::remove_file(backup.path);
-        put_output_in_place(backup, source);
-        return;
-    }
-    platform::copy_permissions(source, kOutputFile);
-    if (platform::rename_file(kOutputFile, source)) return;
-    if (platform::copy_file(kOutputFile, source)) {
-        platform::remove_file(kOutputFile);
-        return;
-    }
-    say("\nSome error occurred. Output is in \"kav.txt\".\n");
+// The source is left as it is, and the run will end with a failure.
+void left_as_it_is(const std::string& given, const std::string& why) {
+    keep_output_in_kav_txt();
+    say("\n\"" + given + "\" " + why + ": it stays as it is, and the output is in \"kav.txt\".\n");
+    output::note_failure(platform::kExitOutputFailed);
 }
 
 void closing_dialogue() {
     const std::string given = settings.current_file_name;
     const std::string source = scan::input_path();
-    // Standard input has no file to put a result in place of; a result put
-    // in place without a backup needs no backup name.
-    const bool standard_input = scan::reading_standard_input();
+    const platform::FileIdentity as_read = scan::input_identity();
+    // Standard input has no file for the result to take the place of, and
+    // an output file the command line named is where the user wants it:
+    // either way the result stays where it was written.
+    const bool result_stays = source.empty() || !settings.output_file.empty();
     const bool in_place = settings.reformat_mode == options::ReformatMode::InPlace;
-    const bool backup_needed = !standard_input && (!in_place || settings.keep_backup);
+    // A result put in place without a backup needs no backup name.
+    const bool backup_named = !result_stays && (!in_place || settings.keep_backup);
     std::size_t dot = options::extension_dot(given);
-    if (dot == std::string::npos && backup_needed) {
+    if (dot == std::string::npos && backup_named) {
         say("Error-" + given + ", " + given + "\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
-    BackupName backup = backup_needed ? make_backup_name(given, source, dot) : BackupName{};
     put_char('\n');
     put_char('\n');
     if (settings.output_target != OutputTarget::File) return;
@@ -310,18 +300,37 @@ void closing_dialogue() {
         say("\nI had trouble closing the files.\n");
         platform::end_run(platform::kExitOutputFailed);
     }
-    if (options::printing_requested() || standard_input) return;
-    if (in_place) {
-        put_result_in_place(backup, source);
+    if (options::printing_requested()) return;
+    if (result_stays) {
+        if (!in_place) say("\nOk. The output is in the file \"" + options::output_file_name() + "\".\n");
         return;
     }
+    // Only a regular file can be put in place: a pipe or a device would be
+    // renamed away and a plain file put in its place.
+    if (!platform::is_regular(as_read)) {
+        left_as_it_is(given, "is not a regular file");
+        return;
+    }
+    if (in_place) {
+        // A file laid out already is left as it is, and no backup is made.
+        if (platform::kept_file_matches(output::text_file(), source)) {
+            platform::remove_kept_name(output::text_file());
+            return;
+        }
+        BackupName backup;
+        if (backup_named) backup = make_backup_name(given, source, platform::replacement_target(source), dot);
+        put_result_in_place(source, as_read, given, backup.path, backup.shown);
+        return;
+    }
+    BackupName backup = make_backup_name(given, source, platform::replacement_target(source), dot);
     ask_to_rename(backup, given);
     int key = read_answer();
     if (scan::to_upper(key) != 'Y') {
+        keep_output_in_kav_txt();
         say("\nOk. The output is in the file \"kav.txt\".\n");
         return;
     }
-    put_output_in_place(backup, source);
+    put_result_in_place(source, as_read, given, backup.path, backup.shown);
 }
 
 // --check and --diff: the file is laid out in memory and compared with its
@@ -337,7 +346,7 @@ void compare_with_source() {
     capture_output(nullptr);
     const std::string& source = input_bytes();
     if (text == source) return;
-    results.would_change = true;
+    driver.would_change = true;
     const std::string& name = settings.current_file_name;
     if (settings.reformat_mode == options::ReformatMode::Check) {
         say(name + " would be reformatted\n");
@@ -347,6 +356,52 @@ void compare_with_source() {
 }
 
 }  // namespace
+
+void reset_driver() { driver = DriverState{}; }
+
+bool put_result_in_place(const std::string& source, const platform::FileIdentity& as_read,
+                         const std::string& given, const std::string& backup, const std::string& shown_backup) {
+    platform::ReplaceRequest request;
+    request.source = source;
+    request.as_read = as_read;
+    request.text = &output::text_file();
+    request.backup = backup;
+    request.keep = driver.backups_made;
+    platform::ReplaceResult r = platform::replace_file(request);
+    switch (r.outcome) {
+        case platform::Replacement::Done:
+            break;
+        case platform::Replacement::NotRegular:
+            left_as_it_is(given, "is not a regular file");
+            return false;
+        case platform::Replacement::Changed:
+            left_as_it_is(given, "has changed since it was read");
+            return false;
+        case platform::Replacement::OwnerNotKept:
+            left_as_it_is(given, "would lose its owner");
+            return false;
+        case platform::Replacement::Failed:
+            keep_output_in_kav_txt();
+            if (r.failed_path == backup && r.error == EEXIST) {
+                say("\nThe backup name \"" + shown_backup + "\" is the name of the file itself.\n");
+            } else {
+                say("\nI couldn't write \"" + r.failed_path + "\": " + platform::reason_text(r.error) + ".\n");
+            }
+            say("\nSome error occurred. Output is in \"kav.txt\".\n");
+            output::note_failure(platform::kExitOutputFailed);
+            return false;
+    }
+    if (r.old_backup_removed) say("\nAn old copy of \"" + shown_backup + "\" has been deleted.\n");
+    if (!backup.empty() && r.backup != backup) {
+        say("\nThe original is kept as \"" + r.backup + "\", since \"" + shown_backup +
+            "\" holds another original.\n");
+    }
+    if (!backup.empty()) driver.backups_made.push_back(r.backup_identity);
+    // As a rename would have moved kav.txt into the source's place, the
+    // name goes when the file itself did.
+    if (r.text_moved) output::text_file_moved();
+    return true;
+}
 
 void reformat_file(const std::string& format_text) {
     decode_format_style(format_text);
@@ -358,8 +413,6 @@ void reformat_file(const std::string& format_text) {
     closing_dialogue();
 }
 
-bool a_file_would_change() { return results.would_change; }
-
-void reset_results() { results = Results{}; }
+bool a_file_would_change() { return driver.would_change; }
 
 }  // namespace tarvelon::reformat

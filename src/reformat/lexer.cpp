@@ -4,13 +4,16 @@
 // soon as it is read.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <new>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "options/settings.h"
+#include "platform/platform.h"
 #include "reformat/state.h"
 #include "output/channel.h"
 #include "scan/classes.h"
@@ -25,10 +28,25 @@ using options::settings;
 constexpr int kCtrlZ = 26;
 constexpr int kOperatorSlots = 100;
 
+// A file up to this size is read whole at once. A larger one, or one with
+// no size (a pipe, a device), is read a piece at a time as the reading gets
+// there, and what is read and left behind is let go, so that a huge or an
+// endless input takes no more memory than a piece.
+constexpr std::size_t kWholeInputLimit = 64u << 20;
+constexpr std::size_t kInputPiece = 1u << 20;
+
+// A token, or a comment or directive line, that grows this long goes on in
+// a next one: a name, a number or a character constant in a token put right
+// after it, a line comment or a directive line on a next line joined to it
+// with a backslash, as the compiler joins them again.
+constexpr std::size_t kTokenLimit = 1u << 20;
+
 struct SavedState {
     int kind;
     int keyword_class;
     bool over_lines;
+    int resume;
+    bool continues;
     Cells text;
     int current;
     int column;
@@ -72,8 +90,10 @@ struct Reader {
     // in one copy. A 0 cell stands after the last one, so that a run of word
     // characters or blanks ends there without a test of its own.
     std::vector<char16_t, UnsetAllocator<char16_t>> cells;
-    std::size_t length = 0;          // cells of the input
+    std::size_t length = 0;          // cells of the input read so far
     bool loaded = false;
+    bool file_ended = false;         // the input holds nothing beyond the cells
+    std::size_t piece = kInputPiece; // the bytes read at a time past the first
     std::size_t pos = 0;
     std::size_t store_end = 0;
     // Reads before this position need no further test: the end of the store
@@ -123,47 +143,107 @@ void append_cells(std::string_view bytes) {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
+// Appends up to `most` bytes of the input file (all of them for npos);
+// false when it has none left.
+bool read_file_bytes(std::size_t most) {
+    const std::size_t start = reader.cells.size();
+    // The bytes the input already holds in memory are taken a run at a
+    // time; a CR, and the refill of the buffer, are left to the reader of
+    // single bytes, which knows what becomes of them.
+    while (reader.cells.size() - start < most) {
+        std::string_view held = scan::buffered_input();
+        std::size_t n = std::min({held.find('\r'), held.size(), most - (reader.cells.size() - start)});
+        if (n > 0) {
+            append_cells(held.substr(0, n));
+            if (reader.keep_raw) reader.raw.append(held.substr(0, n));
+            scan::skip_input(n);
+            continue;
+        }
+        std::size_t crlf = scan::input_crlf_count();
+        int b = scan::read_input_byte();
+        if (b < 0) return false;
+        reader.cells.push_back(static_cast<char16_t>(b));
+        if (reader.keep_raw) {
+            // The reader of single bytes drops the CR of a CR LF, and counts it.
+            if (scan::input_crlf_count() != crlf) reader.raw.push_back('\r');
+            reader.raw.push_back(static_cast<char>(b));
+        }
+    }
+    return true;
+}
+
+void end_cells() {
+    reader.length = reader.cells.size();
+    reader.cells.push_back(0);
+    update_stop();
+}
+
+// Whether most line ends of what was read first (the whole file, or its
+// first piece) are CR LF: the reader of single bytes counts the CRs it drops.
+void learn_line_ends() {
+    if (test_input) return;
+    const std::size_t line_ends = static_cast<std::size_t>(std::count(reader.cells.begin(), reader.cells.end(), u'\n'));
+    const std::size_t crlf = std::min(line_ends, scan::input_crlf_count());
+    reader.crlf_line_ends = crlf > line_ends - crlf;
+}
+
+// The piece size the tests ask for, to read a small input in many pieces.
+std::size_t input_piece_for_tests() {
+    std::string value;
+    if (!platform::get_environment("TARVELON_TEST_INPUT_PIECE", value)) return 0;
+    long n = std::strtol(value.c_str(), nullptr, 10);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void load_input() {
     reader.loaded = true;
     reader.cells.clear();
     reader.raw.clear();
+    const std::size_t test_piece = input_piece_for_tests();
+    reader.piece = test_piece > 0 ? test_piece : kInputPiece;
     if (test_input) {
         append_cells(*test_input);
         if (reader.keep_raw) reader.raw = *test_input;
-    } else {
+        reader.file_ended = true;
+    } else if (std::size_t size = scan::input_size_hint(); size > 0 && size <= kWholeInputLimit && test_piece == 0) {
         // The room for the whole file is made at once: growing it step by
         // step touches twice the memory, and on a large file the page faults
         // cost more than the reading.
-        reader.cells.reserve(scan::input_size_hint() + 1);
-        // The bytes the input already holds in memory are taken a run at a
-        // time; a CR, and the refill of the buffer, are left to the reader of
-        // single bytes, which knows what becomes of them.
-        for (;;) {
-            std::string_view held = scan::buffered_input();
-            std::size_t n = std::min(held.find('\r'), held.size());
-            if (n > 0) {
-                append_cells(held.substr(0, n));
-                if (reader.keep_raw) reader.raw.append(held.substr(0, n));
-                scan::skip_input(n);
-                continue;
-            }
-            std::size_t crlf = scan::input_crlf_count();
-            int b = scan::read_input_byte();
-            if (b < 0) break;
-            reader.cells.push_back(static_cast<char16_t>(b));
-            if (reader.keep_raw) {
-                if (scan::input_crlf_count() != crlf) reader.raw.push_back('\r');
-                reader.raw.push_back(static_cast<char>(b));
-            }
-        }
+        reader.cells.reserve(size + 1);
+        read_file_bytes(std::string_view::npos);
+        reader.file_ended = true;
+    } else {
+        reader.cells.reserve(reader.piece + 1);
+        reader.file_ended = !read_file_bytes(reader.piece);
     }
-    reader.length = reader.cells.size();
-    // The reader of single bytes drops the CR of each CR LF and counts it.
-    std::size_t line_ends = static_cast<std::size_t>(std::count(reader.cells.begin(), reader.cells.end(), u'\n'));
-    std::size_t crlf = test_input ? 0 : scan::input_crlf_count();
-    reader.crlf_line_ends = crlf > line_ends - crlf;
-    reader.cells.push_back(0);
-    update_stop();
+    learn_line_ends();
+    end_cells();
+}
+
+// Reads the next piece of the input after the cells. Outside a look-ahead
+// the cells already read and passed are let go first; the one before the
+// read position stays, as the scan of a name looks back at it. False when
+// the input has nothing more.
+bool load_more() {
+    if (reader.file_ended) return false;
+    if (!in_lookahead() && reader.pos > reader.piece) {
+        const std::size_t gone = reader.pos - 1;
+        reader.cells.erase(reader.cells.begin(), reader.cells.begin() + static_cast<std::ptrdiff_t>(gone));
+        reader.pos -= gone;
+        reader.store_end = reader.store_end > gone ? reader.store_end - gone : 0;
+        reader.newlines_seen = reader.newlines_seen > gone ? reader.newlines_seen - gone : 0;
+    }
+    reader.cells.pop_back();
+    const std::size_t before = reader.cells.size();
+    reader.file_ended = !read_file_bytes(reader.piece);
+    end_cells();
+    return reader.cells.size() - 1 > before;
+}
+
+// Makes sure the cells reach `end`, or all of the input.
+void load_up_to(std::size_t end) {
+    while (reader.length < end && load_more()) {
+    }
 }
 
 void end_input() {
@@ -182,7 +262,10 @@ int read_char(bool keep_tab);
         load_input();
         return read_char(keep_tab);
     }
-    if (!reader.input_ended && !in_lookahead()) end_input();
+    if (!reader.input_ended && !in_lookahead()) {
+        if (load_more()) return read_char(keep_tab);
+        end_input();
+    }
     return kEnd;
 }
 
@@ -252,12 +335,13 @@ using ByteSet = std::array<bool, 256>;
 // stop and with no tab blanks owed, are taken in one step, as reading them one
 // by one would; they are appended to the token when `keep` is set. The set
 // must leave out the 0 after the input, where the run ends at the latest.
-[[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep) {
+[[gnu::noinline]] void take_plain_run_from(const ByteSet& fits, bool keep, std::size_t room) {
     const char16_t* cells = reader.cells.data();
     const std::size_t start = reader.pos;
     std::size_t end = start;
     while (fits[cells[end]]) ++end;
     end = std::min(end, reader.stop);
+    if (end - start > room) end = start + room;
     const std::size_t n = end - start;
     if (n == 0) return;
     if (keep) token().append(cells + start, n);
@@ -266,9 +350,15 @@ using ByteSet = std::array<bool, 256>;
 }
 
 // Most runs are empty (a single blank, a one-letter name): that is told here.
-inline void take_plain_run(const ByteSet& fits, bool keep) {
+inline void take_plain_run(const ByteSet& fits, bool keep, std::size_t room = std::string_view::npos) {
     if (reader.tab_blanks > 0 || reader.pos >= reader.stop || !fits[byte_at(reader.pos)]) return;
-    take_plain_run_from(fits, keep);
+    take_plain_run_from(fits, keep, room);
+}
+
+// Room left in the token before it is cut.
+std::size_t token_room() {
+    std::size_t size = rf.tok.text.size();
+    return size < kTokenLimit ? kTokenLimit - size : 0;
 }
 
 void append(int c) { token().push_back(c == ' ' ? kHardSpace : static_cast<char16_t>(c)); }
@@ -564,8 +654,14 @@ WordRun collect_word_from_input() {
     const char16_t* cells = reader.cells.data();
     std::size_t end = pos;
     while (word_bytes[cells[end]]) ++end;
-    const bool whole = end < stop;
+    bool whole = end < stop;
     end = std::min(end, stop);
+    // A name that long is cut where the token's room ends.
+    const std::size_t room = token_room();
+    if (end - pos + 1 > room) {
+        end = pos - 1 + room;
+        whole = false;
+    }
     token().append(cells + pos - 1, end - pos + 1);
     reader.column += static_cast<int>(end - pos);
     reader.pos = end;
@@ -577,8 +673,12 @@ void collect_word() {
     WordRun run = collect_word_from_input();
     if (run == WordRun::Whole || (run == WordRun::AtStop && !is_name_byte(reader.current))) return;
     do {
+        if (token_room() == 0) {
+            rf.tok.resume = kResumeWord;
+            return;
+        }
         append_plain(reader.current);
-        take_plain_run(word_bytes, true);
+        take_plain_run(word_bytes, true, token_room());
         advance();
     } while (is_name_byte(reader.current));
 }
@@ -602,7 +702,9 @@ bool ends_exponent(const Cells& number) {
 int peek_next_char() {
     if (reader.tab_blanks > 0) return ' ';
     if (reader.pos < reader.store_end) return byte_at(reader.pos);
-    if (in_lookahead() || reader.input_ended || reader.pos >= reader.length) return kEnd;
+    if (in_lookahead() || reader.input_ended) return kEnd;
+    if (reader.pos >= reader.length) load_up_to(reader.pos + 1);
+    if (reader.pos >= reader.length) return kEnd;
     return byte_at(reader.pos);
 }
 
@@ -615,6 +717,12 @@ int scan_number() {
                     ((c == '+' || c == '-') && ends_exponent(token())) ||
                     (c == '\'' && scan::is_alnum(peek_next_char()));
         if (!part) return set_kind(TOK_NUMBER);
+        // Cut before a letter or digit, which goes on the number whatever
+        // came before it.
+        if (token_room() == 0 && scan::is_alnum(c)) {
+            rf.tok.resume = kResumeNumber;
+            return set_kind(TOK_NUMBER);
+        }
         append_plain(c);
         advance();
     }
@@ -693,13 +801,15 @@ int scan_string() {
     }
 }
 
-int scan_char_constant() {
-    rf.tok.over_lines = false;
-    append_plain('\'');
-    advance_in_literal();
+// The rest of a character constant from the current character.
+int char_constant_body() {
     for (;;) {
         int c = reader.current;
         if (c == kEnd || c == '\n') return set_kind(TOK_CHAR);
+        if (token_room() == 0) {
+            rf.tok.resume = kResumeCharConstant;
+            return set_kind(TOK_CHAR);
+        }
         append(c);
         if (c == '\'') {
             advance();
@@ -714,8 +824,20 @@ int scan_char_constant() {
     }
 }
 
+int scan_char_constant() {
+    rf.tok.over_lines = false;
+    append_plain('\'');
+    advance_in_literal();
+    return char_constant_body();
+}
+
 int scan_word() {
     collect_word();
+    // A piece of a long name is no keyword, whatever its letters.
+    if (rf.tok.resume == kResumeWord) {
+        rf.tok.keyword_class = KW_NONE;
+        return set_kind(TOK_WORD);
+    }
     if ((reader.current == '"' || reader.current == '\'') && is_literal_prefix(token())) {
         return reader.current == '"' ? scan_string() : scan_char_constant();
     }
@@ -961,9 +1083,14 @@ bool ends_in_splice(const Cells& t) {
             }
             continue;
         }
-        if (collect_comment_run(Text::npos, false)) continue;
-        collect_comment_char(c);
-        advance();
+        if (!collect_comment_run(kTokenLimit, false)) {
+            collect_comment_char(c);
+            advance();
+        }
+        if (token_room() == 0 && !cut_splits_character(kTokenLimit)) {
+            append_plain('\\');
+            hand_comment_line();
+        }
     }
 }
 
@@ -1026,16 +1153,16 @@ void directive_char(DirectiveScan& s, int c) {
 bool collect_directive_run(DirectiveScan& s) {
     std::size_t k = 0;
     if (s.in_comment) {
-        k = collect_run(directive_comment_neutral, Text::npos, false);
+        k = collect_run(directive_comment_neutral, kTokenLimit, false);
     } else if (s.quote == 0) {
-        k = collect_run(directive_neutral, Text::npos, false);
+        k = collect_run(directive_neutral, kTokenLimit, false);
     } else if (s.before != '\\') {
         // Inside quotes or a line comment the character after a backslash
         // is escaped: a run starts only after it.
         const RunSet& neutral = s.quote == '"'    ? string_neutral
                                  : s.quote == '\'' ? char_neutral
                                                    : directive_line_comment_neutral;
-        k = collect_run(neutral, Text::npos, true);
+        k = collect_run(neutral, kTokenLimit, true);
     }
     if (k == 0) return false;
     s.before = token().back() == kHardSpace ? ' ' : token().back();
@@ -1070,10 +1197,18 @@ bool collect_directive_run(DirectiveScan& s) {
             s.before = 0;
             continue;
         }
-        if (collect_directive_run(s)) continue;
-        directive_char(s, c);
-        bool literal = s.quote > 0;
-        reader.current = read_char(literal);
+        if (!collect_directive_run(s)) {
+            directive_char(s, c);
+            bool literal = s.quote > 0;
+            reader.current = read_char(literal);
+        }
+        if (token_room() == 0 && !cut_splits_character(kTokenLimit)) {
+            // The scan goes on where it stood: the joined lines are one
+            // line to the compiler.
+            append_plain('\\');
+            hand_preprocessor_line();
+            rf.tok.directive_goes_on = true;
+        }
     }
 }
 
@@ -1305,6 +1440,7 @@ void start_reader() {
     reader.cells.clear();
     reader.length = 0;
     reader.loaded = false;
+    reader.file_ended = false;
     reader.pos = 0;
     reader.store_end = 0;
     reader.newlines_seen = 0;
@@ -1340,6 +1476,7 @@ void begin_lookahead(int count) {
     if (!reader.loaded) load_input();
     reader.store_end = std::max(reader.store_end, reader.pos);
     if (!reader.input_ended) {
+        load_up_to(reader.pos + static_cast<std::size_t>(count));
         std::size_t wanted = std::min(reader.length, reader.pos + static_cast<std::size_t>(count));
         reader.store_end = std::max(reader.store_end, wanted);
     }
@@ -1350,6 +1487,8 @@ void begin_lookahead(int count) {
     s.kind = t.kind;
     s.keyword_class = t.keyword_class;
     s.over_lines = t.over_lines;
+    s.resume = t.resume;
+    s.continues = t.continues;
     s.text = t.text;
     s.current = reader.current;
     s.column = reader.column;
@@ -1369,6 +1508,8 @@ void end_lookahead() {
     t.kind = s.kind;
     t.keyword_class = s.keyword_class;
     t.over_lines = s.over_lines;
+    t.resume = s.resume;
+    t.continues = s.continues;
     t.text.swap(s.text);
     t.statement_indent = s.statement_indent;
     t.newline_count = s.newline_count;
@@ -1391,10 +1532,29 @@ void peek_two_tokens() {
     end_lookahead();
 }
 
+// The rest of a token that was cut at the length limit, put right after it.
+[[gnu::noinline]] int resume_cut_token() {
+    const int what = rf.tok.resume;
+    rf.tok.resume = kResumeNone;
+    rf.tok.continues = true;
+    switch (what) {
+        case kResumeWord:
+            collect_word();
+            rf.tok.keyword_class = KW_NONE;
+            return set_kind(TOK_WORD);
+        case kResumeNumber:
+            return scan_number();
+        default:
+            rf.tok.over_lines = false;
+            return char_constant_body();
+    }
+}
+
 int read_token(int indent) {
     if (!in_lookahead()) start_scan(indent);
     token().clear();
     if (reader.input_ended && reader.current == kEnd) return set_kind(TOK_END);
+    if (rf.tok.resume != kResumeNone) return resume_cut_token();
     for (;;) {
         int kind = scan_step();
         if (kind == TOK_END && !in_lookahead()) drop_final_blank_lines();
@@ -1419,7 +1579,9 @@ int stored_char_count() {
 
 bool more_input_beyond_store() {
     if (reader.input_ended) return false;
-    return std::max(reader.store_end, reader.pos) < reader.length;
+    const std::size_t end = std::max(reader.store_end, reader.pos);
+    load_up_to(end + 1);
+    return end < reader.length;
 }
 
 void use_input_text(std::string_view bytes) { test_input = std::string(bytes); }

@@ -372,11 +372,25 @@ void put_blank_cells(char16_t* at, std::size_t n) {
     }
 }
 
+// A line that found no blank to break at grows whole; when it has grown
+// this long, what it holds goes out now, as it stands, and the rest of the
+// line follows it: an endless line takes no more memory than this.
+constexpr std::size_t kLongLine = 1u << 21;
+
+[[gnu::noinline]] void write_line_so_far() {
+    OutputLine& o = rf.out;
+    if (!o.carried_over) write_blank_lines_before();
+    if (rf.layout.line_state == kLineStart) rf.layout.line_state = kLineCode;
+    emit_range(o.buffer.view(), 0, o.buffer.size());
+    o.buffer.clear();
+    o.carried_over = true;
+}
+
 // Whether n more characters can join the line without bringing it to the
 // length where a forced break is due.
 bool run_fits(std::size_t n) {
     const OutputLine& o = rf.out;
-    return o.no_forced_break || o.buffer.size() + n < o.forced_break_length;
+    return o.buffer.size() + n < o.forced_break_length || (o.no_forced_break && o.buffer.size() + n < kLongLine);
 }
 
 // The characters that leave the line short of the forced break's length go
@@ -385,11 +399,9 @@ bool run_fits(std::size_t n) {
 [[gnu::noinline]] void put_run_char_by_char(const char16_t* text, std::size_t n) {
     OutputLine& o = rf.out;
     while (n > 0) {
-        std::size_t quiet = n;
-        if (!o.no_forced_break) {
-            std::size_t size = o.buffer.size();
-            quiet = size + 1 < o.forced_break_length ? std::min(n, o.forced_break_length - 1 - size) : 0;
-        }
+        std::size_t size = o.buffer.size();
+        std::size_t limit = o.no_forced_break ? kLongLine : o.forced_break_length;
+        std::size_t quiet = size + 1 < limit ? std::min(n, limit - 1 - size) : 0;
         if (quiet > 0) std::memcpy(o.buffer.extend(quiet), text, quiet * sizeof(char16_t));
         text += quiet;
         n -= quiet;
@@ -487,7 +499,13 @@ void put_char(int c) {
     }
     if (c < 0) return;
     o.buffer.push_back(static_cast<char16_t>(c));
-    if (o.buffer.size() >= o.forced_break_length && !o.no_forced_break) forced_break();
+    if (o.buffer.size() >= o.forced_break_length) {
+        if (!o.no_forced_break) {
+            forced_break();
+        } else if (o.buffer.size() >= kLongLine) {
+            write_line_so_far();
+        }
+    }
 }
 
 void put_string(const Text& s) {
@@ -545,7 +563,11 @@ void put_token(int blanks, bool new_line) {
         return;
     }
     if (t.written) report_failed_check("assertion 2 failed.");
-    if (new_line) {
+    if (t.continues) [[unlikely]] {
+        // The rest of a token cut for its length joins it as it stood.
+        blanks = 0;
+        t.continues = false;
+    } else if (new_line) {
         drop_held_indent();
         if (rf.layout.line_state <= kLineStart) put_char('\n');
         rf.out.continuation_column = t.statement_indent;

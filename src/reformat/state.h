@@ -231,10 +231,18 @@ struct TokenState {
     int noise_count = 0;            // of the current comment line
     int statement_indent = 0;       // handed to the current read_token
     bool directive_goes_on = false; // the directive line handed on continues the one before
+    int resume = 0;                 // a token cut at the length limit goes on in the next one
+    bool continues = false;         // the token read is the rest of a cut one: put right after it
     int comment_column = 0;         // input column of the current comment's opening mark
     CommentLine comment_line = CommentLine::First;
     PeekedToken peeked[2];
 };
+
+// What a cut token goes on as.
+constexpr int kResumeNone = 0;
+constexpr int kResumeWord = 1;
+constexpr int kResumeNumber = 2;
+constexpr int kResumeCharConstant = 3;
 
 // The output line being built.
 struct OutputLine {
@@ -302,6 +310,9 @@ inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
 using ClassSnapshot = std::array<unsigned char, 256>;
 ClassSnapshot class_snapshot();
 
+// ---- Driver ----
+void reset_driver();                // the backups made in the run are forgotten
+
 // ---- Format style ----
 // Decodes the format text, clamps the line width, changes the character
 // classes, loads the operator words and puts every part in its start state.
@@ -364,9 +375,6 @@ inline int round_down_to_step(int column) {
     int step = rf.style.indent_size;
     return step > 0 ? column / step * step : column;
 }
-
-// What the run learns of the files compared, back to its start.
-void reset_results();
 
 // ---- Seams for the tests ----
 // Input from these bytes instead of the current input file, until

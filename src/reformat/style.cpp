@@ -85,7 +85,7 @@ std::string to_bytes(std::u16string_view text) {
 void reset_reformatter() {
     rf = ReformatState{};
     reset_lexer();
-    reset_results();
+    reset_driver();
 }
 
 void decode_format_style(const std::string& format_text) {

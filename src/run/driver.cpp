@@ -1,5 +1,7 @@
 #include "run/driver.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -94,22 +96,18 @@ void reformat_open_file() {
 
 bool reformat_mode_set() { return settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue; }
 
-// Standard input is among the file names still to be read.
-bool standard_input_named() {
-    const options::OptionSource& src = options::source;
-    if (!options::at_text_end() && src.text.substr(src.option_cursor) == options::kStandardInputName) return true;
-    for (std::size_t i = src.next_word; i < src.words.size(); ++i) {
-        if (src.words[i] == options::kStandardInputName) return true;
+// The code of a run that got to its end: a failed output comes first, then
+// an option that was not recognised, then a named input that could not be
+// found or read, then (--check, --diff) a file that would change.
+int end_of_run_code(bool command_line) {
+    // An output that failed while the run went on (a source left as it is,
+    // a printer that failed) weighs most.
+    if (output::noted_failure() != 0) return output::noted_failure();
+    if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
+    if (input_missing()) return platform::kExitInputMissing;
+    if (settings.reformat && options::reformat_compares() && reformat::a_file_would_change()) {
+        return platform::kExitOutputFailed;
     }
-    return false;
-}
-
-// The modes end with a code a script can test: an input that could not be
-// read, else (comparing) whether a file would change.
-int mode_exit_code() {
-    if (!reformat_mode_set()) return platform::kExitNormal;
-    if (an_input_was_missing()) return platform::kExitInputMissing;
-    if (options::reformat_compares() && reformat::a_file_would_change()) return platform::kExitOutputFailed;
     return platform::kExitNormal;
 }
 
@@ -118,31 +116,31 @@ int drive_run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     options::set_up_config_path();
     options::set_defaults();
-    if (words.empty()) {
+    bool command_line = !words.empty();
+    if (!command_line) {
         run_dialog_path();
     } else {
-        if (words[0] == "--help" || words[0] == "--version") {
-            options::print_usage(words[0] == "--version");
-            return platform::kExitNormal;
-        }
         options::use_command_line(words);
         settings.use_italics = 1;
         settings.output_choice = options::kChoiceNone;
         take_environment_lists();
     }
     options::parse_options();
+    // The long options after the names must be in force before the settings
+    // are completed.
+    std::vector<std::string> file_words = options::take_file_words();
     complete_settings();
     platform::console_set_text_colour(7);
     platform::console_clear();
-    if (options::at_text_end() && options::source.words_left == 0) return platform::kExitNormal;
-    // The reformatter's modes and its filter are for scripts and editors:
-    // no prompt.
-    bool quiet = reformat_mode_set() || (settings.reformat && standard_input_named());
-    if (!quiet) platform::write_error("\nHit ESC to abort it.\n");
+    if (file_words.empty()) return end_of_run_code(command_line);
+    // The reformatter's modes and its filter on standard input are for
+    // scripts and editors: no prompt.
+    bool filter = settings.reformat && std::find(file_words.begin(), file_words.end(), "-") != file_words.end();
+    if (!reformat_mode_set() && !filter) platform::write_error("\nHit ESC to abort it.\n");
     if (!settings.profile.init_codes.empty() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
-    build_file_list();
+    build_file_list(file_words);
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
     output::send_code(settings.profile.final_codes);
@@ -150,8 +148,11 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    if (settings.output_choice == options::kChoiceSpooler) platform::run_command("PRINT KAV.TXT");
-    return mode_exit_code();
+    // The spooler prints the kav.txt this run wrote, whatever bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && !output::spool_text_file()) {
+        return platform::kExitOutputFailed;
+    }
+    return end_of_run_code(command_line);
 }
 
 }  // namespace
@@ -200,9 +201,9 @@ void process_file(int slot) {
         settings.output_target = OutputTarget::File;
     }
     // Standard input reformatted is a filter: the result goes to standard
-    // output, and nothing is asked or written.
+    // output (unless -o names a file for it), and nothing is asked or written.
     if (settings.reformat == 1 && !options::printing_requested() && !options::reformat_compares() &&
-        options::file_name(slot) == options::kStandardInputName) {
+        settings.output_file.empty() && options::is_standard_input(slot)) {
         OutputTarget target = settings.output_target;
         settings.output_target = OutputTarget::Screen;
         process_open_file(slot);
@@ -217,10 +218,25 @@ int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);
     reset_run();
     int code = platform::kExitNormal;
+    bool ended_early = true;
     try {
         code = drive_run(argc, argv);
+        ended_early = false;
     } catch (const platform::ExitRequest& request) {
         code = request.code;
+    } catch (const std::bad_alloc&) {
+        // The memory the run held is given back first, so that the message
+        // and the clean end can be had.
+        reformat::reset_reformatter();
+        print::reset_printouts();
+        output::report_error(false, "Out of memory.");
+        code = platform::kExitOutputFailed;
+    }
+    if (ended_early) {
+        try {
+            output::abandon_outputs(code == platform::kExitUserAbort);
+        } catch (const platform::ExitRequest&) {
+        }
     }
     platform::finish_process();
     return code;

@@ -1,10 +1,11 @@
 #include "run/files.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/file_list.h"
-#include "options/parser.h"
 #include "options/settings.h"
 #include "output/channel.h"
 #include "platform/platform.h"
@@ -24,7 +25,7 @@ struct FilesState {
     // The file of the current slot, also while its reformatted text is read
     // back from kav.tmp: the output must never be written into it.
     std::string source_path;
-    bool input_missing = false;     // a named input could not be opened
+    bool input_missing = false;   // a named input could not be found or read
 };
 
 FilesState files;
@@ -73,15 +74,126 @@ void read_response_file(const std::string& word) {
     }
 }
 
-void add_word(const std::string& word) {
-    if (word.empty()) return;
-    if (word == options::kStandardInputName) {
-        add_to_list(word);
+// The folders and files that --exclude leaves out: a pattern with a '/' is
+// matched against the path (under the folder named, and as shown), one
+// without against each name on the path.
+bool excluded(const std::string& relative, const std::string& shown) {
+    for (const std::string& pattern : settings.exclude_patterns) {
+        if (pattern.find('/') != std::string::npos) {
+            if (platform::pattern_matches(pattern, relative) || platform::pattern_matches(pattern, shown)) {
+                return true;
+            }
+            continue;
+        }
+        std::size_t start = 0;
+        while (start <= relative.size()) {
+            std::size_t end = relative.find('/', start);
+            if (end == std::string::npos) end = relative.size();
+            if (platform::pattern_matches(pattern, relative.substr(start, end - start))) return true;
+            start = end + 1;
+        }
+    }
+    return false;
+}
+
+bool is_source_name(const std::string& name) {
+    return name.size() > 2 && name[name.size() - 2] == '.' && (name.back() == 'c' || name.back() == 'h');
+}
+
+void report_unreadable(const std::string& shown, const std::string& reason) {
+    platform::write_error("I can't read \"" + shown + "\": " + reason + "\n");
+    files.input_missing = true;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    char last = folder.back();
+    return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
+// The C files under a folder, as paths below it; hidden folders are passed
+// over, as are links to folders (a link can lead back up the tree).
+void collect_sources(const std::string& path, const std::string& shown, const std::string& relative,
+                     std::vector<std::string>& found) {
+    std::vector<platform::DirectoryEntry> entries;
+    std::string reason;
+    if (!platform::list_directory(path, entries, reason)) {
+        report_unreadable(shown, reason);
         return;
     }
+    for (const platform::DirectoryEntry& e : entries) {
+        std::string below = relative.empty() ? e.name : relative + "/" + e.name;
+        std::string shown_below = joined(shown, e.name);
+        if (e.is_directory) {
+            if (e.name[0] == '.' || excluded(below, shown_below)) continue;
+            collect_sources(path + "/" + e.name, shown_below, below, found);
+        } else if (e.is_file && is_source_name(e.name) && !excluded(below, shown_below)) {
+            found.push_back(below);
+        }
+    }
+}
+
+// A folder stands for the .c and .h files under it, in the byte order of
+// their paths.
+void add_folder(const std::string& word, const std::string& path) {
+    std::vector<std::string> found;
+    bool missing_before = files.input_missing;
+    files.input_missing = false;
+    collect_sources(path, word, "", found);
+    bool unreadable = files.input_missing;
+    files.input_missing = missing_before || unreadable;
+    std::sort(found.begin(), found.end());
+    for (const std::string& relative : found) add_to_list(joined(word, relative));
+    if (found.empty() && !unreadable) {
+        platform::write_error("I can't find a .c or .h file in \"" + word + "\"\n");
+        files.input_missing = true;
+    }
+}
+
+// A word names a folder when a folder is there, unless the DOS rule of the
+// default extension finds a file by the same name (prog for prog.c).
+bool names_folder(const std::string& word, std::string& path) {
+    path = platform::resolve_name(word);
+    if (!platform::is_directory(path)) return false;
+    if (options::extension_dot(word) != std::string::npos) return true;
+    std::string with_extension = platform::resolve_name(options::add_default_extension(word));
+    return !platform::file_exists(with_extension) || platform::is_directory(with_extension);
+}
+
+// A file whose name has no extension (/dev/stdin) is taken as it stands
+// when no file of that name with the default extension is there.
+bool keeps_its_name(const std::string& word) {
+    std::string path = platform::resolve_name(word);
+    if (!platform::file_exists(path) || platform::is_directory(path)) return false;
+    return !platform::file_exists(platform::resolve_name(options::add_default_extension(word)));
+}
+
+bool named_file_excluded(const std::string& word) {
+    if (settings.exclude_patterns.empty()) return false;
+    std::size_t slash = word.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? word : word.substr(slash + 1);
+    for (const std::string& pattern : settings.exclude_patterns) {
+        if (platform::pattern_matches(pattern, base) || platform::pattern_matches(pattern, word)) return true;
+    }
+    return false;
+}
+
+void add_word(const std::string& word) {
+    if (word.empty()) return;
+    if (word == "-") {
+        options::set_standard_input(options::file_list.count, settings.stdin_name);
+        options::file_list.count += 1;
+        return;
+    }
+    std::string folder;
+    if (names_folder(word, folder)) {
+        add_folder(word, folder);
+        return;
+    }
+    if (named_file_excluded(word)) return;
     std::size_t dot = options::extension_dot(word);
     if (dot == std::string::npos) {
-        add_to_list(options::add_default_extension(word));
+        add_to_list(keeps_its_name(word) ? word : options::add_default_extension(word));
     } else if (!equals_ignoring_case(std::string_view(word).substr(dot), ".LNK")) {
         add_to_list(word);
     } else {
@@ -103,42 +215,26 @@ void write_title() {
 
 }  // namespace
 
-void build_file_list() {
-    options::OptionSource& src = options::source;
+void build_file_list(const std::vector<std::string>& words) {
     options::file_list.count = 0;
-    if (src.from_command_line) {
-        // Every command-line word is one whole name, blanks included.
-        if (!options::at_text_end()) add_word(src.text.substr(src.option_cursor));
-        src.option_cursor = src.text.size();
-        while (src.words_left > 0) {
-            options::take_next_word();
-            add_word(src.text);
-            src.option_cursor = src.text.size();
-        }
-        return;
-    }
-    while (!options::at_text_end()) {
-        std::size_t end = src.text.find(' ', src.option_cursor);
-        if (end == std::string::npos) end = src.text.size();
-        std::string word = src.text.substr(src.option_cursor, end - src.option_cursor);
-        src.option_cursor = end < src.text.size() ? end + 1 : end;
-        add_word(word);
-    }
+    for (const std::string& word : words) add_word(word);
 }
 
 bool open_file_and_output(int slot, bool line_end) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
-    bool opened;
-    if (slot != kTempFileSlot && settings.current_file_name == options::kStandardInputName) {
-        // Titles, the banner and messages call it by the name it was given.
-        settings.current_file_name = settings.stdin_name;
-        opened = scan::open_standard_input();
-    } else {
-        opened = scan::open_input_file(settings.current_file_name);
-    }
+    // kav.tmp is read back through the handle its writing left, never by
+    // its name, which another run in the same directory may have taken.
+    bool opened = slot == kTempFileSlot           ? scan::open_kept_input_file(output::intermediate_file())
+                  : options::is_standard_input(slot) ? scan::open_standard_input()
+                                                     : scan::open_input_file(settings.current_file_name);
     if (!opened) {
-        platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
-        files.input_missing = true;
+        if (scan::input_not_found()) {
+            platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
+        } else {
+            platform::write_error("I can't read \"" + settings.current_file_name + "\": " + scan::input_refusal() +
+                                  "\n");
+        }
+        if (slot != kTempFileSlot) files.input_missing = true;
         return false;
     }
     if (slot != kTempFileSlot) files.source_path = scan::input_path();
@@ -156,8 +252,8 @@ bool open_file_and_output(int slot, bool line_end) {
     return true;
 }
 
-void reset_files() { files = FilesState{}; }
+bool input_missing() { return files.input_missing; }
 
-bool an_input_was_missing() { return files.input_missing; }
+void reset_files() { files = FilesState{}; }
 
 }  // namespace tarvelon::run

@@ -6,7 +6,7 @@ namespace tarvelon::scan {
 namespace {
 
 platform::InputFile input;
-bool standard_input = false;
+bool standard_input = false;    // the current input is standard input
 
 }  // namespace
 
@@ -20,9 +20,16 @@ bool open_standard_input() {
     return platform::open_standard_input(input);
 }
 
-bool reading_standard_input() { return standard_input && input.file != nullptr; }
+bool reading_standard_input() { return standard_input; }
 
-void close_input_file() { platform::close_input(input); }
+bool input_not_found() { return input.failure == platform::OpenFailure::NotFound; }
+
+const std::string& input_refusal() { return input.failure_reason; }
+
+void close_input_file() {
+    standard_input = false;
+    platform::close_input(input);
+}
 
 int read_input_byte() { return platform::read_byte(input); }
 
@@ -37,5 +44,12 @@ std::size_t input_size_hint() { return platform::input_size_hint(input); }
 void rewind_input() { platform::rewind_input(input); }
 
 const std::string& input_path() { return input.path; }
+
+const platform::FileIdentity& input_identity() { return input.identity; }
+
+bool open_kept_input_file(const platform::KeptFile& kept) {
+    standard_input = false;
+    return platform::open_kept_input(input, kept);
+}
 
 }  // namespace tarvelon::scan

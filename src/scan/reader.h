@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace tarvelon::scan {
 
 // ---- The current input file ---------------------------------------------------
@@ -20,6 +22,10 @@ bool open_standard_input();
 // Whether the current input is standard input (it has no file to put a
 // result in place of).
 bool reading_standard_input();
+// Why the last open failed: the file is not there, or the system refused it
+// (for the reason given).
+bool input_not_found();
+const std::string& input_refusal();
 void close_input_file();
 // Every reader takes its bytes from here: the next byte 0-255, or -1 at the
 // end of the file.
@@ -37,6 +43,12 @@ std::size_t input_size_hint();
 void rewind_input();
 // The path the input's name resolved to (for the reformatter's renames).
 const std::string& input_path();
+// The current input file as it was opened: the reformatter puts its text in
+// place of that file only while the name still holds it unchanged.
+const platform::FileIdentity& input_identity();
+// Opens a complete file of the program's own (kav.tmp) as the current input,
+// through the handle the output kept on it.
+bool open_kept_input_file(const platform::KeptFile& kept);
 // Back to the start of the run: no input file open, nothing pushed back.
 void reset_reader();
 

@@ -28,7 +28,8 @@ bool in_section(const UsageRecord& record, Section section) {
 std::string marker_text(int module) {
     const std::string& name = options::file_name(module);
     std::string shown = name.size() > kShownModuleName ? name.substr(name.size() - kShownModuleName) : name;
-    bool has_dot = name.find('.') != std::string::npos;
+    // Standard input is shown by the name it was given, never a file's.
+    bool has_dot = name.find('.') != std::string::npos || options::is_standard_input(module);
     return "in " + shown + (has_dot ? "" : ".c") + ": ";
 }
 

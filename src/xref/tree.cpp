@@ -79,7 +79,7 @@ void write_module_note(const SymbolNode& node) {
     output::comment_font_on();
     output::emit_text(" (in ");
     output::emit_text(name);
-    if (name.find('.') == std::string::npos) output::emit_text(".c");
+    if (name.find('.') == std::string::npos && !options::is_standard_input(module)) output::emit_text(".c");
     output::emit_char(')');
     output::comment_font_off();
 }

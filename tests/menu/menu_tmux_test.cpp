@@ -59,21 +59,29 @@ std::string command_output(const std::string& command) {
     return out;
 }
 
-// One tmux server of its own, so that nothing of the user's sessions is
-// touched.
+// One tmux server of its own, on a socket in a folder of its own: nothing of
+// the user's sessions is touched, tests that run side by side never meet
+// (nor one that finds the server a crashed run left), and no socket stays
+// behind.
 class Terminal {
 public:
     explicit Terminal(const std::string& dir) : dir_(dir) {
-        socket_ = "tarvelon_test_" + std::to_string(::getpid());
+        char socket_dir[] = "/tmp/tarvelon-tmux-XXXXXX";
+        if (::mkdtemp(socket_dir) != nullptr) socket_dir_ = socket_dir;
+        socket_ = socket_dir_ + "/socket";
     }
-    ~Terminal() { tmux("kill-server"); }
+    ~Terminal() {
+        tmux("kill-server");
+        ::unlink(socket_.c_str());
+        ::rmdir(socket_dir_.c_str());
+    }
 
     void start(const std::string& shell_command) {
         tmux("-f /dev/null new-session -d -x 80 -y 25 " + quoted(shell_command));
     }
     void keys(const std::string& tmux_keys) { tmux("send-keys -t 0 " + tmux_keys); }
     std::vector<std::string> screen() {
-        std::string text = command_output("tmux -L " + socket_ + " capture-pane -p -t 0");
+        std::string text = command_output("tmux -S '" + socket_ + "' capture-pane -p -t 0");
         std::vector<std::string> rows;
         std::stringstream ss(text);
         std::string line;
@@ -104,10 +112,11 @@ public:
 
 private:
     void tmux(const std::string& args) {
-        std::string command = "tmux -L " + socket_ + " " + args + " >/dev/null 2>&1";
+        std::string command = "tmux -S '" + socket_ + "' " + args + " >/dev/null 2>&1";
         [[maybe_unused]] int rc = std::system(command.c_str());
     }
     std::string dir_;
+    std::string socket_dir_;
     std::string socket_;
 };
 

@@ -2,10 +2,12 @@
 """Runs the program and the models on C files and reports every file whose
 printouts differ, with the first differing line.
 
-    box_compare.py TARVELON [--jobs N] [--sample N] [--literal=K] PATH...
+    box_compare.py TARVELON [--jobs N] [--sample N] [--part K/N] [--literal=K] PATH...
 
 PATH is a file or a directory searched for *.c and *.h files; --sample N
-takes N of them, spread evenly. Exit code 0 when every printout agrees, 1
+takes N of them, spread evenly. --part K/N compares only the printouts K,
+K + N, K + 2N, ... (counting from 1) of all those of the files, so that N
+runs side by side share them. Exit code 0 when every printout agrees, 1
 otherwise.
 """
 
@@ -58,12 +60,17 @@ def main():
     args = sys.argv[1:]
     program = args.pop(0)
     jobs, limit, literal, paths = os.cpu_count() or 2, None, [], []
+    part, parts = 1, 1
     while args:
         a = args.pop(0)
         if a == '--jobs':
             jobs = int(args.pop(0))
         elif a == '--sample':
             limit = int(args.pop(0))
+        elif a == '--part':
+            part, parts = (int(n) for n in args.pop(0).split('/'))
+            if not 1 <= part <= parts:
+                raise SystemExit('box_compare: no part %d of %d' % (part, parts))
         elif a.startswith('--literal='):
             literal.append(a)
         else:
@@ -74,6 +81,7 @@ def main():
         files = [files[int(i * step)] for i in range(limit)]
     tasks = [(f, False, o) for f in files for o in BOX_SETS]
     tasks += [(f, True, o) for f in files for o in SIDE_SETS]
+    tasks = tasks[part - 1::parts]
     bad = 0
     with ThreadPoolExecutor(jobs) as pool:
         runs = [pool.submit(check, program, f, s, o, literal)

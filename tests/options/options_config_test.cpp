@@ -4,9 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
+#include "param_tests.h"
 #include "menu/dialog.h"
 #include "menu/fields.h"
 #include "menu/format_screen.h"
@@ -46,7 +49,11 @@ struct ConfigCase {
     int code;
 };
 
-TEST(ConfigFile, WrittenAfterTheDialog) {
+std::ostream& operator<<(std::ostream& out, const ConfigCase& c) { return out << c.what; }
+
+std::string case_name(const ::testing::TestParamInfo<ConfigCase>& info) { return instance_name(info.param.what); }
+
+std::vector<ConfigCase> config_cases() {
     const std::string long_list(1000, 'a');
     std::string all_bytes;
     for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
@@ -56,7 +63,7 @@ TEST(ConfigFile, WrittenAfterTheDialog) {
         thirty_five += " F" + std::to_string(i);
         if (i <= 17) seventeen += " F" + std::to_string(i);
     }
-    const ConfigCase cases[] = {
+    return {
         {"first run, ESC then ENTER", std::nullopt, kEsc + kEnter,
          kDefaultLeftover + "tarvelon/S" + kBatchParameters + "\n", 0},
         {"first run, ESC ESC", std::nullopt, kEsc + kEsc,
@@ -94,13 +101,21 @@ TEST(ConfigFile, WrittenAfterTheDialog) {
         {"exclusion list typed", std::nullopt, "EEEE" + kEnter + "w1,w2" + kEnter + kEsc + kEsc,
          "SET EXCLIST = w1,w2\n" + kDefaultLeftover + "tarvelon/S" + kBatchParameters + "\n", 3},
     };
-    for (const ConfigCase& c : cases) {
-        RunResult r = run_dialog_with(c.kav, c.keys);
-        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
-        EXPECT_EQ(visible(r.files["bin/KAV.BAT"]), visible(c.expected_kav)) << c.what;
-        EXPECT_EQ(r.files.count("bin/KAV.BAT.new"), 0u) << c.what;
-    }
 }
+
+// Every case runs a copy of the program of its own; as tests of their own
+// they run side by side.
+class WrittenAfterTheDialog : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(WrittenAfterTheDialog, Holds) {
+    const ConfigCase& c = GetParam();
+    RunResult r = run_dialog_with(c.kav, c.keys);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+    EXPECT_EQ(visible(r.files["bin/KAV.BAT"]), visible(c.expected_kav)) << c.what;
+    EXPECT_EQ(r.files.count("bin/KAV.BAT.new"), 0u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigFile, WrittenAfterTheDialog, ::testing::ValuesIn(config_cases()), case_name);
 
 TEST(ConfigFile, UnknownOptionsAreReportedBeforeTheDialog) {
     RunResult r = run_dialog_with("tarvelon/ZAP/S PROG\n", kEsc + kEsc);

@@ -160,7 +160,7 @@ TEST(Options, CodeListText) {
 
 TEST(OptionsEndToEnd, UnrecognisedOptionMessage) {
     RunResult r = run_tarvelon({.args = {"/ZAP/S", "a.c"}, .files = {{"a.c", ""}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 5);
     EXPECT_NE(r.err.find("I don't recognise option '/ZAP/S'.\n"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("a.c"), std::string::npos);
     r = run_tarvelon({.args = {"-Px", "/S", "a.c"}, .files = {{"a.c", ""}}});
@@ -180,7 +180,7 @@ TEST(OptionsEndToEnd, AbsolutePathsAreFileNames) {
 
 TEST(OptionsEndToEnd, DoubleDashEndsTheOptions) {
     RunResult r = run_tarvelon({.args = {"/S", "--", "/Q"}, .files = {{"a.c", ""}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 4);
     EXPECT_NE(r.err.find("I can't find \"/Q.C\""), std::string::npos) << r.err;
 }
 
@@ -200,19 +200,21 @@ TEST(PosixWords, DoubleDashAndAbsolutePaths) {
         std::vector<std::string> args;
         std::string out;
         std::string err_part;   // "" when none is looked for
+        int code;
     };
     const Case cases[] = {
-        {{"/S", "--", "-x.c"}, title("-x.c"), ""},
-        {{"/S", "--"}, "", ""},
-        {{"--", "/S"}, "", "I can't find \"/S.C\""},
-        {{"/S", "/NORMAL", abs_c, "/Q"}, title(abs_c) + "x\n", "I can't find \"/Q.C\""},
-        {{"/S", abs_lnk}, title("a.C"), ""},
-        {{"/S", dir}, "", "I can't find \"" + dir + ".C\""},
+        {{"/S", "--", "-x.c"}, title("-x.c"), "", 0},
+        {{"/S", "--"}, "", "", 0},
+        {{"--", "/S"}, "", "I can't find \"/S.C\"", 4},
+        {{"/S", "/NORMAL", abs_c, "/Q"}, title(abs_c) + "x\n", "I can't find \"/Q.C\"", 4},
+        {{"/S", abs_lnk}, title("a.C"), "", 0},
+        // A folder stands for its C files.
+        {{"/S", dir}, title(abs_c), "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         RunResult r = run_tarvelon({.args = c.args, .files = {{"-x.c", ""}, {"a.C", ""}}});
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(visible(r.out), visible(c.out));
         EXPECT_FALSE(contains(r.err, "recognise")) << r.err;
         if (!c.err_part.empty()) {
@@ -239,7 +241,8 @@ TEST(WidthOption, NumberInTheNextWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[2]);
         RunResult r = run_tarvelon({.args = c.args, .files = {{"a.c", ""}}});
-        EXPECT_EQ(r.code, 0);
+        // An option that is not recognised leaves its mark on the exit code.
+        EXPECT_EQ(r.code, c.message != nullptr ? 5 : 0);
         EXPECT_EQ(visible(r.out), visible(title("a.c", c.width)));
         if (c.message != nullptr) {
             EXPECT_TRUE(contains(r.err, c.message)) << visible(r.err);

@@ -149,7 +149,7 @@ TEST(IndexToFile, NewKavTxtUnlessThisRunMadeIt) {
     RunResult fresh = run_tarvelon({.args = {"/F", "/INDEX", "/TREE", "missing.c"}});
     RunResult stale = run_tarvelon({.args = {"/F", "/INDEX", "/TREE", "missing.c"},
                                     .files = {{"kav.txt", "OLD RUN\n"}}});
-    EXPECT_EQ(stale.code, 0);
+    EXPECT_EQ(stale.code, 4);
     EXPECT_FALSE(contains(stale.files["kav.txt"], "OLD RUN"));
     EXPECT_EQ(visible(stale.files["kav.txt"]), visible(fresh.files["kav.txt"]));
 

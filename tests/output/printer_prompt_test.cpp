@@ -49,23 +49,29 @@ TEST(Printer, NotReadyPrompt) {
     }
 }
 
+// I lets the output go to the printer that is not ready: it cannot be
+// opened, which is told (once for the same failure), and the run fails.
 TEST(Printer, IgnoreLetsTheOutputGoAndAsksAgainForTheNextFile) {
     RunResult r = run_tarvelon({.args = {"a.c", "b.c"},
                                 .files = {{"a.c", ""}, {"b.c", ""}},
-                                .stdin_text = "ii",
+                                .stdin_text = "i\ni\n",
                                 .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     std::string note = "\n\nNOTE---------You can automatically ignore this message with the /! option.\n";
-    std::string once = std::string(kPrinterPrompt) + "i\n\n" + note + "\n";
-    EXPECT_EQ(visible(r.err), visible("\nHit ESC to abort it.\n" + once + once));
+    std::string told = "\nI couldn't open the printer \"/nonexistent/lp\": No such file or directory.\n";
+    std::string answered = std::string(kPrinterPrompt) + "i\n\n" + note;
+    EXPECT_EQ(visible(r.err), visible("\nHit ESC to abort it.\n" + answered + told + "\n" + answered + "\n"));
 }
 
 TEST(Printer, IgnoreStatusOptionNeverAsks) {
     RunResult r = run_tarvelon({.args = {"/!", "a.c"},
                                 .files = {{"a.c", ""}},
                                 .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.find("Hey"), std::string::npos);
+    EXPECT_NE(r.err.find("\nI couldn't open the printer \"/nonexistent/lp\": No such file or directory.\n"),
+              std::string::npos)
+        << visible(r.err);
 }
 
 // S and F at the printer prompt: S also drops the comment-font codes, F keeps
@@ -80,7 +86,7 @@ TEST(PrinterPrompt, RedirectionKeys) {
     const Case cases[] = {
         {"s", title("a.c") + body, ""},
         {"f", "", title("a.c") + "\x1b" "4/*c*/\x1b" "5\n"},
-        {"?F", "", title("a.c") + "\x1b" "4/*c*/\x1b" "5\n"},
+        {"?\nF\n", "", title("a.c") + "\x1b" "4/*c*/\x1b" "5\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

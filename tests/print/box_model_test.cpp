@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "param_tests.h"
 
 namespace tarvelon::test {
 namespace {
@@ -57,27 +58,42 @@ Comparison compare(const std::vector<std::string>& args) {
     return result;
 }
 
-TEST(BoxModel, AgreesOnTheRealCodeFixtures) {
+// The printouts are shared out among parts that ctest runs side by side;
+// each part compares its printouts one after another, as ctest gives it one
+// processor.
+std::vector<std::string> part_arguments(const Part& part) {
+    return {"--jobs", "1", "--part", std::to_string(part.index + 1) + "/" + std::to_string(part.count)};
+}
+
+class AgreesOnTheRealCodeFixtures : public ::testing::TestWithParam<Part> {};
+
+TEST_P(AgreesOnTheRealCodeFixtures, InAPartOfThePrintouts) {
     if (!have_python()) GTEST_SKIP() << "python3 is not installed";
-    std::vector<std::string> files;
+    std::vector<std::string> args = part_arguments(GetParam());
     for (const char* name : {"adler32.c", "compress.c", "inffast.c", "inftrees.c", "strsignal.c", "basename.c"}) {
-        files.push_back(std::string(TARVELON_TEST_DIR) + "/fixtures/real_code/" + name);
+        args.push_back(std::string(TARVELON_TEST_DIR) + "/fixtures/real_code/" + name);
     }
-    Comparison c = compare(files);
+    Comparison c = compare(args);
     EXPECT_EQ(c.code, 0) << c.report;
     EXPECT_NE(c.report.find("6 files"), std::string::npos) << c.report;
 }
 
-TEST(BoxModel, AgreesOnTheCorpus) {
+INSTANTIATE_TEST_SUITE_P(BoxModel, AgreesOnTheRealCodeFixtures, ::testing::ValuesIn(parts(8)), part_test_name);
+
+class AgreesOnTheCorpus : public ::testing::TestWithParam<Part> {};
+
+TEST_P(AgreesOnTheCorpus, InAPartOfThePrintouts) {
     if (!have_python()) GTEST_SKIP() << "python3 is not installed";
     if (!corpus_present()) GTEST_SKIP() << "no corpus in " << corpus_dir() << " (run tests/corpus/fetch.sh)";
     const char* full = std::getenv("TARVELON_CORPUS_FULL");
-    std::vector<std::string> args;
-    if (full == nullptr || std::string(full) != "1") args = {"--sample", "40"};
+    std::vector<std::string> args = part_arguments(GetParam());
+    if (full == nullptr || std::string(full) != "1") args.insert(args.end(), {"--sample", "40"});
     args.push_back(corpus_dir());
     Comparison c = compare(args);
     EXPECT_EQ(c.code, 0) << c.report;
 }
+
+INSTANTIATE_TEST_SUITE_P(BoxModel, AgreesOnTheCorpus, ::testing::ValuesIn(parts(65)), part_test_name);
 
 const std::string kRule = std::string(36, '-') + "prog.c" + std::string(35, '-');
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "param_tests.h"
 
 namespace tarvelon::test {
 namespace {
@@ -265,11 +266,21 @@ const Style kStyles[] = {
     {"layout U, step 2", "/FORMAT(`u`2)"},
 };
 
-TEST(ReformatCorpus, TokensArePreservedInEveryStyle) {
+// The sample is shared out among parts that ctest runs side by side; a file
+// goes through all the styles in one part.
+class TokensArePreservedInEveryStyle : public ::testing::TestWithParam<Part> {};
+
+TEST_P(TokensArePreservedInEveryStyle, InAPartOfTheCorpus) {
     std::vector<fs::path> files = corpus_files();
     if (files.empty()) GTEST_SKIP() << "no corpus in " << corpus_dir() << " (run tests/corpus/fetch.sh)";
+    std::vector<fs::path> picked = sample(files);
+    std::vector<fs::path> mine;
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+        if (GetParam().holds(k)) mine.push_back(picked[k]);
+    }
+    if (mine.empty()) GTEST_SKIP() << "the sample has fewer files than there are parts";
     int checked = 0;
-    for (const fs::path& path : sample(files)) {
+    for (const fs::path& path : mine) {
         std::string source = read_file(path);
         std::vector<std::string> expected = tokens_of(source);
         for (const Style& style : kStyles) {
@@ -285,9 +296,17 @@ TEST(ReformatCorpus, TokensArePreservedInEveryStyle) {
     EXPECT_GT(checked, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(ReformatCorpus, TokensArePreservedInEveryStyle, ::testing::ValuesIn(parts(20)),
+                         part_test_name);
+
 // Any input, valid C or not: unbalanced braces, keywords out of place,
 // stray labels. A fixed sequence of pseudo-random token soups.
-TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
+// The rounds are shared out among parts that ctest runs side by side. Every
+// part draws the whole sequence, so that each round gets the same soup and
+// style whichever part runs it.
+class EveryTokenIsWrittenOnceInOrder : public ::testing::TestWithParam<Part> {};
+
+TEST_P(EveryTokenIsWrittenOnceInOrder, InAPartOfTheRounds) {
     static const char* const words[] = {
         "a", "f", "int", "char", "static", "const", "struct", "union", "enum", "class", "public",
         "operator", "typedef", "if", "else", "do", "while", "for", "switch", "case", "default",
@@ -314,12 +333,16 @@ TEST(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder) {
         }
         source += "\n";
         const Style& style = kStyles[next(sizeof kStyles / sizeof kStyles[0])];
+        if (!GetParam().holds(static_cast<std::size_t>(round))) continue;
         RunResult r = run_tarvelon({.args = {"/S", style.format, "prog.c"}, .files = {{"prog.c", source}}});
         ASSERT_EQ(r.code, 0) << source;
         EXPECT_EQ(r.err.find("assertion"), std::string::npos) << source << "\n" << r.err;
         EXPECT_EQ(first_difference(tokens_of(source), tokens_of(r.out)), "") << style.name << ": " << source;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReformatTokenSoup, EveryTokenIsWrittenOnceInOrder, ::testing::ValuesIn(parts(10)),
+                         part_test_name);
 
 TEST(ReformatCorpusTokenizer, SeesTokensAsTheCompilerDoes) {
     struct Case {

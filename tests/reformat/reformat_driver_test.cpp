@@ -112,7 +112,8 @@ TEST(ReformatDialogue, FailingRenameKeepsTheSource) {
     RunResult r = run_tarvelon({.args = {"/FORMAT", "prog.c"},
                                 .files = {{"prog.c", "int x;\n"}, {"prog.BAC/keep", "k"}},
                                 .stdin_text = "y"});
-    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "\nI couldn't write \"prog.BAC\": Is a directory.\n")) << visible(r.err);
     EXPECT_TRUE(contains(r.err, "\nSome error occurred. Output is in \"kav.txt\".\n")) << visible(r.err);
     EXPECT_FALSE(contains(r.err, "has been deleted"));
     EXPECT_EQ(r.files["prog.c"], "int x;\n");
@@ -162,7 +163,7 @@ TEST(ReformatDialogue, SourceWhoseNameIsItsOwnBackupIsKept) {
     RunResult r = run_tarvelon({.args = {"/FORMAT", "x.BAB"},
                                 .files = {{"x.BAB", "int x;\n"}},
                                 .stdin_text = "y"});
-    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_TRUE(contains(r.err, "Some error occurred. Output is in \"kav.txt\"."));
     EXPECT_EQ(r.files["x.BAB"], "int x;\n");
     EXPECT_EQ(r.files.count("kav.txt"), 1u);
@@ -203,7 +204,7 @@ TEST(ReformatDialogue, BackupNames) {
 TEST(ReformatDialogue, EveryFileGetsItsOwnQuestion) {
     RunResult r = run_tarvelon({.args = {"/FORMAT", "a.c", "b.c"},
                                 .files = {{"a.c", "int aaa;\n"}, {"b.c", "int bbb;\n"}},
-                                .stdin_text = "yn"});
+                                .stdin_text = "y\nn\n"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, question("a.BAC", "a.c") + "y\n")) << visible(r.err);
     EXPECT_TRUE(contains(r.err, question("b.BAC", "b.c") + "n\n")) << visible(r.err);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "param_tests.h"
 
 namespace tarvelon::test {
 namespace {
@@ -157,15 +158,22 @@ const StyleCase kCases[] = {
       "\nint i;\n\n  i = 0;\n"}},
 };
 
-TEST(ReformatStyles, EdgeCasesInFourStyles) {
+// One test to a style, which ctest runs side by side: every case is a run
+// of the program, and the sanitizer build takes seconds over all of them.
+class EdgeCasesInFourStyles : public ::testing::TestWithParam<int> {};
+
+TEST_P(EdgeCasesInFourStyles, InOneStyle) {
+    const int s = GetParam();
     for (const StyleCase& c : kCases) {
         std::string source = std::string("void f(){") + c.body + "}\n";
-        for (int s = 0; s < 4; ++s) {
-            EXPECT_EQ(reformatted({kStyles[s].option}, source), head_of(source) + in_function(c.lines[s]))
-                << c.what << " in style " << kStyles[s].name;
-        }
+        EXPECT_EQ(reformatted({kStyles[s].option}, source), head_of(source) + in_function(c.lines[s]))
+            << c.what << " in style " << kStyles[s].name;
     }
 }
+
+std::string style_name(const ::testing::TestParamInfo<int>& info) { return instance_name(kStyles[info.param].name); }
+
+INSTANTIATE_TEST_SUITE_P(ReformatStyles, EdgeCasesInFourStyles, ::testing::Range(0, 4), style_name);
 
 struct FileCase {
     const char* what;

@@ -50,9 +50,11 @@ protected:
     char old_cwd_[4096];
 };
 
-// The first run ends with exit code 1 while kav.txt is open (its second
-// input is kav.txt itself); the second run writes a kav.txt of its own.
+// The first run ends with exit code 1 while its kav.txt is being written
+// (its second input is the kav.txt an earlier run left); the second run
+// writes a kav.txt of its own.
 TEST_F(RunsInOneProcess, ASecondRunNeverWritesIntoTheFirstRunsOpenFile) {
+    std::ofstream("kav.txt") << "old\n";
     ::testing::internal::CaptureStderr();
     int first = run_in_process({"/F", "/NORMAL", "a.c", "kav.txt"});
     int second = run_in_process({"/F", "/NORMAL", "b.c"});

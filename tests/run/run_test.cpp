@@ -67,7 +67,7 @@ TEST(FileList, DefaultExtensionsAndNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         RunResult r = run_tarvelon({.args = {"/S", c.word}, .files = {{c.file_on_disk, ""}}});
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, c.title_name != nullptr ? 0 : 4);
         if (c.title_name != nullptr) {
             EXPECT_EQ(visible(r.out), visible(title(c.title_name)));
         } else {
@@ -103,7 +103,7 @@ TEST(FileList, ResponseFileLines) {
 
 TEST(FileList, UnreadableResponseFileIsReportedInTurn) {
     RunResult r = run_tarvelon({.args = {"/S", "a.c", "none.lnk", "b.c"}, .files = {{"a.c", ""}, {"b.c", ""}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 4);
     EXPECT_EQ(visible(r.out), visible(title("a.c") + title("b.c")));
     EXPECT_NE(r.err.find("I can't find \"none.lnk\"\n"), std::string::npos);
 }
@@ -115,7 +115,7 @@ TEST(FileList, LnkWithMoreAfterTheDotIsAPlainName) {
 
 TEST(FileList, OptionsAfterAFileAreFileNames) {
     RunResult r = run_tarvelon({.args = {"/S", "prog.c", "/NUMBER"}, .files = {{"prog.c", ""}}});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 4);
     EXPECT_EQ(visible(r.out), visible(title("prog.c")));
     EXPECT_NE(r.err.find("I can't find \"/NUMBER.C\"\n"), std::string::npos) << r.err;
 }
@@ -154,11 +154,12 @@ TEST(ExitCodes, Table) {
     };
     const Case cases[] = {
         {"options without files", {.args = {"/S", "/INDEX"}}, 0, nullptr, ""},
-        {"missing file", {.args = {"/S", "nofile.c"}}, 0, "I can't find \"nofile.c\"\n", ""},
-        {"directory as input", {.args = {"/S", "d.x"}, .files = {{"d.x/y", ""}}}, 0, "I can't find \"d.x\"\n", ""},
+        {"missing file", {.args = {"/S", "nofile.c"}}, 4, "I can't find \"nofile.c\"\n", ""},
+        {"directory without C files", {.args = {"/S", "d.x"}, .files = {{"d.x/y", ""}}}, 4,
+         "I can't find a .c or .h file in \"d.x\"\n", ""},
         {"output file cannot be made", {.args = {"/F", "a.c"}, .files = {{"a.c", ""}, {"kav.txt/x", ""}}}, 1,
          "\nI couldn't open the output file \"kav.txt\".\n", ""},
-        {"missing among several", {.args = {"/S", "a.c", "b.c", "c.c"}, .files = {{"a.c", ""}, {"c.c", ""}}}, 0,
+        {"missing among several", {.args = {"/S", "a.c", "b.c", "c.c"}, .files = {{"a.c", ""}, {"c.c", ""}}}, 4,
          "I can't find \"b.c\"\n", nullptr},
     };
     for (const Case& c : cases) {

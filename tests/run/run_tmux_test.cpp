@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +15,20 @@ namespace {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// Each run has a tmux server of its own, on a socket in the run's folder, so
+// that runs side by side neither share nor end one another's server, the
+// user's sessions are not touched and the socket goes with the folder.
 struct TmuxRun {
     std::string dir;
-    std::string session;
+    std::string tmux;   // the tmux command on the run's own server
 };
 
 TmuxRun start_in_tmux(const std::string& args, const std::string& source) {
     char tmpl[] = "/tmp/tarvelon-tmux-XXXXXX";
-    TmuxRun run{::mkdtemp(tmpl), "tarvelon-test-" + std::to_string(::getpid())};
+    std::string dir = ::mkdtemp(tmpl);
+    TmuxRun run{dir, "tmux -S " + dir + "/socket"};
     std::ofstream(run.dir + "/a.c") << source;
-    std::string command = "tmux new-session -d -s " + run.session + " -x 80 -y 25 \"cd " + run.dir +
+    std::string command = run.tmux + " -f /dev/null new-session -d -s run -x 80 -y 25 \"cd " + run.dir +
                           " && '" TARVELON_BIN "' " + args + " a.c; echo \\$? > status; sleep 5\"";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return run;
@@ -41,7 +46,7 @@ int wait_for_status(const TmuxRun& run) {
 }
 
 void finish(const TmuxRun& run) {
-    std::system(("tmux kill-session -t " + run.session + " 2>/dev/null").c_str());
+    std::system((run.tmux + " kill-server 2>/dev/null").c_str());
     std::system(("rm -rf " + run.dir).c_str());
 }
 
@@ -51,7 +56,7 @@ TEST(Terminal, EscAtThePagePauseEndsWithCode3) {
     for (int i = 0; i < 50; ++i) source += "x\n";
     TmuxRun run = start_in_tmux("/S /NORMAL /PAUSE10", source);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::system(("tmux send-keys -t " + run.session + " Escape").c_str());
+    std::system((run.tmux + " send-keys -t run Escape").c_str());
     EXPECT_EQ(wait_for_status(run), 3);
     finish(run);
 }
@@ -59,10 +64,16 @@ TEST(Terminal, EscAtThePagePauseEndsWithCode3) {
 TEST(Terminal, EscDuringAPrintoutEndsWithCode3) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     std::string source;
-    for (int i = 0; i < 2500000; ++i) source += "int variable_number_" + std::to_string(i) + ";\n";
+    // Pieces appended in place: the sanitizer build takes seconds over a
+    // temporary string for each of the lines.
+    char number[16];
+    for (int i = 0; i < 2500000; ++i) {
+        char* end = std::to_chars(number, number + sizeof number, i).ptr;
+        source.append("int variable_number_").append(number, end).append(";\n");
+    }
     TmuxRun run = start_in_tmux("/S /NORMAL", source);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    std::system(("tmux send-keys -t " + run.session + " Escape").c_str());
+    std::system((run.tmux + " send-keys -t run Escape").c_str());
     EXPECT_EQ(wait_for_status(run), 3);
     finish(run);
 }

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
+#include "param_tests.h"
 #include "xref_output.h"
 
 namespace tarvelon::test {
@@ -109,37 +112,88 @@ std::string describe(const Comparison& c) {
     return out;
 }
 
-TEST(XrefModel, RealFixturesOneAtATime) {
-    if (!have_python3()) GTEST_SKIP() << "python3 is not installed";
-    for (const std::string& file : all_fixtures()) {
-        for (const Comparison& c : runs_over({file})) {
-            EXPECT_EQ(compare(c), "") << describe(c);
-        }
+// One comparison, with the name its test instance goes by: the file or set
+// of files and the options.
+struct NamedComparison {
+    std::string name;
+    Comparison comparison;
+};
+
+std::ostream& operator<<(std::ostream& out, const NamedComparison& c) { return out << describe(c.comparison); }
+
+std::vector<NamedComparison> named(const std::string& files_name, const std::vector<std::string>& files) {
+    std::vector<NamedComparison> out;
+    for (const Comparison& c : runs_over(files)) {
+        std::string name = files_name;
+        for (const std::string& o : c.options) name += " " + o;
+        out.push_back({instance_name(name), c});
     }
+    return out;
 }
 
-TEST(XrefModel, RealFixturesTogether) {
-    if (!have_python3()) GTEST_SKIP() << "python3 is not installed";
-    for (const auto& files : {kZlib, kLibiberty, all_fixtures()}) {
-        for (const Comparison& c : runs_over(files)) EXPECT_EQ(compare(c), "") << describe(c);
+std::vector<NamedComparison> one_at_a_time() {
+    std::vector<NamedComparison> out;
+    for (const std::string& file : all_fixtures()) {
+        std::vector<NamedComparison> runs = named(fs::path(file).stem().string(), {file});
+        out.insert(out.end(), runs.begin(), runs.end());
     }
+    return out;
 }
+
+std::vector<NamedComparison> together() {
+    std::vector<NamedComparison> out;
+    const std::pair<const char*, std::vector<std::string>> sets[] = {
+        {"zlib", kZlib}, {"libiberty", kLibiberty}, {"all", all_fixtures()}};
+    for (const auto& [name, files] : sets) {
+        std::vector<NamedComparison> runs = named(name, files);
+        out.insert(out.end(), runs.begin(), runs.end());
+    }
+    return out;
+}
+
+std::string comparison_name(const ::testing::TestParamInfo<NamedComparison>& info) { return info.param.name; }
+
+// Every comparison is a test of its own, and ctest runs them side by side:
+// each one starts Python twice and takes a quarter of a second or more.
+class ModelComparison : public ::testing::TestWithParam<NamedComparison> {
+protected:
+    void agrees() {
+        if (!have_python3()) GTEST_SKIP() << "python3 is not installed";
+        EXPECT_EQ(compare(GetParam().comparison), "") << describe(GetParam().comparison);
+    }
+};
+
+class RealFixturesOneAtATime : public ModelComparison {};
+class RealFixturesTogether : public ModelComparison {};
+
+TEST_P(RealFixturesOneAtATime, Agrees) { agrees(); }
+TEST_P(RealFixturesTogether, Agrees) { agrees(); }
+
+INSTANTIATE_TEST_SUITE_P(XrefModel, RealFixturesOneAtATime, ::testing::ValuesIn(one_at_a_time()), comparison_name);
+INSTANTIATE_TEST_SUITE_P(XrefModel, RealFixturesTogether, ::testing::ValuesIn(together()), comparison_name);
 
 // The larger corpus: zlib and libiberty of Debian's binutils-source, and
-// directories of glibc-source, when those packages are installed.
-TEST(XrefModel, Corpus) {
+// directories of glibc-source, when those packages are installed. It is
+// unpacked once into the build tree, where every part of the test finds it.
+class Corpus : public ::testing::TestWithParam<Part> {};
+
+TEST_P(Corpus, Agrees) {
     if (!have_python3()) GTEST_SKIP() << "python3 is not installed";
-    char dir_template[] = "/tmp/tarvelon-corpus-XXXXXX";
-    std::string dir = ::mkdtemp(dir_template);
+    std::string dir = std::string(TARVELON_TEST_CACHE) + "/xref-corpus";
     std::string unpack = "sh " + shell_quoted(std::string(TARVELON_TEST_DIR) + "/model/corpus.sh") + " " +
                          shell_quoted(dir) + " >/dev/null 2>&1";
-    if (std::system(unpack.c_str()) != 0) {
-        fs::remove_all(dir);
-        GTEST_SKIP() << "no binutils-source or glibc-source to read C code from";
-    }
+    if (std::system(unpack.c_str()) != 0) GTEST_SKIP() << "no binutils-source or glibc-source to read C code from";
+    std::vector<fs::path> directories;
     for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_directory()) directories.push_back(entry.path());
+    }
+    // Every part counts the runs in the same order.
+    std::sort(directories.begin(), directories.end());
+    std::size_t run = 0;
+    int checked = 0;
+    for (const fs::path& directory : directories) {
         std::vector<std::string> files;
-        for (const auto& source : fs::directory_iterator(entry.path())) {
+        for (const auto& source : fs::directory_iterator(directory)) {
             if (source.path().extension() == ".c") files.push_back(source.path().string());
         }
         std::sort(files.begin(), files.end());
@@ -147,11 +201,17 @@ TEST(XrefModel, Corpus) {
         for (std::size_t from = 0; from < files.size(); from += 30) {
             std::vector<std::string> group(files.begin() + static_cast<long>(from),
                                            files.begin() + static_cast<long>(std::min(from + 30, files.size())));
-            for (const Comparison& c : corpus_runs_over(group)) EXPECT_EQ(compare(c), "") << describe(c);
+            for (const Comparison& c : corpus_runs_over(group)) {
+                if (!GetParam().holds(run++)) continue;
+                EXPECT_EQ(compare(c), "") << describe(c);
+                ++checked;
+            }
         }
     }
-    fs::remove_all(dir);
+    if (checked == 0) GTEST_SKIP() << "the corpus has fewer runs than there are parts";
 }
+
+INSTANTIATE_TEST_SUITE_P(XrefModel, Corpus, ::testing::ValuesIn(parts(30)), part_test_name);
 
 // Cases of real code worked out by hand.
 
