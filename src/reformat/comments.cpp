@@ -216,6 +216,16 @@ void place_after_case_label() {
 }
 
 // Where a comment line goes; may bring its length to the last one's.
+// A further line after code that stands flush right is remembered by the
+// length it was brought to, or by its text when that is longer: read
+// again, it is the same text at the same place, whatever blanks it had
+// before it.
+void remember_flush_right(PlacedLine& c, int last) {
+    int text = length_of(c.text) - leading_hard_spaces(c.text);
+    int length = std::max(last, text);
+    if (length < width()) c.remembered = length;
+}
+
 Placement choose_placement(PlacedLine& c) {
     LayoutState& l = rf.layout;
     int last = l.last_comment_length;
@@ -232,7 +242,7 @@ Placement choose_placement(PlacedLine& c) {
     if (may_go_flush_right && !c.decorative && !near_last(measured) && c.placed_length == width() - 1) {
         remove_leading_hard_spaces(c.text, length_of(c.text));
         c.length = length_of(c.text);
-        if (last < width()) c.remembered = last;
+        remember_flush_right(c, last);
         return Placement::AfterCode;
     }
     if (c.placed_length >= 0 && !(may_go_flush_right && !c.decorative && near_last(measured))) {
@@ -250,7 +260,11 @@ Placement choose_placement(PlacedLine& c) {
         c.length = length_of(c.text);
         measured = c.length + c.shift;
         if (may_go_flush_right) {
-            c.remembered = measured;
+            if (c.placed_length >= 0) {
+                remember_flush_right(c, last);
+            } else {
+                c.remembered = measured;
+            }
             return Placement::AfterCode;
         }
     }
