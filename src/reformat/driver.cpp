@@ -168,6 +168,11 @@ void reformat_pass() {
         keep_banner(held);
     } else if (!banner_present() && settings.write_banner) {
         write_banner();
+    } else if (current_char() == '\n') {
+        // Without a banner, a text this pass wrote begins with the line end
+        // that opens the output: it is passed over, so that read again the
+        // empty first line is not taken for a blank line of the source.
+        skip_input_chars(1);
     }
     rf.tok.prev_kind = TOK_PUNCT;
     rf.tok.prev_ends = TokenEnds{};
