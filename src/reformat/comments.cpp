@@ -235,7 +235,10 @@ Placement choose_placement(PlacedLine& c) {
     // length of the line before and that one went flush right too; else it
     // keeps its place and is measured as it stands there, as the next pass
     // will read it, with the blanks it has there.
-    const bool may_go_flush_right = l.last_comment_trailed && l.line_state != kLineCode;
+    // So may a comment line right under one that stood flush right after
+    // code; not one after a directive line, which ended that comment.
+    const bool under_a_comment = l.line_state == kLineComment || l.line_state == kLineDecorative;
+    const bool may_go_flush_right = l.last_comment_trailed && under_a_comment;
     // One that ends at the edge where it stands stands flush right under
     // the line above already, as a line brought to its length would: it is
     // taken as one.
