@@ -2,7 +2,8 @@
 //
 // The first byte of the input picks the style; the rest is the source file.
 // Whatever the bytes, a run ends normally; where the source's tokens are well
-// defined, the reformatted text has the same tokens.
+// defined, the reformatted text has the same tokens, and reformatting it
+// again changes nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ std::vector<std::string> args_for(unsigned char selector) {
 
 bool reformatter_built = false;
 
+// Text of printable ASCII characters, tabs and line ends, for the second
+// pass: control bytes (form feeds, a lone CR) and bytes beyond ASCII are
+// kept as they stand but not always where the layout put them. The banner
+// check looks for the end of a banner in the raw text, where the layout
+// may take it apart: a source that holds one is left out too.
+bool plain_text(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c != '\n' && c != '\t' && (c < 32 || c > 126)) return false;
+    }
+    return text.find("====*/") == std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -51,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string difference =
             fuzz::first_difference(fuzz::c_tokens(source), fuzz::c_tokens(run.out));
         if (!difference.empty()) fuzz::fail("reformatting changed the tokens: " + difference, source);
+        if (plain_text(source)) {
+            fuzz::write_file("in.c", run.out);
+            fuzz::Run again = fuzz::run_program(args_for(data[0]));
+            if (again.out != run.out) fuzz::fail("a second pass changed the reformatted text", source);
+        }
     }
     return 0;
 }

@@ -161,6 +161,7 @@ void reformat_pass() {
     read_first_char();
     // A text that may take the source's place keeps the source's line ends.
     rf.out.crlf = writes_source_text() && input_lines_end_in_crlf();
+    rf.out.first_line_empty = true;
     emit_out('\n');
     rf.tok.prev_kind = TOK_PUNCT;
     HeldBanner held = banner_at_head();

@@ -952,10 +952,6 @@ void hand_comment_line() { hand_line(write_comment_line); }
 // The comment's opening mark was read just now: its first character stood
 // two columns back. The lines after a line end are placed from that column.
 void start_comment() {
-    // A comment after a ";" is placed as one on the next line would be, at
-    // the block's indentation, whether a line end came before it or not:
-    // laid out on a line of its own, it is found after a line end.
-    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
     rf.tok.noise_count = 0;
     rf.tok.comment_column = std::max(0, reader.column - 2);
     rf.tok.comment_line = CommentLine::First;
@@ -1420,6 +1416,10 @@ void start_scan(int indent) {
     rf.tok.input_blank_lines = 0;
     rf.tok.noise_count = 0;
     rf.tok.statement_indent = indent;
+    // After a ";" the statement indentation is the block's, as a line end
+    // there makes it, whether one comes or not: laid out, the text has its
+    // line end there, and read again it must be placed the same.
+    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
 }
 
 }  // namespace

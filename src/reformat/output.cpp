@@ -563,6 +563,9 @@ void put_token(int blanks, bool new_line) {
         return;
     }
     if (t.written) report_failed_check("assertion 2 failed.");
+    // The text begins with an empty line: a first token that would stay on
+    // the line begins the next one (read again, it is found there).
+    if (rf.layout.line_state == kLineStart && rf.out.first_line_empty) [[unlikely]] new_line = true;
     if (t.continues) [[unlikely]] {
         // The rest of a token cut for its length joins it as it stood.
         blanks = 0;

@@ -158,6 +158,7 @@ struct Cells {
     // Keeps the first n cells (n at most the size).
     void truncate(std::size_t n) { length = n; }
     void erase_front(std::size_t n) {
+        if (n == 0) return;
         std::memmove(room.data(), room.data() + n, (length - n) * sizeof(char16_t));
         length -= n;
     }
@@ -258,6 +259,7 @@ struct OutputLine {
     bool preprocessor = false;      // a directive line: its pieces end in a backslash
     bool no_forced_break = false;   // a forced break found no blank on this line
     bool crlf = false;              // line ends are written as CR LF
+    bool first_line_empty = false;  // no token stays on the text's empty first line
     std::size_t forced_break_length = 0;   // twice the line width: a forced break is due
 };
 
