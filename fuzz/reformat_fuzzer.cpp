@@ -33,16 +33,29 @@ std::vector<std::string> args_for(unsigned char selector) {
 
 bool reformatter_built = false;
 
-// Text of printable ASCII characters, tabs and line ends, for the second
-// pass: control bytes (form feeds, a lone CR) and bytes beyond ASCII are
-// kept as they stand but not always where the layout put them. The banner
-// check looks for the end of a banner in the raw text, where the layout
-// may take it apart: a source that holds one is left out too.
+// Text of printable ASCII characters, tabs and line ends whose brackets
+// pair up, for the second pass. Control bytes (form feeds, a lone CR) and
+// bytes beyond ASCII are kept as they stand but not always where the
+// layout put them, and text whose brackets do not pair is laid out only so
+// that no token is lost. The banner check looks for the end of a banner in
+// the raw text, where the layout may take it apart: a source that holds
+// one is left out too.
 bool plain_text(std::string_view text) {
     for (unsigned char c : text) {
         if (c != '\n' && c != '\t' && (c < 32 || c > 126)) return false;
     }
-    return text.find("====*/") == std::string_view::npos;
+    if (text.find("====*/") != std::string_view::npos) return false;
+    std::string open;
+    for (const std::string& token : fuzz::c_tokens(text)) {
+        if (token == "(" || token == "[" || token == "{") {
+            open += token[0];
+        } else if (token == ")" || token == "]" || token == "}") {
+            char wanted = token == ")" ? '(' : token == "]" ? '[' : '{';
+            if (open.empty() || open.back() != wanted) return false;
+            open.pop_back();
+        }
+    }
+    return open.empty();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ int width() { return settings.line_width; }
 void emit_blanks(int n) {
     if (dry.on) return;
     if (captured != nullptr) {
-        for (int i = 0; i < n; ++i) emit_out(' ');
+        if (n > 0) captured->append(static_cast<std::size_t>(n), ' ');
         return;
     }
     output::emit_blanks(n);
@@ -57,7 +57,14 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
         return;
     }
     if (captured != nullptr) {
-        for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+        // The bytes of the cells, a hard space as a blank, in one step.
+        const std::size_t at = captured->size();
+        captured->resize(at + (to - from));
+        char* out = captured->data() + at;
+        for (std::size_t i = from; i < to; ++i) {
+            char16_t c = text[i];
+            *out++ = c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF);
+        }
         return;
     }
     output::emit_cells(text.substr(from, to - from), kHardSpace);
