@@ -1291,7 +1291,14 @@ void count_newline() {
         t.blank_line_base = blank_line_counter(t.blank_lines_before);
     }
     if (t.input_blank_lines < 3) t.input_blank_lines += 1;
-    blank_line_counter(t.blank_lines_before) = std::max(t.blank_line_base, t.input_blank_lines);
+    int& counter = blank_line_counter(t.blank_lines_before);
+    counter = std::max(t.blank_line_base, t.input_blank_lines);
+    if (!t.blank_lines_before) {
+        // Copied to after the open line: noted, so that at the end of the
+        // input they go again.
+        rf.out.copied_after = counter;
+        rf.out.copied_after_base = t.blank_line_base;
+    }
     t.newline_count = 1;
 }
 
@@ -1299,9 +1306,15 @@ void count_newline() {
 // with line ends of its own.
 void drop_final_blank_lines() {
     TokenState& t = rf.tok;
-    if (t.input_blank_lines == 0) return;
-    blank_line_counter(t.blank_lines_before) = t.blank_line_base;
-    t.input_blank_lines = 0;
+    if (t.input_blank_lines > 0) {
+        blank_line_counter(t.blank_lines_before) = t.blank_line_base;
+        t.input_blank_lines = 0;
+    }
+    // So do those copied from inside the last line: read again, they would
+    // stand at the end.
+    OutputLine& o = rf.out;
+    if (o.copied_after > 0 && o.blank_after == o.copied_after) o.blank_after = o.copied_after_base;
+    o.copied_after = 0;
 }
 
 // Slash: a comment, "/=" or "/". 0 when a comment was read.

@@ -223,6 +223,7 @@ void flush_pieces(Flush kind) {
     if (!forced) {
         o.carried_blank = o.blank_after;
         o.blank_after = 0;
+        o.copied_after = 0;
     }
 }
 

@@ -260,6 +260,10 @@ struct OutputLine {
     bool no_forced_break = false;   // a forced break found no blank on this line
     bool crlf = false;              // line ends are written as CR LF
     bool first_line_empty = false;  // no token stays on the text's empty first line
+    // The blank lines after the open line that were copied from the input
+    // (0: none), and what was asked for before them.
+    int copied_after = 0;
+    int copied_after_base = 0;
     std::size_t forced_break_length = 0;   // twice the line width: a forced break is due
 };
 

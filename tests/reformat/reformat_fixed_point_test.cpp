@@ -65,6 +65,9 @@ std::vector<RuleCase> rule_cases() {
         // the input are not copied.
         {"copied blank lines", "/FORMAT(dac)", "#include <a.h>\n\n\nint x;\n/* c */\n\n#define Y 1\n\n\n\n",
          banner_of_prog_c() + "\n#include <a.h>\n\nint x;\n/* c */\n\n#define Y 1\n\n\n\n"},
+        // A blank line inside the last line would come after it, at the end.
+        {"a blank line inside the last line", "/FORMAT(dab)", "int x =\n\n 5;\n",
+         banner_of_prog_c() + "\n\nint x=5;\n\n\n"},
     };
 }
 
