@@ -161,6 +161,15 @@ def corpus_figures(b, tarvelon, corpus, files, have):
         b.measure(fig, "cflow --all --brief", ["cflow", "--all", "--brief"] + files, size,
                   cwd=corpus, prepare=at_corpus, slow=True)
 
+    # The call graph in the tree's place, set against the tree it stands for.
+    fig = "call tree and call graph, whole corpus"
+    b.measure(fig, "tarvelon /S /TREE", [tarvelon, "/S", "/TREE"] + files, size,
+              cwd=corpus, prepare=at_corpus, slow=True)
+    b.measure(fig, "tarvelon /S --graph=json", [tarvelon, "/S", "--graph=json"] + files, size,
+              cwd=corpus, prepare=at_corpus, slow=True)
+    b.measure(fig, "tarvelon /S --graph=dot", [tarvelon, "/S", "--graph=dot"] + files, size,
+              cwd=corpus, prepare=at_corpus, slow=True)
+
 
 def big_file_figures(b, tarvelon, big, have):
     for name, label in (("thousand.c", "1,000 lines"), ("largest.c", "corpus's largest file"),
@@ -293,6 +302,9 @@ def print_goals(rows, out):
     if t and c:
         checks.append((t["rss_mb"] < c["rss_mb"],
                        f"{fig}, memory: {t['rss_mb']:.1f} MB against cflow's {c['rss_mb']:.1f} MB"))
+    fig = "call tree and call graph, whole corpus"
+    for graph in ("tarvelon /S --graph=json", "tarvelon /S --graph=dot"):
+        faster(f"{fig}, {graph.split(' ')[-1]} against the tree", fig, graph, "tarvelon /S /TREE", 1.0)
     for tool in ("tarvelon /S /FORMAT", "tarvelon /S /PRINT"):
         faster(f"{START_FIGURE}, {tool}", START_FIGURE, tool, "indent", 1.0)
     small = find(rows, "one file: 1,000 lines", "tarvelon /S /PRINT")

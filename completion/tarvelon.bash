@@ -6,9 +6,10 @@
 # The long options; those that take a value end in '='. Kept in step with
 # the program's table (tarvelon --help lists the same), which a test checks.
 _tarvelon_long_options="--box --quick --no-braces --side --normal --number
---extra-lines --index --index-excluding --tree --tree-modules --format
+--extra-lines --index --index-excluding --tree --tree-modules --callers
+--depth= --start= --graph= --format
 --format= --check --diff --in-place --no-backup --no-banner --screen --file
---output= --no-wait --ascii --colour --colour=
+--output= --html --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
 --help --version"
 
@@ -58,6 +59,8 @@ _tarvelon() {
                 ;;
             --colour|--color)
                 mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$value") ;;
+            --graph)
+                mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$value") ;;
             --output|--exclude)
                 compopt -o filenames 2>/dev/null
                 mapfile -t COMPREPLY < <(compgen -f -- "$value") ;;
@@ -76,7 +79,10 @@ _tarvelon() {
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return 0 ;;
-        --width|--tabs|--page|--pause|--stdin-name)
+        --graph)
+            mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$cur")
+            return 0 ;;
+        --width|--tabs|--page|--pause|--stdin-name|--depth|--start)
             return 0 ;;
     esac
 

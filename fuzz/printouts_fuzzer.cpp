@@ -3,6 +3,8 @@
 // The first byte of the input picks the printout and its options; the rest is
 // the source file. Whatever the bytes, a run ends normally, and the normal
 // and side-bar printouts show every visible character of the source in order.
+// As an HTML document (--html), every printout makes one whole document in
+// which no source text became markup.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,14 @@ enum class Printout { Box, SideBar, Normal };
 struct Choice {
     Printout printout;
     std::vector<std::string> args;
+    bool html = false;
 };
+
+int occurrences(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 Choice choose(unsigned char selector) {
     Choice c;
@@ -35,6 +44,8 @@ Choice choose(unsigned char selector) {
     if (selector & 16) c.args.push_back("/Pw40");
     c.args.push_back(selector & 32 ? "/TREEM" : "/TREE");
     c.args.push_back("/INDEX");
+    c.html = (selector & 64) != 0;
+    if (c.html) c.args.push_back("--html");
     return c;
 }
 
@@ -76,6 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_file("in.c", source);
     fuzz::Run run = fuzz::run_program(with_file(choice.args));
     if (run.code != 0) fuzz::fail("the run ended with exit code " + std::to_string(run.code), source);
+    if (choice.html) {
+        std::string_view doc = run.out;
+        if (doc.substr(0, 16) != "<!DOCTYPE html>\n" || doc.size() < 8 || doc.substr(doc.size() - 8) != "</html>\n") {
+            fuzz::fail("the document is not whole", source);
+        }
+        if (occurrences(doc, "<script") != 1 || occurrences(doc, "</style") != 1 || occurrences(doc, "<img") != 0) {
+            fuzz::fail("source text became markup", source);
+        }
+        return 0;
+    }
     bool check = (choice.printout == Printout::SideBar && side_bar_built) ||
                  (choice.printout == Printout::Normal && normal_built);
     if (check && !fuzz::is_subsequence(visible_bytes(source), run.out)) {

@@ -29,6 +29,11 @@ void show_differences(std::string_view) { settings.reformat_mode = ReformatMode:
 void put_in_place(std::string_view) { settings.reformat_mode = ReformatMode::InPlace; }
 void keep_no_backup(std::string_view) { settings.keep_backup = 0; }
 void write_no_banner(std::string_view) { settings.write_banner = 0; }
+void choose_graph(std::string_view form) {
+    settings.call_graph = form == "dot" ? CallGraph::Dot : CallGraph::Json;
+}
+// The printouts, the tree and the index as one HTML document.
+void make_html_document(std::string_view) { settings.document = DocumentKind::Html; }
 
 void show_help(std::string_view) {
     print_usage(false);
@@ -54,6 +59,16 @@ const LongOption kLongOptions[] = {
      .help = "the index without the words of EXCLIST"},
     {.name = "tree", .short_form = "/TREE", .help = "call tree after the last file"},
     {.name = "tree-modules", .short_form = "/TREEM", .help = "the call tree naming each function's file"},
+    // The call tree's own options; each asks for the tree.
+    {.name = "callers", .sets = Sets::Flag, .flag = &Settings::tree_callers,
+     .help = "the call tree turned round: the callers of each function"},
+    {.name = "depth", .takes = Takes::Value, .form = ValueForm::Number, .sets = Sets::Number,
+     .number = &Settings::tree_depth, .value_name = "N", .help = "the call tree to N levels of calls"},
+    {.name = "start", .takes = Takes::Value, .sets = Sets::Texts, .texts = &Settings::tree_starts,
+     .value_name = "NAME", .help = "the call tree from the function NAME (repeatable)"},
+    {.name = "graph", .takes = Takes::Value, .form = ValueForm::Graph, .sets = Sets::Action,
+     .action = choose_graph, .value_name = "dot|json",
+     .help = "the call graph in place of the tree, for Graphviz or as JSON"},
     {.name = "format", .takes = Takes::OptionalValue, .form = ValueForm::Style, .short_form = "/FORMAT",
      .value_open = "(", .value_close = ")", .value_name = "STYLE",
      .help = "reformat, in the layout style of the format text"},
@@ -71,6 +86,9 @@ const LongOption kLongOptions[] = {
     {.name = "file", .short_form = "/F", .help = "output to the file kav.txt"},
     {.name = "output", .letter = 'o', .takes = Takes::Value, .sets = Sets::Action,
      .action = send_output_to, .value_name = "FILE", .help = "output to FILE, as /F writes kav.txt"},
+    {.name = "html", .sets = Sets::Action, .action = make_html_document,
+     .help = "one HTML document of the printouts, the tree and the index: to standard output with /S, "
+             "into FILE with -o, else into kav.html"},
     {.name = "no-wait", .short_form = "/!", .help = "never wait for the printer"},
     {.name = "ascii", .short_form = "/A", .help = "ASCII box characters, no printer codes"},
     {.name = "colour", .takes = Takes::OptionalValue, .form = ValueForm::Digit, .short_form = "/C",
@@ -131,6 +149,8 @@ bool value_fits(const LongOption& option, std::string_view value) {
         }
         case ValueForm::Style:
             return !value.empty() && value.size() <= 4 && value.find(')') == std::string_view::npos;
+        case ValueForm::Graph:
+            return value == "dot" || value == "json";
     }
     return false;
 }

@@ -27,6 +27,7 @@ enum class ValueForm {
     Digit,    // one decimal digit
     Tabs,     // N or N,M
     Style,    // a format text: one to four characters, no ')'
+    Graph,    // a form of the call graph: dot or json
 };
 
 // What using the option does.

@@ -118,14 +118,20 @@ void set_defaults() {
     s.printer_kind = kPrinterDefault;
     s.indent_size = 4;
     s.output_file.clear();
+    s.document = DocumentKind::None;
     s.stdin_name = "stdin";
     s.exclude_patterns.clear();
+    s.tree_callers = 0;
+    s.tree_depth = -1;
+    s.tree_starts.clear();
+    s.call_graph = CallGraph::None;
     file_list.count = 0;
     select_printer_profile('I', true);
 }
 
 void complete_settings() {
     Settings& s = settings;
+    if (tree_options_given()) s.make_tree = 1;
     if (s.page_length == 0) s.page_length = s.output_target == OutputTarget::Screen ? 22 : 60;
     if (s.output_tab_size <= 0) s.output_tab_size = 999;
     if (s.number_lines && !s.numbers_width_applied) {
@@ -139,9 +145,11 @@ void complete_settings() {
     }
     if (s.reformat == 1 && reformat_compares()) {
         // Comparing writes nothing at all: no printout, no index or tree,
-        // no kav.txt; a difference goes to the screen.
+        // no document, no kav.txt; a difference goes to the screen.
         s.print_boxes = s.print_side_bar = s.print_normal = 0;
         s.make_index = s.make_tree = 0;
+        s.call_graph = CallGraph::None;
+        s.document = DocumentKind::None;
         s.output_target = OutputTarget::Screen;
     }
     if (s.reformat == 1 && s.reformat_mode != ReformatMode::Dialogue) {
@@ -149,6 +157,10 @@ void complete_settings() {
         // out: blanks stay blanks.
         s.output_tab_size = 999;
     }
+    // A document shows a reformatted text as its plain printout: the text
+    // goes through kav.tmp, and no closing dialogue offers a kav.txt that was
+    // never written.
+    if (s.document != DocumentKind::None && s.reformat == 1 && !printing_requested()) s.print_normal = 1;
     if (s.reformat == 1) {
         if (printing_requested()) {
             s.print_target = s.output_target;

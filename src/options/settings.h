@@ -16,6 +16,10 @@ enum class OutputTarget { Printer, Screen, File };
 // whether to put it in place; --check and --diff only compare it with the
 // file (and write nothing); --in-place puts it in place without asking.
 enum class ReformatMode { Dialogue, Check, Diff, InPlace };
+// The call graph written in place of the call tree.
+enum class CallGraph { None, Dot, Json };
+// A document made from the printouts in place of their text.
+enum class DocumentKind { None, Html, Pdf };
 
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
@@ -96,8 +100,18 @@ struct Settings {
     ReformatMode reformat_mode = ReformatMode::Dialogue;   // --check, --diff, --in-place
     int keep_backup = 1;                      // --no-backup: 0
     int write_banner = 1;                     // --no-banner: 0
+    // The call tree's options of the Linux command line: the tree turned
+    // round (the callers of each function), the levels of calls drawn below
+    // a root (-1: all), the functions the trees start from (all: none
+    // named), and the call graph written instead of the tree.
+    int tree_callers = 0;
+    int tree_depth = -1;
+    std::vector<std::string> tree_starts;
+    CallGraph call_graph = CallGraph::None;
 
     PrinterProfile profile;
+
+    DocumentKind document = DocumentKind::None;
 };
 
 extern Settings settings;
@@ -120,6 +134,18 @@ inline bool reformat_compares() {
 // A printout of the files is asked for: the box, side-bar or normal one.
 inline bool printing_requested() {
     return settings.print_boxes || settings.print_side_bar || settings.print_normal;
+}
+
+// Any of the call tree's own options asks for the tree.
+inline bool tree_options_given() {
+    return settings.tree_callers || settings.tree_depth >= 0 || !settings.tree_starts.empty() ||
+           settings.call_graph != CallGraph::None;
+}
+
+// The run writes nothing but the call graph: no title is written for a file.
+inline bool graph_only() {
+    return settings.call_graph != CallGraph::None && !printing_requested() && !settings.make_index &&
+           !settings.reformat;
 }
 
 // The input's tab size, which every reader of the source expands tabs to.

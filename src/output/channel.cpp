@@ -1,5 +1,6 @@
 #include "output/channel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -36,10 +37,12 @@ struct OutputChannel {
     OutputStream temp_file;       // kav.tmp while it is written
     platform::KeptFile temp_kept; // the last complete kav.tmp
     unsigned source_mode = 0644;  // the permission bits of the current source
+    unsigned sources_mode = 0777; // the bits every source of the run has
     int failure_code = 0;         // the exit code of a failure that let the run go on
     int out_column = 0;
     int pending_blanks = 0;
     int page_line = 0;
+    bool pages_held = false;      // a document is being written whole
     bool comment_font = false;
     bool show_progress_on = false;
     int progress_count = 0;
@@ -251,6 +254,13 @@ bool prepare_output(const std::string& input_path, const std::string& source_pat
 bool make_output_ready(const std::string& input_path, const std::string& source_path) {
     // The output of a source is no more open to others than the source.
     channel.source_mode = platform::output_mode_for(source_path);
+    channel.sources_mode &= channel.source_mode;
+    // A document is written whole at the end, to its own destination; only
+    // the reformatter's kav.tmp is still a file of the channel.
+    if (channel.sink != nullptr) {
+        if (writing_temp_file()) open_output_file(input_path, source_path);
+        return false;
+    }
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.kind != StreamKind::Printer) channel.printer_tried = false;
@@ -274,7 +284,7 @@ bool compressing_blanks() {
 bool count_line_end() {
     channel.pending_blanks = 0;
     channel.out_column = 0;
-    if (stream_is_temp()) return false;
+    if (stream_is_temp() || channel.pages_held) return false;
     channel.page_line += 1;
     if (channel.page_line < settings.page_length) return false;
     channel.page_line = 0;
@@ -284,7 +294,8 @@ bool count_line_end() {
 // A line end on the screen that does not end the page needs no page rule:
 // it may go into the screen's buffer with the text before it.
 bool plain_screen_line_end() {
-    return settings.output_target == OutputTarget::Screen && channel.page_line + 1 < settings.page_length;
+    return settings.output_target == OutputTarget::Screen &&
+           (channel.pages_held || channel.page_line + 1 < settings.page_length);
 }
 
 // Blanks, line ends and whatever follows held blanks: the compression, the
@@ -329,7 +340,9 @@ void emit_line_break();
 // ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
 // lines and pages are counted as for text.
 
-bool to_sink() { return channel.sink != nullptr; }
+// The reformatter's text for a printout that follows goes into kav.tmp
+// even while a sink is installed: only the printout of it is the sink's.
+bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
 
 void sink_line_end() {
     check_escape();
@@ -403,7 +416,8 @@ int columns_to_tab_stop() {
 void emit_blanks(int n) {
     if (n <= 0) return;
     if (to_sink()) [[unlikely]] {
-        sink_text(std::string(static_cast<std::size_t>(n), ' '), TextKind::Source);
+        static const std::string blanks(256, ' ');
+        for (; n > 0; n -= 256) sink_text(std::string_view(blanks).substr(0, static_cast<std::size_t>(std::min(n, 256))), TextKind::Source);
         return;
     }
     int stop = settings.output_tab_size;
@@ -881,6 +895,34 @@ void tell_line_numbered(int line) {
     if (to_sink()) channel.sink->line_numbered(line);
 }
 
+void tell_part_begun(PartKind kind) {
+    if (to_sink()) channel.sink->part_begun(kind);
+}
+
+void tell_box_function(std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->box_function(name, module, line);
+}
+
+void tell_function_defined(std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->function_defined(name, module, line);
+}
+
+void tell_line_continued() {
+    if (to_sink()) channel.sink->line_continued();
+}
+
+void tell_name_follows(NameRole role, std::string_view name, int module, int line) {
+    if (to_sink()) channel.sink->name_follows(role, name, module, line);
+}
+
+void tell_function_call(std::string_view caller, std::string_view callee) {
+    if (to_sink()) channel.sink->function_call(caller, callee);
+}
+
+bool sink_installed() { return to_sink(); }
+
+unsigned sources_mode() { return channel.sources_mode; }
+
 bool comment_font() { return channel.comment_font; }
 
 void page_pause() {
@@ -976,6 +1018,8 @@ void set_page_line(int n) { channel.page_line = n; }
 
 void start_new_page() { channel.page_line = settings.page_length; }
 
+void hold_page_ends(bool held) { channel.pages_held = held; }
+
 void set_comment_font_flag(bool on) { channel.comment_font = on; }
 
 bool output_is_open() { return current_stream() != nullptr; }
@@ -999,11 +1043,13 @@ bool close_output_file() {
 }
 
 bool close_all_outputs() {
+    bool ok = true;
     if (channel.sink != nullptr) {
         channel.sink->finish();
+        ok = channel.sink->written();
         channel.sink = nullptr;
     }
-    bool ok = finish_file(channel.text_file, channel.text_kept);
+    if (!finish_file(channel.text_file, channel.text_kept)) ok = false;
     if (!finish_file(channel.temp_file, channel.temp_kept)) ok = false;
     if (channel.printer.kind != StreamKind::None && !platform::close_stream(channel.printer)) {
         report_printer_failure(channel.printer);

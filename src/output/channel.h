@@ -73,6 +73,18 @@ void tell_file_begun(std::string_view name);
 void tell_box_opened(BoxKind kind);
 void tell_box_closed();
 void tell_line_numbered(int line);
+void tell_part_begun(PartKind kind);
+void tell_box_function(std::string_view name, int module, int line);
+void tell_function_defined(std::string_view name, int module, int line);
+void tell_line_continued();
+void tell_name_follows(NameRole role, std::string_view name, int module = 0, int line = 0);
+void tell_function_call(std::string_view caller, std::string_view callee);
+// Whether a sink is installed, for what is told only to one (the text output
+// would pay for finding it out).
+bool sink_installed();
+// The permission bits that every source read so far has: a document that
+// holds their text is no more open to others than the most private of them.
+unsigned sources_mode();
 // Copies a piece of text for a printout or the channel; most pieces are a
 // few words long and go in two moves of a size that covers them,
 // overlapping in the middle, rather than through a loop or a general copy.
@@ -125,6 +137,9 @@ void reset_line_counters();           // pending blanks and output column to 0
 int page_line();
 void set_page_line(int n);
 void start_new_page();                // the page count to the page length
+// While held, line ends are not counted and end no page: a document that
+// a program reads (the call graph) gets no form feed or pause inside it.
+void hold_page_ends(bool held);
 bool output_is_open();
 // Closes the output file (the reformatter does this): it takes its name
 // now that it is complete. False, with the file and the reason told, when it

@@ -25,6 +25,14 @@ enum class TextKind { Source, Program };
 // body and the single box of any other block.
 enum class BoxKind { Block, Function };
 
+// What the lines that follow are: one of the three printouts of a file, the
+// call tree or the index.
+enum class PartKind { BoxListing, SideBarListing, NormalListing, Tree, Index };
+
+// A name the tree or the index is about to write, or a line number of the
+// index that marks a function's definition.
+enum class NameRole { TreeFunction, IndexFunction, IndexOther, IndexDefinition };
+
 // One small interface where outputs vary. Every call but text and line_end
 // has a default that ignores it.
 struct Sink {
@@ -42,10 +50,28 @@ struct Sink {
     virtual void box_opened(BoxKind /*kind*/) {}
     virtual void box_closed() {}
     // The source line number of the line that follows (the printouts that
-    // number lines say it; 0 for an extra line).
+    // number lines say it; 0 for an extra line). Its field of five program
+    // characters follows at once.
     virtual void line_numbered(int /*line*/) {}
+    // A printout of the current file, the tree or the index begins.
+    virtual void part_begun(PartKind /*kind*/) {}
+    // The function box just opened is the body of this function, whose
+    // definition the index marks on this line of this module (file slot).
+    virtual void box_function(std::string_view /*name*/, int /*module*/, int /*line*/) {}
+    // The scanner has seen the body of this function begin in the line being
+    // printed: the definition on that line of that module.
+    virtual void function_defined(std::string_view /*name*/, int /*module*/, int /*line*/) {}
+    // The next line end only breaks a line that reached the line width.
+    virtual void line_continued() {}
+    // The next piece of text is this name in the tree or the index (for a
+    // definition, the line number in braces, of this module and line).
+    virtual void name_follows(NameRole /*role*/, std::string_view /*name*/, int /*module*/, int /*line*/) {}
+    // After the last file: the body of `caller` refers to the function `callee`.
+    virtual void function_call(std::string_view /*caller*/, std::string_view /*callee*/) {}
     // The end of the run's output: the document is complete.
     virtual void finish() {}
+    // After finish: false when the document could not be written.
+    virtual bool written() const { return true; }
 };
 
 }  // namespace tarvelon::output

@@ -388,4 +388,23 @@ void console_push_terminal_bytes(std::string_view bytes);
 // Makes the console write nothing to the terminal (tests).
 void console_use_memory_only(bool on);
 
+// ---- Documents -------------------------------------------------------------------
+
+// A document (the HTML view) is text in one character set, which its header
+// names. Source bytes go into it as they are where they form well-formed
+// characters of that set; any other byte, and the program's own characters,
+// as their code page 437 characters.
+std::string_view document_charset();
+void append_document_text(std::string& out, std::string_view bytes);
+void append_document_char(std::string& out, unsigned char cp437);
+// Writes a complete document, its pieces one after the other, to standard
+// output (path "-") or to the file, under the rules of the program's own
+// files: the name appears only when the whole text is on disk. A name of the
+// program's own (`own_name`) that is a link is replaced; a name the user
+// gave leads through a link to the file that gets the text. The permission
+// bits are `mode` at most. False, with nothing at the name changed, when it
+// could not be written.
+bool write_document(const std::string& path, const std::vector<std::string_view>& pieces, bool own_name,
+                    unsigned mode);
+
 }  // namespace tarvelon::platform

@@ -12,6 +12,7 @@
 #include "print/run_state.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "scan/branches.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -400,8 +401,12 @@ bool brace_lookahead() {
     return fits;
 }
 
+// Braces of a preprocessor line, and of a branch that would break the
+// nesting, are text.
+bool braces_are_text() { return place.preprocessor || scan::line_is_shadowed(place.line_counter); }
+
 int open_brace() {
-    if (place.preprocessor || brace_lookahead()) return place_char(kTextOpenBrace);
+    if (braces_are_text() || brace_lookahead()) return place_char(kTextOpenBrace);
     if (ring.writing().brace || !place.at_line_start) {
         // The line ends before the brace, which drops into the next line.
         place_char('\n');
@@ -414,7 +419,7 @@ int open_brace() {
 }
 
 int close_brace() {
-    if (place.preprocessor) return place_char(kTextCloseBrace);
+    if (braces_are_text()) return place_char(kTextCloseBrace);
     if (place.pending_brace) {
         // An empty block stays on the head's line as text.
         put_ring(kTextOpenBrace);
@@ -729,6 +734,8 @@ void reset_printout() {
 }
 
 void box_printout() {
+    output::tell_part_begun(output::PartKind::BoxListing);
+    scan::plan_branches();
     put_ring('\n');
     scan::read_all(placing_stops, run_limit, place_run,
                    [](int c) { place.previous = place_source_char(c); });

@@ -63,7 +63,11 @@ int last_significant = 0;
 
 bool quick() { return settings.quick_boxes != 0; }
 
-bool feeding_scanner() { return settings.make_index != 0 || settings.make_tree != 0; }
+// A document links function boxes with their callers, so it always has the
+// identifiers scanned.
+bool feeding_scanner() {
+    return settings.make_index != 0 || settings.make_tree != 0 || settings.document != options::DocumentKind::None;
+}
 
 unsigned char box_char(options::BoxChar role) { return settings.profile.box_chars[role]; }
 
@@ -246,6 +250,15 @@ void emit_edge_line(int left, int right, bool dbl, char brace) {
     output::emit_program_text(line);
 }
 
+// The function whose body the double box holds: the name the scanner will
+// mark as defined when it reads the brace.
+void tell_box_function() {
+    std::string_view name;
+    int module = 0;
+    int line = 0;
+    if (xref::function_of_body(name, module, line)) output::tell_box_function(name, module, line);
+}
+
 void open_box(int depth, int enclosing_left) {
     while (draw.out_column <= enclosing_left) {
         print_columns(draw.out_column, draw.out_column);
@@ -256,6 +269,7 @@ void open_box(int depth, int enclosing_left) {
     bool dbl = depth == 1 && (last_significant == ')' || last_significant == ';');
     Edge edge = dbl ? Edge::Double : Edge::Single;
     output::tell_box_opened(dbl ? output::BoxKind::Function : output::BoxKind::Block);
+    if (dbl && output::sink_installed()) tell_box_function();
     output::emit_program_char(box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft));
     set_edge(left, edge);
     draw.inner_left = left;
@@ -410,6 +424,7 @@ void print_unescaped(int c) {
 // A line that reaches the line width goes on on the next output line.
 void cut_full_line() {
     if (draw.out_column >= settings.line_width) {
+        output::tell_line_continued();
         emit('\n');
         draw.out_column = 0;
         number_line(draw.line_number);

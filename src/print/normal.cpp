@@ -5,6 +5,7 @@
 #include "print/line_number.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "scan/branches.h"
 #include "scan/lexer.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -44,6 +45,9 @@ void finish_line_end() {
 // A line that reaches the line width goes on on the next output line.
 void cut_full_line() {
     if (normal.column < settings.line_width) return;
+    // An extra line after the break would stand inside the line a document
+    // joins again: it is told only without them.
+    if (!settings.extra_lines) output::tell_line_continued();
     output::emit_char('\n');
     finish_line_end();
 }
@@ -145,7 +149,10 @@ void normal_printout() {
     normal = NormalState{};
     normal.printing = settings.print_normal != 0;
     normal.scanning = xref::symbol_scan_started();
+    // The cross-reference follows the branches that keep the nesting.
+    if (normal.scanning) scan::plan_branches();
     xref::set_scan_line(1);
+    if (normal.printing) output::tell_part_begun(output::PartKind::NormalListing);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
     scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
     // A comment left open at the end of the file is closed for the next output.

@@ -11,6 +11,7 @@
 #include "print/line_number.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "scan/branches.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -403,11 +404,12 @@ void handle_unescaped(int c) {
             return;
         case '\\': bar.escape = true; break;
         case '\n': print_line(); break;
+        // The braces of a branch that would break the nesting are text.
         case '{':
-            if (bar.lex == LexState::Code) open_bar();
+            if (bar.lex == LexState::Code && !scan::line_is_shadowed(bar.line_counter)) open_bar();
             break;
         case '}':
-            if (bar.lex == LexState::Code) close_bar();
+            if (bar.lex == LexState::Code && !scan::line_is_shadowed(bar.line_counter)) close_bar();
             break;
         default: break;
     }
@@ -428,6 +430,7 @@ void handle(int c) {
 }
 
 void start_file() {
+    output::tell_part_begun(output::PartKind::SideBarListing);
     forget_printed_text();
     bar.line_started = false;
     bar.printed_columns = 0;
@@ -477,6 +480,7 @@ std::size_t run_limit() { return bar.escape ? 0 : std::string_view::npos; }
 void reset_sidebar_run() { bar = SideBarState{}; }
 
 void sidebar_printout() {
+    scan::plan_branches();
     start_file();
     scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
     if (!bar.line.empty() || !bar.fonts.empty() || bar.line_started) print_line();

@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "options/parser.h"
 #include "options/settings.h"
 #include "output/channel.h"
+#include "output/html.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
 #include "reformat/reformat.h"
@@ -23,22 +25,73 @@ namespace tarvelon::run {
 
 namespace {
 
+using options::DocumentKind;
 using options::OutputTarget;
 using options::settings;
+
+// The document file of the HTML view when the output is not the screen.
+constexpr const char* kDocumentFile = "kav.html";
+
+struct DriverState {
+    // The sink of the document the run makes in place of text, if any.
+    std::unique_ptr<output::Sink> document;
+    std::string document_path;
+};
+
+DriverState driver;
+
+// The output a printout goes to: while a file is reformatted for it, the
+// output is kav.tmp and the printout's own target waits.
+OutputTarget printout_target() {
+    return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
+}
+
+// A document goes into the file -o names ("-": standard output), to
+// standard output with the screen as target, or else into kav.html: a
+// document has no use for the printer.
+void install_document_sink() {
+    if (settings.document != DocumentKind::Html) return;
+    std::string path = settings.output_file;
+    if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
+    driver.document_path = path;
+    driver.document = output::make_html_sink(path, settings.output_file.empty());
+    output::use_sink(driver.document.get());
+}
+
+// The document is written after the last file is read; it is never written
+// over one of them.
+void check_document_path() {
+    if (driver.document == nullptr || driver.document_path == "-") return;
+    for (int i = 0; i < options::file_list.count; ++i) {
+        if (platform::same_file(platform::resolve_name(options::file_name(i)), driver.document_path)) {
+            platform::write_error("\nI couldn't open the output file \"" + driver.document_path + "\".\n");
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+}
 
 void complete_settings() {
     options::complete_settings();
     settings_completed();
 }
 
+// The call graph takes the call tree's place.
+void print_tree() {
+    if (settings.call_graph != options::CallGraph::None) {
+        xref::print_call_graph();
+    } else {
+        xref::print_call_tree();
+    }
+}
+
 void print_cross_reference() {
     if (output::comment_font()) output::comment_font_off();
     if (settings.tree_before_index) {
-        if (settings.make_tree) xref::print_call_tree();
+        if (settings.make_tree) print_tree();
         if (settings.make_index) xref::print_index();
     } else {
         if (settings.make_index) xref::print_index();
-        if (settings.make_tree) xref::print_call_tree();
+        if (settings.make_tree) print_tree();
     }
 }
 
@@ -81,7 +134,9 @@ void reformat_open_file() {
         // The intermediate text counted no page lines: the printout pages on,
         // so the page count is not started again.
         options::complete_settings();
-        if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+        if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+            xref::reset_symbol_scan(false);
+        }
         scan::close_input_file();
         if (!open_file_and_output(kTempFileSlot)) platform::end_run(platform::kExitOutputFailed);
         // The printer prompt may have sent the output elsewhere: the printouts
@@ -137,19 +192,23 @@ int drive_run(int argc, char** argv) {
     // scripts and editors: no prompt.
     bool filter = settings.reformat && std::find(file_words.begin(), file_words.end(), "-") != file_words.end();
     if (!reformat_mode_set() && !filter) platform::write_error("\nHit ESC to abort it.\n");
-    if (!settings.profile.init_codes.empty() && output::output_is_open()) {
+    install_document_sink();
+    if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
     }
     build_file_list(file_words);
+    check_document_path();
     for (int i = 0; i < options::file_list.count; ++i) process_file(i);
     print_cross_reference();
+    if (output::sink_installed()) xref::tell_calls();
     output::send_code(settings.profile.final_codes);
     if (!output::close_all_outputs()) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
     // The spooler prints the kav.txt this run wrote, whatever bears the name now.
-    if (settings.output_choice == options::kChoiceSpooler && !output::spool_text_file()) {
+    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None &&
+        !output::spool_text_file()) {
         return platform::kExitOutputFailed;
     }
     return end_of_run_code(command_line);
@@ -159,12 +218,15 @@ int drive_run(int argc, char** argv) {
 
 void settings_completed() {
     output::set_page_line(0);
-    if (settings.make_index || settings.make_tree) xref::reset_symbol_scan(false);
+    if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+        xref::reset_symbol_scan(false);
+    }
 }
 
 void reset_run() {
     options::reset_options();
     output::reset_channel();
+    driver = DriverState{};
     scan::reset_reader();
     scan::reset_classes();
     xref::reset_xref();

@@ -239,14 +239,23 @@ bool open_file_and_output(int slot, bool line_end) {
     }
     if (slot != kTempFileSlot) files.source_path = scan::input_path();
     if (output::make_output_ready(scan::input_path(), files.source_path)) settings_completed();
-    if (line_end) output::emit_char('\n');
+    // The call graph alone is a document of its own: no line or title
+    // comes before it.
     bool to_screen = settings.output_target == OutputTarget::Screen;
     // The reformatter's modes are for scripts and editors: nothing on the
     // error stream but what goes wrong.
     bool quiet = settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue;
+    if (options::graph_only()) {
+        if (!to_screen && !quiet) platform::write_error("\n");
+        output::start_progress(!quiet);
+        output::tell_file_begun(settings.current_file_name);
+        return true;
+    }
+    if (line_end) output::emit_char('\n');
     if (!to_screen && !quiet) platform::write_error("\n");
     output::start_progress(!quiet && (!to_screen || (!options::printing_requested() && !settings.reformat)));
-    output::tell_file_begun(settings.current_file_name);
+    // The printout of a reformatted file is still that file's in a document.
+    if (slot != kTempFileSlot) output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;
     write_title();
     return true;

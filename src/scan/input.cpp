@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "scan/branches.h"
 #include "scan/reader.h"
 
 namespace tarvelon::scan {
@@ -12,11 +13,13 @@ bool standard_input = false;    // the current input is standard input
 
 bool open_input_file(std::string_view name) {
     standard_input = false;
+    forget_branch_plan();
     return platform::open_input(input, name);
 }
 
 bool open_standard_input() {
     standard_input = true;
+    forget_branch_plan();
     return platform::open_standard_input(input);
 }
 
@@ -28,6 +31,7 @@ const std::string& input_refusal() { return input.failure_reason; }
 
 void close_input_file() {
     standard_input = false;
+    forget_branch_plan();
     platform::close_input(input);
 }
 

@@ -73,6 +73,9 @@ void wrap_before(std::string_view text) {
 // Names and line numbers hold neither blanks nor line ends: they go out as
 // words.
 void write_name_column(const SymbolNode& node, Section section) {
+    output::tell_name_follows(section == Section::Functions ? output::NameRole::IndexFunction
+                                                            : output::NameRole::IndexOther,
+                              node.name);
     output::emit_word(node.name);
     std::size_t length = node.name.size();
     if (section == Section::Functions) {
@@ -85,11 +88,14 @@ void write_name_column(const SymbolNode& node, Section section) {
     } while (output::out_column() % 8 != 0);
 }
 
-void write_references(const std::vector<UsageEntry>& entries) {
+void write_references(const SymbolNode& node) {
+    const std::vector<UsageEntry>& entries = node.usage->entries;
     bool one_module = options::file_list.count <= 1;
+    int module = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const UsageEntry& entry = entries[i];
         if (entry.module_marker) {
+            module = entry.number;
             if (one_module) continue;
             const std::string& text = module_marker_text(entry.number);
             wrap_before(text);
@@ -102,6 +108,7 @@ void write_references(const std::vector<UsageEntry>& entries) {
         std::array<char, 16> room;
         std::string_view text = reference_text(entry, room);
         wrap_before(text);
+        if (entry.definition) output::tell_name_follows(output::NameRole::IndexDefinition, node.name, module, entry.number);
         output::emit_word(text);
         if (i + 1 == entries.size()) break;
         if (entries[i + 1].module_marker) {
@@ -114,7 +121,7 @@ void write_references(const std::vector<UsageEntry>& entries) {
 
 void write_entry(const SymbolNode& node, Section section) {
     write_name_column(node, section);
-    write_references(node.usage->entries);
+    write_references(node);
     output::emit_text(settings.profile.line_end_text);
     if (settings.extra_lines) output::emit_text(settings.profile.line_end_text);
 }
@@ -130,6 +137,7 @@ void write_section(const std::vector<SymbolNode*>& nodes, Section section) {
 
 void print_index() {
     index_state = IndexState{};
+    output::tell_part_begun(output::PartKind::Index);
     output::start_new_page();
     output::emit_text("\n\n\n");
     const std::vector<SymbolNode*>& nodes = nodes_in_name_order();

@@ -10,6 +10,7 @@
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "output/channel.h"
+#include "scan/branches.h"
 #include "scan/classes.h"
 #include "xref/table.h"
 #include "xref/xref.h"
@@ -30,6 +31,31 @@ constexpr std::string_view kKeywordList =
     "if,defined,static,char,endif,long,undef,case,default,double,float,short,typedef,void,"
     "auto,cdecl,const,define,do,elif,enum,for,ifdef,include,register,sizeof,struct,union,"
     "line,volatile,break,continue,else,extern,goto,ifndef,int,return,switch,unsigned,while,";
+
+// The keywords that C99, C11 and C23 added, and GCC's own words (with the
+// plainer spellings it takes for them): none of them names a function or
+// belongs in the index.
+constexpr std::string_view kNewerKeywords =
+    "inline,restrict,_Bool,_Complex,_Imaginary,"
+    "_Alignas,_Alignof,_Atomic,_Generic,_Noreturn,_Static_assert,_Thread_local,"
+    "alignas,alignof,bool,constexpr,false,nullptr,static_assert,thread_local,true,typeof,"
+    "typeof_unqual,_BitInt,_Decimal32,_Decimal64,_Decimal128,"
+    "__attribute__,__attribute,__typeof__,__typeof,__asm__,__asm,asm,__extension__,"
+    "__inline__,__inline,__restrict__,__restrict,__volatile__,__volatile,__alignof__,";
+
+// The keywords whose parenthesised list is no code but an attribute, an
+// assembler name or a type: `__attribute__((format(printf, 1, 2)))` calls
+// nothing, and `_Alignas(8) char b[8];` begins no function body at `char`.
+// The names in the list are recorded, but define and call nothing, and the
+// text after the list goes on as if it were not there.
+constexpr std::string_view kListWords[] = {
+    "__attribute__", "__attribute", "__asm__", "__asm", "asm", "_Alignas", "alignas", "_Atomic",
+    "typeof", "typeof_unqual", "__typeof__", "__typeof", "_BitInt"};
+
+// Of those, the ones that follow a declarator's parameter list:
+// `int f(void) __attribute__((noreturn));` declares f and begins no
+// old-style body.
+constexpr std::string_view kDeclaratorWords[] = {"__attribute__", "__attribute", "__asm__", "__asm", "asm"};
 
 constexpr const char* kNoMemory = "Out of memory.";
 constexpr const char* kNoMemoryToGrow = "Out of memory. ";
@@ -87,6 +113,11 @@ struct ScannerState {
     int brace_depth = 0;
     int paren_depth = 0;
     bool in_preprocessor_line = false;
+    // The line lies in a shadowed preprocessor branch: its characters
+    // take no part in the nesting, and the previous non-blank character
+    // from before it comes back after it.
+    bool shadowed = false;
+    int previous_before_shadow = ' ';
     bool body_started_on_line = false;
     bool body_open = false;
     int function_counter = 0;
@@ -99,6 +130,18 @@ struct ScannerState {
     int previous_nonblank = ' ';
     SymbolNode* last_recorded = nullptr;
     SymbolNode* include_node = nullptr;
+    // The previous non-blank character before the name being read.
+    int before_name = ' ';
+    // A list word was read and its list is awaited, or is open with this
+    // many parentheses, or has just closed; the previous non-blank
+    // character before the word comes back after it.
+    bool list_awaited = false;
+    int list_parens = 0;
+    bool list_closed = false;
+    int before_list = ' ';
+    // A ')' was followed by a name, which begins an old-style body unless
+    // it is a declarator word: decided when the name is complete.
+    bool body_pending = false;
     int allocations_until_failure = 0;
 };
 
@@ -268,7 +311,9 @@ void enter_words(std::string_view list, std::string_view separators) {
 
 void enter_keywords_and_exclusions() {
     enter_words(kKeywordList, ",");
+    enter_words(kNewerKeywords, ",");
     scanner.include_node = &find_or_add_symbol("include");
+    for (std::string_view word : kListWords) find_or_add_symbol(word).usage = &symbol_table.list_word_marker;
     enter_words(options::settings.exclusion_list, " ,\n");
     symbol_table.main_node = nullptr;
     scanner.last_top_level = {};
@@ -294,8 +339,32 @@ void close_function_body() {
     }
 }
 
+// The parentheses of a list are counted in preprocessor lines too: a macro
+// often stands for an attribute.
+void follow_list(int c) {
+    if (c == '(') {
+        scanner.list_parens += 1;
+        scanner.list_awaited = false;
+    } else if (c == ')' && scanner.list_parens > 0) {
+        scanner.list_parens -= 1;
+        scanner.list_closed = scanner.list_parens == 0;
+    } else if (scanner.list_awaited && !scan::is_space(c)) {
+        scanner.list_awaited = false;
+    }
+}
+
+bool in_list() { return scanner.list_parens > 0 || scanner.list_closed; }
+
+bool is_declarator_word(std::string_view name) {
+    for (std::string_view word : kDeclaratorWords) {
+        if (name == word) return true;
+    }
+    return false;
+}
+
 void track_nesting(int c) {
-    if (scanner.in_preprocessor_line) return;
+    if (scanner.list_awaited || scanner.list_parens > 0) follow_list(c);
+    if (scanner.in_preprocessor_line || scanner.shadowed) return;
     switch (c) {
         case '{':
             scanner.brace_depth += 1;
@@ -338,18 +407,31 @@ UsageRecord& usage_for_reference(SymbolNode& node, bool before_paren, bool& othe
     return record;
 }
 
-void record_reference(bool before_paren) {
+// `list_next`: the character after the name may open a list.
+void record_reference(bool before_paren, bool list_next) {
     SymbolNode& node = find_or_add_symbol(scanner.name.view(), scanner.name.hash);
     scanner.last_recorded = &node;
+    if (node.usage == &symbol_table.list_word_marker) {
+        if (list_next && scanner.list_parens == 0) {
+            scanner.list_awaited = true;
+            scanner.before_list = scanner.before_name;
+        }
+        return;
+    }
+    if (scanner.list_parens == 0) scanner.list_awaited = false;
     if (is_keyword(node)) return;
+    // The names of a list, and of a shadowed branch, are recorded where they
+    // stand, but define and call nothing.
+    bool listed = in_list();
+    bool structural = !listed && !scanner.shadowed;
     bool other_body = false;
-    UsageRecord& record = usage_for_reference(node, before_paren, other_body);
+    UsageRecord& record = usage_for_reference(node, before_paren && !listed, other_body);
     add_entry(record, {scanner.line, false, false, other_body});
-    if (scanner.current_function == 0 && scanner.paren_depth == 0) {
+    if (structural && scanner.current_function == 0 && scanner.paren_depth == 0) {
         scanner.last_top_level = {&node, record.entries.size() - 1};
     }
     bool function_kind = record.kind >= kUncalledFunction && record.kind <= kCalledOften;
-    if (function_kind &&
+    if (structural && function_kind &&
         (record.last_function != scanner.current_function || scanner.current_function == 0)) {
         if (scanner.current_function == 0) {
             scanner.candidate = &node;
@@ -361,24 +443,37 @@ void record_reference(bool before_paren) {
     record.last_function = scanner.current_function;
 }
 
+void start_name(int c) {
+    scanner.state = ScanState::InName;
+    scanner.name.start(c);
+    scanner.before_name = scanner.previous_nonblank;
+}
+
 void handle_idle(int c) {
     if (scan::is_digit(c)) {
         scanner.state = ScanState::InNumber;
     } else if (is_name_char(c)) {
-        scanner.state = ScanState::InName;
-        scanner.name.start(c);
+        start_name(c);
     } else {
         track_nesting(c);
     }
 }
 
+void start_body();
+
 // The character after an identifier (and the blanks after it) decides
 // whether the identifier names a function.
 void handle_after_name(int c) {
     if (scan::is_space(c) && !scanner.in_preprocessor_line) return;
+    if (scanner.body_pending) {
+        scanner.body_pending = false;
+        if (!is_declarator_word(scanner.name.view())) start_body();
+    }
     bool include_name = scanner.in_preprocessor_line && scanner.include_node != nullptr &&
                         scanner.last_recorded == scanner.include_node;
-    if (!include_name) record_reference(c == '(');
+    // In a preprocessor line a blank decides, and a list may still follow.
+    bool list_next = c == '(' || (scanner.in_preprocessor_line && (c == ' ' || c == '\t'));
+    if (!include_name) record_reference(c == '(', list_next);
     scanner.name.length = 0;
     scanner.state = ScanState::Idle;
     handle_idle(c);
@@ -426,6 +521,7 @@ void mark_definition(const EntryPlace& place) {
 // definition the parameter declarations thus belong to the body, and a
 // function-like macro's body is the rest of its line.
 void detect_body(int c) {
+    if (scanner.shadowed || in_list()) return;
     int depth_wanted = c == '{' ? 1 : 0;
     if (scanner.paren_depth != 0 || scanner.brace_depth != depth_wanted) return;
     if (scanner.previous_nonblank != ')' || scan::is_space(c)) return;
@@ -434,15 +530,29 @@ void detect_body(int c) {
         return;
     }
     if (scanner.body_started_on_line) return;
+    // A name decides when it is complete: a declarator word begins no body.
+    if (scanner.state == ScanState::InName) {
+        scanner.body_pending = true;
+        return;
+    }
+    start_body();
+}
+
+void start_body() {
     scanner.function_counter += 1;
     scanner.current_function = scanner.function_counter;
     if (scanner.in_preprocessor_line) scanner.body_started_on_line = true;
     mark_definition(scanner.last_top_level);
     scanner.body_open = true;
+    const EntryPlace& place = scanner.last_top_level;
+    if (place.node != nullptr && place.node->usage != nullptr && place.index < place.node->usage->entries.size()) {
+        output::tell_function_defined(place.node->name, scanner.module, place.node->usage->entries[place.index].number);
+    }
 }
 
 void end_preprocessor_line() {
     scanner.in_preprocessor_line = false;
+    scanner.list_awaited = false;
     scanner.last_recorded = nullptr;
     scanner.body_started_on_line = false;
     if (scanner.brace_depth != 0) return;
@@ -570,6 +680,11 @@ void fail_allocations_from(int n) { scanner.allocations_until_failure = n; }
 void set_module(int module) { scanner.module = module; }
 
 void reset_symbol_scan(bool per_file) {
+    // Leaving a shadowed branch, as set_scan_line leaves it.
+    if (scanner.shadowed && scanner.state == ScanState::Idle) {
+        scanner.previous_nonblank = scanner.previous_before_shadow;
+    }
+    scanner.shadowed = false;
     scanner.state = ScanState::Idle;
     scanner.name.length = 0;
     scanner.brace_depth = 0;
@@ -579,6 +694,10 @@ void reset_symbol_scan(bool per_file) {
     scanner.body_open = false;
     scanner.candidate = nullptr;
     scanner.callees.clear();
+    scanner.list_awaited = false;
+    scanner.list_parens = 0;
+    scanner.list_closed = false;
+    scanner.body_pending = false;
     if (per_file || symbol_table.nodes.count != 0) return;
     enter_keywords_and_exclusions();
 }
@@ -591,6 +710,10 @@ namespace {
     detect_body(c);
     int seen = follow_preprocessor_lines(c);
     if (!scan::is_space(seen)) scanner.previous_nonblank = seen;
+    if (scanner.list_closed) {
+        scanner.list_closed = false;
+        scanner.previous_nonblank = scanner.before_list;
+    }
 }
 
 // The characters that only become the previous non-blank character when
@@ -615,8 +738,7 @@ bool idle_char_quickly(int c) {
     if (c == ' ' || c == '\t') return true;
     if (scanner.previous_nonblank == ')') return false;
     if (scan::is_letter(c) || c == '_') {
-        scanner.state = ScanState::InName;
-        scanner.name.start(c);
+        start_name(c);
     } else if (scan::is_digit(c)) {
         scanner.state = ScanState::InNumber;
     } else if (!is_plain_mark(c)) {
@@ -699,7 +821,18 @@ void scan_identifier_text(std::string_view text) {
 
 bool symbol_scan_started() { return scanner.started; }
 
-void set_scan_line(int line) { scanner.line = line; }
+void set_scan_line(int line) {
+    scanner.line = line;
+    bool shadowed = scan::line_is_shadowed(line);
+    if (shadowed == scanner.shadowed) return;
+    if (shadowed) {
+        scanner.previous_before_shadow = scanner.previous_nonblank;
+    } else if (scanner.state == ScanState::Idle) {
+        // A name or number that goes on keeps its own last character.
+        scanner.previous_nonblank = scanner.previous_before_shadow;
+    }
+    scanner.shadowed = shadowed;
+}
 
 void reset_xref() {
     symbol_table.nodes = NodeStore{};
@@ -707,6 +840,24 @@ void reset_xref() {
     symbol_table.name_order.clear();
     symbol_table.main_node = nullptr;
     scanner = ScannerState{};
+}
+
+bool function_of_body(std::string_view& name, int& module, int& line) {
+    const EntryPlace& place = scanner.last_top_level;
+    if (place.node == nullptr || place.node->usage == nullptr || is_keyword(*place.node)) return false;
+    const std::vector<UsageEntry>& entries = place.node->usage->entries;
+    if (place.index >= entries.size()) return false;
+    name = place.node->name;
+    module = scanner.module;
+    line = entries[place.index].number;
+    return true;
+}
+
+void tell_calls() {
+    for (const SymbolNode* node : nodes_in_name_order()) {
+        if (node->usage == nullptr || is_keyword(*node)) continue;
+        for (const SymbolNode* callee : node->callees) output::tell_function_call(node->name, callee->name);
+    }
 }
 
 }  // namespace tarvelon::xref

@@ -79,6 +79,9 @@ struct SymbolTable {
     // The nodes in name order as last sorted, for the index and the tree.
     std::vector<SymbolNode*> name_order;
     UsageRecord keyword_marker{kKeyword, 0, 0, {}};
+    // The keywords whose parenthesised list is no code (an attribute, an
+    // assembler name, a type).
+    UsageRecord list_word_marker{kKeyword, 0, 0, {}};
     SymbolNode* main_node = nullptr;
 };
 
@@ -92,7 +95,7 @@ SymbolNode* find_symbol(std::string_view name);
 const std::vector<SymbolNode*>& nodes_in_name_order();
 
 inline bool is_keyword(const SymbolNode& node) {
-    return node.usage == &symbol_table.keyword_marker;
+    return node.usage == &symbol_table.keyword_marker || node.usage == &symbol_table.list_word_marker;
 }
 
 // Ends the run after the message: the table would be incomplete from here on.

@@ -22,7 +22,18 @@ bool symbol_scan_started();
 void set_scan_line(int line);
 
 void print_index();
+// The call tree as the settings ask: turned round (the callers of each
+// function), from the named functions, to a number of levels.
 void print_call_tree();
+// The call graph of the same functions and calls, as DOT or JSON.
+void print_call_graph();
+
+// The function a body that begins now belongs to: the name that the scanner
+// marks as defined, with its module and line. False when there is none.
+bool function_of_body(std::string_view& name, int& module, int& line);
+// Tells the output every call recorded: each function's callees, the
+// functions in name order.
+void tell_calls();
 
 // Back to the start of the run: an empty table, the scanner idle.
 void reset_xref();

@@ -2,8 +2,13 @@
 its push-back store, the output channel as seen on the screen, line numbers
 and the file title."""
 
+import os
 import re
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import branches_model  # noqa: E402
 
 EOF = -1
 LIT_OPEN = 0x102   # a '{' kept as text (out of band, never a source byte)
@@ -76,6 +81,10 @@ class Reader:
         self.pos = 0
         self.store = []
         self.reported_end = False
+        # The lines of branches whose braces are text.
+        self.shadowed = set()
+        for first, last in branches_model.shadowed_ranges(data):
+            self.shadowed.update(range(first, last + 1))
 
     def read(self):
         if self.store:

@@ -383,7 +383,7 @@ class BoxPrintout:
                 self.esc = True
             return p
         if c == ord('{') and self.lex == PROGRAM:
-            if self.pp:
+            if self.pp or self.src_line in self.r.shadowed:
                 return self.place_char(LIT_OPEN)
             if self.brace_lookahead():
                 return self.place_char(LIT_OPEN)
@@ -395,7 +395,7 @@ class BoxPrintout:
                 return NL
             return self.place_char(c)
         if c == ord('}') and self.lex == PROGRAM:
-            if self.pp:
+            if self.pp or self.src_line in self.r.shadowed:
                 return self.place_char(LIT_CLOSE)
             if self.pending:
                 self.put_ring(LIT_OPEN)

@@ -18,6 +18,9 @@ PIECES = [
     "\t", "/*", "*/", "//", "\"s{\"", "'}'", "\r\n", "\f", "\xff", "+",
     "#define M(a) f(a) + g(a)\n", "#include <x.h>\n", "int f(void)\n{\n",
     "}\n", "int (*p)(int) = 0;\n", "#if defined(A) && B(1)\n",
+    "#ifdef A\n", "#else\n", "#elif B\n", "#endif\n", "#if 0\n",
+    "__attribute__((f(x)))", "__attribute__ ", "asm(\"x\")", "_Alignas(8) ", "typeof(g(x)) ",
+    "bool", "true", "inline ",
 ]
 
 OPTIONS = [

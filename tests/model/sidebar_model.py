@@ -210,9 +210,9 @@ class SideBar:
             self.esc = True
         elif c == NL:
             self.line_end()
-        elif c == ord('{') and self.lex == PROGRAM:
+        elif c == ord('{') and self.lex == PROGRAM and self.line_no not in self.r.shadowed:
             self.open_bar()
-        elif c == ord('}') and self.lex == PROGRAM:
+        elif c == ord('}') and self.lex == PROGRAM and self.line_no not in self.r.shadowed:
             self.close_bar()
         self.finish(c)
 

@@ -20,6 +20,10 @@ import json
 import os
 import sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import branches_model  # noqa: E402
+
 # --- character classes: the ASCII C classes, nothing above 0x7F ------------
 
 def is_letter(c):
@@ -44,7 +48,27 @@ KEYWORDS = ("if,defined,static,char,endif,long,undef,case,default,double,float,"
             "include,register,sizeof,struct,union,line,volatile,break,continue,"
             "else,extern,goto,ifndef,int,return,switch,unsigned,while,")
 
+# The words of C99, C11, C23 and GCC that are keywords as well.
+NEWER_KEYWORDS = ("inline,restrict,_Bool,_Complex,_Imaginary,_Alignas,_Alignof,"
+                  "_Atomic,_Generic,_Noreturn,_Static_assert,_Thread_local,alignas,"
+                  "alignof,bool,constexpr,false,nullptr,static_assert,thread_local,"
+                  "true,typeof,typeof_unqual,_BitInt,_Decimal32,_Decimal64,"
+                  "_Decimal128,__attribute__,__attribute,__typeof__,__typeof,__asm__,"
+                  "__asm,asm,__extension__,__inline__,__inline,__restrict__,"
+                  "__restrict,__volatile__,__volatile,__alignof__,")
+
+# Keywords followed by a parenthesised list that is no code: its names are
+# recorded but define and call nothing, and the text after it goes on as if
+# the word and the list were not there.
+LIST_WORDS = {b"__attribute__", b"__attribute", b"__asm__", b"__asm", b"asm",
+              b"_Alignas", b"alignas", b"_Atomic", b"typeof", b"typeof_unqual",
+              b"__typeof__", b"__typeof", b"_BitInt"}
+# Of them, those that may follow a declarator's ')': a name after a ')'
+# begins an old-style body unless it is one of these.
+DECLARATOR_WORDS = {b"__attribute__", b"__attribute", b"__asm__", b"__asm", b"asm"}
+
 KEYWORD_KIND = 5
+LIST_KIND = 6     # a keyword of LIST_WORDS, in the table
 
 
 class Options:
@@ -232,10 +256,15 @@ class Scanner:
         self.prev_nonblank = 32
         self.last_recorded = None
         self.module = 0
-        self.line = 1
+        self.shadowed_lines = []
+        self.shadowed = False
+        self.prev_before_shadow = 32
+        self._line = 1
         self.reset_file()
-        for word in KEYWORDS.split(",")[:-1]:
+        for word in (KEYWORDS + NEWER_KEYWORDS).split(",")[:-1]:
             self.find(word.encode()).usage = KEYWORD_KIND
+        for word in LIST_WORDS:
+            self.find(word).usage = LIST_KIND
         for word in self.exclusion_words(exclusion_list):
             self.find(word).usage = KEYWORD_KIND
 
@@ -255,7 +284,33 @@ class Scanner:
             words.append(bytes(word))
         return words
 
+    # A line of a shadowed branch takes no part in the nesting; the
+    # previous non-blank character comes back after the branch.
+    @property
+    def line(self):
+        return self._line
+
+    @line.setter
+    def line(self, n):
+        self._line = n
+        shadowed = any(first <= n <= last for first, last in self.shadowed_lines)
+        if shadowed and not self.shadowed:
+            self.prev_before_shadow = self.prev_nonblank
+        elif self.shadowed and not shadowed and self.state == IDLE:
+            # A name or number that goes on keeps its own last character.
+            self.prev_nonblank = self.prev_before_shadow
+        self.shadowed = shadowed
+
     def reset_file(self):
+        self.list_waiting = False
+        self.list_depth = 0
+        self.list_ended = False
+        self.prev_before_list = 32
+        self.prev_before_ident = 32
+        self.body_waiting = False
+        if self.shadowed and self.state == IDLE:
+            self.prev_nonblank = self.prev_before_shadow
+        self.shadowed = False
         self.state = IDLE
         self.ident = bytearray()
         self.braces = 0
@@ -303,6 +358,9 @@ class Scanner:
         c = self.preprocessor_line(c)
         if not is_space(c):
             self.prev_nonblank = c
+        if self.list_ended:
+            self.list_ended = False
+            self.prev_nonblank = self.prev_before_list
 
     def idle(self, c):
         if is_digit(c):
@@ -310,21 +368,28 @@ class Scanner:
         elif self.is_name_char(c):
             self.state = IN_ID
             self.ident = bytearray([c])
+            self.prev_before_ident = self.prev_nonblank
         else:
             self.track_nesting(c)
 
     def after_identifier(self, c):
         if is_space(c) and not self.in_pp:
             return
+        if self.body_waiting:
+            self.body_waiting = False
+            if bytes(self.ident) not in DECLARATOR_WORDS:
+                self.begin_body()
         if self.in_pp and self.last_recorded is not None \
                 and self.last_recorded.name == b"include":
             pass
         else:
-            self.record_reference(c == 40)
+            self.record_reference(c == 40, c == 40 or (self.in_pp and c in (32, 9)))
         self.state = IDLE
         self.idle(c)
 
     def detect_body(self, c):
+        if self.shadowed or self.list_depth > 0 or self.list_ended:
+            return
         if self.parens != 0 or self.prev_nonblank != 41:
             return
         if self.braces != (1 if c == 123 else 0):
@@ -337,6 +402,13 @@ class Scanner:
             return
         if self.body_started_on_line:
             return
+        if self.state == IN_ID:
+            # Known when the name is complete: it may be an attribute.
+            self.body_waiting = True
+            return
+        self.begin_body()
+
+    def begin_body(self):
         self.function_counter += 1
         self.current_function = self.function_counter
         if self.in_pp:
@@ -349,6 +421,7 @@ class Scanner:
     def preprocessor_line(self, c):
         if c == 10 and self.in_pp and self.prev_nonblank != 92:
             self.in_pp = False
+            self.list_waiting = False
             self.last_recorded = None
             self.body_started_on_line = False
             if self.braces == 0:
@@ -363,7 +436,16 @@ class Scanner:
         return c
 
     def track_nesting(self, c):
-        if self.in_pp:
+        if self.list_waiting or self.list_depth > 0:
+            if c == 40:
+                self.list_depth += 1
+                self.list_waiting = False
+            elif c == 41 and self.list_depth > 0:
+                self.list_depth -= 1
+                self.list_ended = self.list_depth == 0
+            elif self.list_waiting and not is_space(c):
+                self.list_waiting = False
+        if self.in_pp or self.shadowed:
             return
         if c == 123:
             self.braces += 1
@@ -387,11 +469,22 @@ class Scanner:
             self.callees = []
             self.candidate = None
 
-    def record_reference(self, call):
+    def record_reference(self, call, list_may_follow):
         node = self.find(bytes(self.ident))
         self.last_recorded = node
+        if node.usage == LIST_KIND:
+            if list_may_follow and self.list_depth == 0:
+                self.list_waiting = True
+                self.prev_before_list = self.prev_before_ident
+            return
+        if self.list_depth == 0:
+            self.list_waiting = False
         if node.usage == KEYWORD_KIND:
             return
+        in_list = self.list_depth > 0 or self.list_ended
+        if in_list:
+            call = False
+        counts = not in_list and not self.shadowed
         u = node.usage
         if u is None:
             u = Usage(0 if call else 4, self.module)
@@ -406,10 +499,10 @@ class Scanner:
                 u.last_module = self.module
                 u.entries.append(("m", self.module))
         u.entries.append(["r", self.line, False, other])
-        if self.current_function == 0 and self.parens == 0:
+        if counts and self.current_function == 0 and self.parens == 0:
             self.last_top_level = (node, len(u.entries) - 1)
-        if u.kind in (0, 1, 2) and (u.last_function != self.current_function
-                                    or self.current_function == 0):
+        if counts and u.kind in (0, 1, 2) and (u.last_function != self.current_function
+                                               or self.current_function == 0):
             if self.current_function == 0:
                 self.candidate = node
             else:
@@ -745,7 +838,13 @@ def title(out, name, opts):
 
 
 def with_extension(name):
-    return name if "." in name else name + ".c"
+    """The default extension is added, unless the name without one is a
+    file and none with the extension stands beside it."""
+    if "." in os.path.basename(name):
+        return name
+    if os.path.isfile(name) and not os.path.exists(name + ".c"):
+        return name
+    return name + ".c"
 
 
 def main(argv):
@@ -766,6 +865,10 @@ def main(argv):
         if not opts.print_side_bar or opts.print_boxes:
             scanner.reset_file()
         if box_feed:
+            try:
+                scanner.shadowed_lines = branches_model.shadowed_ranges(read_source(name))
+            except OSError:
+                scanner.shadowed_lines = []
             with open(opts.files[m]) as f:
                 pieces = json.load(f)
             for line, text in pieces:
@@ -777,6 +880,7 @@ def main(argv):
             data = read_source(name)
         except OSError:
             continue
+        scanner.shadowed_lines = branches_model.shadowed_ranges(data)
         if opts.print_side_bar and not opts.print_boxes:
             sidebar_feed(data, opts, scanner)
             continue

@@ -126,6 +126,15 @@ TEST(Completion, FormatStyleLetters) {
     EXPECT_EQ(complete(kScript, {"tarvelon", "--colour", "=", ""}).size(), 10u);
 }
 
+// The forms of the call graph, after the '=' and as the next word.
+TEST(Completion, CallGraphForms) {
+    if (!have_bash()) GTEST_SKIP() << "bash is not installed";
+    const std::vector<std::string> forms = {"dot", "json"};
+    EXPECT_EQ(complete(kScript, {"tarvelon", "--graph", "=", ""}), forms);
+    EXPECT_EQ(complete(kScript, {"tarvelon", "--graph", ""}), forms);
+    EXPECT_EQ(complete(kScript, {"tarvelon", "--graph=j"}), (std::vector<std::string>{"--graph=json"}));
+}
+
 TEST(Completion, FileNames) {
     if (!have_bash()) GTEST_SKIP() << "bash is not installed";
     char tmpl[] = "/tmp/tarvelon-complete-XXXXXX";

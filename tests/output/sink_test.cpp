@@ -51,6 +51,12 @@ const std::string kSource =
     "    return 0; /* done */\n"
     "}\n";
 
+int count_of(const std::vector<std::string>& events, const std::string& event) {
+    int n = 0;
+    for (const std::string& e : events) n += e == event;
+    return n;
+}
+
 class SinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +80,8 @@ protected:
             if (o == "/PRINT") settings.print_boxes = 1;
             if (o == "/SIDE") settings.print_side_bar = 1;
             if (o == "/NUMBER") settings.number_lines = 1;
+            if (o == "--html") settings.document = options::DocumentKind::Html;
+            if (o == "/Pw20") settings.line_width = 20;
         }
         options::complete_settings();
         run::settings_completed();
@@ -128,6 +136,39 @@ TEST_F(SinkTest, TheSideBarPrintoutsCharactersAllReachTheSink) {
     EXPECT_EQ(sink.all, text_printout({"/SIDE", "/NUMBER"})) << visible(sink.all);
     EXPECT_EQ(sink.program.find("int"), std::string::npos) << visible(sink.program);
     EXPECT_NE(sink.program.find("\xDA"), std::string::npos) << visible(sink.program);
+}
+
+// What a document needs besides: the parts, the function of a double box,
+// where the scanner saw a body begin, and the breaks of long lines.
+struct TellingSink : RecordingSink {
+    void part_begun(output::PartKind kind) override {
+        events.push_back(kind == output::PartKind::BoxListing ? "part box" : "part other");
+    }
+    void box_function(std::string_view name, int module, int line) override {
+        events.push_back("box function " + std::string(name) + " " + std::to_string(module) + " " +
+                         std::to_string(line));
+    }
+    void function_defined(std::string_view name, int module, int line) override {
+        events.push_back("defined " + std::string(name) + " " + std::to_string(module) + " " + std::to_string(line));
+    }
+    void line_continued() override { events.push_back("continued"); }
+};
+
+TEST_F(SinkTest, ADocumentIsToldTheFunctionOfEachDoubleBox) {
+    TellingSink sink;
+    print_to(sink, {"/PRINT", "--html"});
+    const std::vector<std::string> expected = {"file prog.c", "part box", "function", "box function f 0 1",
+                                               "defined f 0 1", "block",   "closed",   "comment",
+                                               "code",        "closed",   "finish"};
+    EXPECT_EQ(sink.events, expected);
+}
+
+// At width 20 the comment's line ("    return 0; /* done */", 24 columns
+// inside the function box) is broken once.
+TEST_F(SinkTest, TheBreakOfALongLineIsTold) {
+    TellingSink sink;
+    print_to(sink, {"/PRINT", "/Pw20"});
+    EXPECT_EQ(count_of(sink.events, "continued"), 1);
 }
 
 }  // namespace

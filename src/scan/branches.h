@@ -1,0 +1,55 @@
+// src/scan/branches.h: the braces of preprocessor branches that would break
+// the nesting.
+//
+// The lines of a conditional group (#if, #ifdef or #ifndef, any #elif,
+// #elifdef, #elifndef and #else, then #endif) form its branches, and only
+// one of them reaches the compiler. A branch is balanced when its braces
+// (those in program text outside preprocessor lines; a group inside it
+// counts by the branch that group follows) close as many blocks as they
+// open. A group without #else has an empty one, which is balanced.
+//
+// Counting every branch one after the other goes wrong only when some
+// branch is not balanced: `if (x) {` in one branch and `if (!x) {` in the
+// other open two blocks where the code has one. Such a group follows one
+// branch: the first balanced one, or the first branch when none is. Every
+// other branch that is not balanced is shadowed: the printouts print its
+// braces as text, which open and close no box or bar, and the
+// cross-reference reads its names but takes no nesting, function body or
+// call from it. A file whose branches are all balanced has no shadowed line.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace tarvelon::scan {
+
+// Source lines first to last, counted from 1 as the printouts count them.
+struct LineRange {
+    int first = 0;
+    int last = 0;
+};
+
+// The shadowed lines of a whole text, in order, adjacent ranges joined.
+std::vector<LineRange> shadowed_ranges(std::string_view text);
+
+// Reads the current input file from its start, plans its shadowed lines and
+// leaves the input at its start again. Standard input is held whole and
+// read again; a named pipe, which cannot be, has no shadowed line. Opening
+// or closing an input forgets the plan.
+void plan_branches();
+// Puts a plan in place directly (tests; a text without a file).
+void use_branch_plan(std::vector<LineRange> ranges);
+void forget_branch_plan();
+
+// True when the line of the current input lies in a shadowed branch. The
+// printouts ask at every brace and the scanner at every line: most files
+// have no such line, and the question is then answered inline.
+namespace branch_plan {
+extern bool any_shadowed_line;
+bool line_is_shadowed(int line);
+}  // namespace branch_plan
+inline bool line_is_shadowed(int line) {
+    return branch_plan::any_shadowed_line && branch_plan::line_is_shadowed(line);
+}
+
+}  // namespace tarvelon::scan
