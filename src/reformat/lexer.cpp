@@ -1315,6 +1315,8 @@ void drop_final_blank_lines() {
     OutputLine& o = rf.out;
     if (o.copied_after > 0 && o.blank_after == o.copied_after) o.blank_after = o.copied_after_base;
     o.copied_after = 0;
+    if (o.carried_copied_base >= 0) o.carried_blank = o.carried_copied_base;
+    o.carried_copied_base = -1;
 }
 
 // Slash: a comment, "/=" or "/". 0 when a comment was read.

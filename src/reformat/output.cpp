@@ -221,6 +221,7 @@ void flush_pieces(Flush kind) {
         emit_out('\n');
     }
     if (!forced) {
+        o.carried_copied_base = o.copied_after > 0 && o.blank_after == o.copied_after ? o.copied_after_base : -1;
         o.carried_blank = o.blank_after;
         o.blank_after = 0;
         o.copied_after = 0;

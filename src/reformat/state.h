@@ -264,6 +264,7 @@ struct OutputLine {
     // (0: none), and what was asked for before them.
     int copied_after = 0;
     int copied_after_base = 0;
+    int carried_copied_base = -1;   // the same for the carried blank lines (-1: not copied)
     std::size_t forced_break_length = 0;   // twice the line width: a forced break is due
 };
 
