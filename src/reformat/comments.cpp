@@ -64,17 +64,27 @@ void remove_leading_hard_spaces(Cells& t, int at_most) {
 // line is never broken inside it, and read again it is the same text. A
 // line is never shortened below `shortest` characters, nor made longer than
 // `longest`.
-void match_length(Cells& t, int last, int shortest, int longest) {
+// A line that does not end in "*/" gets no blanks at its end, as they are
+// never written: it counts as brought to the length, and where it stands
+// flush right its text ends at the edge, where the next pass finds it.
+// Gives the length the line counts as.
+int match_length(Cells& t, int last, int shortest, int longest) {
     bool closed = ends_with_close(t);
     if (closed) t.truncate(t.size() - 2);
     int target = closed ? std::min(last, longest) - 2 : std::min(last, longest);
+    int counted = -1;
     if (length_of(t) < target) {
-        t.append(static_cast<std::size_t>(target - length_of(t)), kHardSpace);
+        if (closed) {
+            t.append(static_cast<std::size_t>(target - length_of(t)), kHardSpace);
+        } else {
+            counted = target;
+        }
     } else {
         target = std::max(target, closed ? shortest - 2 : shortest);
         while (length_of(t) > target && !t.empty() && t.back() == kHardSpace) t.pop_back();
     }
     if (closed) t.append(u"*/", 2);
+    return counted >= 0 ? counted : length_of(t);
 }
 
 bool ends_statement(const TokenEnds& prev) {
@@ -259,9 +269,8 @@ Placement choose_placement(PlacedLine& c) {
         measured = c.length;
     }
     if (!c.decorative && near_last(measured)) {
-        match_length(c.text, last - c.shift, c.shortest, c.longest);
+        measured = match_length(c.text, last - c.shift, c.shortest, c.longest) + c.shift;
         c.length = length_of(c.text);
-        measured = c.length + c.shift;
         if (may_go_flush_right) {
             if (c.placed_length >= 0) {
                 remember_flush_right(c, last);
