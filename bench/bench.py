@@ -154,6 +154,13 @@ def corpus_figures(b, tarvelon, corpus, files, have):
                       cwd=corpus, prepare=at_corpus)
         b.measure(fig, "cat -n", ["cat", "-n"] + files, size, cwd=corpus, prepare=at_corpus)
 
+    # The box printout as PDF pages, against the same printout as text.
+    fig = "box printout as PDF, many files"
+    b.measure(fig, "tarvelon /S /PRINT", [tarvelon, "/S", "/PRINT"] + files, size,
+              cwd=corpus, prepare=at_corpus)
+    b.measure(fig, "tarvelon --pdf /S /PRINT", [tarvelon, "--pdf", "/S", "/PRINT"] + files, size,
+              cwd=corpus, prepare=at_corpus, slow=True)
+
     fig = "tree and index, whole corpus"
     b.measure(fig, "tarvelon /S /TREE /INDEX", [tarvelon, "/S", "/TREE", "/INDEX"] + files,
               size, cwd=corpus, prepare=at_corpus, slow=True)
@@ -296,6 +303,11 @@ def print_goals(rows, out):
         if tool:
             faster(fig, fig, tool["tool"], "enscript", 1.0)
             faster(fig, fig, tool["tool"], "cat -n", 1 / 3)
+    fig = "box printout as PDF, many files"
+    text, pdf = find(rows, fig, "tarvelon /S /PRINT"), find(rows, fig, "tarvelon --pdf")
+    if text and pdf and text["wall"] > 0:
+        times = pdf["wall"] / text["wall"]
+        checks.append((times <= 5.0, f"{fig}: {times:.1f} times the text printout's time (goal 5)"))
     fig = "tree and index, whole corpus"
     faster(fig, fig, "tarvelon", "cflow", 20.0)
     t, c = find(rows, fig, "tarvelon"), find(rows, fig, "cflow")

@@ -9,7 +9,7 @@ _tarvelon_long_options="--box --quick --no-braces --side --normal --number
 --extra-lines --index --index-excluding --tree --tree-modules --callers
 --depth= --start= --graph= --format
 --format= --check --diff --in-place --no-backup --no-banner --screen --file
---output= --html --no-wait --ascii --colour --colour=
+--output= --html --pdf --paper= --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
 --help --version"
 
@@ -59,6 +59,8 @@ _tarvelon() {
                 ;;
             --colour|--color)
                 mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$value") ;;
+            --paper)
+                mapfile -t COMPREPLY < <(compgen -W "a4 letter" -- "$value") ;;
             --graph)
                 mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$value") ;;
             --output|--exclude)
@@ -75,6 +77,9 @@ _tarvelon() {
 
     # The value of an option written as the next word.
     case $prev in
+        --paper)
+            mapfile -t COMPREPLY < <(compgen -W "a4 letter" -- "$cur")
+            return 0 ;;
         -o|--output|--exclude)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")

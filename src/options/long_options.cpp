@@ -35,6 +35,11 @@ void choose_graph(std::string_view form) {
 // The printouts, the tree and the index as one HTML document.
 void make_html_document(std::string_view) { settings.document = DocumentKind::Html; }
 
+// The printouts as the pages of a PDF document.
+void ask_for_pdf(std::string_view) { settings.document = DocumentKind::Pdf; }
+
+void choose_paper(std::string_view name) { settings.paper = name == "letter" ? PaperSize::Letter : PaperSize::A4; }
+
 void show_help(std::string_view) {
     print_usage(false);
     platform::end_run(platform::kExitNormal);
@@ -89,6 +94,11 @@ const LongOption kLongOptions[] = {
     {.name = "html", .sets = Sets::Action, .action = make_html_document,
      .help = "one HTML document of the printouts, the tree and the index: to standard output with /S, "
              "into FILE with -o, else into kav.html"},
+    {.name = "pdf", .sets = Sets::Action, .action = ask_for_pdf,
+     .help = "the printout as PDF pages: to standard output with /S, into FILE with -o, into kav.pdf "
+             "with /F, else to the printer"},
+    {.name = "paper", .takes = Takes::Value, .form = ValueForm::Paper, .sets = Sets::Action,
+     .action = choose_paper, .value_name = "SIZE", .help = "the PDF's sheets: a4 or letter"},
     {.name = "no-wait", .short_form = "/!", .help = "never wait for the printer"},
     {.name = "ascii", .short_form = "/A", .help = "ASCII box characters, no printer codes"},
     {.name = "colour", .takes = Takes::OptionalValue, .form = ValueForm::Digit, .short_form = "/C",
@@ -151,6 +161,8 @@ bool value_fits(const LongOption& option, std::string_view value) {
             return !value.empty() && value.size() <= 4 && value.find(')') == std::string_view::npos;
         case ValueForm::Graph:
             return value == "dot" || value == "json";
+        case ValueForm::Paper:
+            return value == "a4" || value == "letter";
     }
     return false;
 }

@@ -28,6 +28,7 @@ enum class ValueForm {
     Tabs,     // N or N,M
     Style,    // a format text: one to four characters, no ')'
     Graph,    // a form of the call graph: dot or json
+    Paper,    // a4 or letter
 };
 
 // What using the option does.

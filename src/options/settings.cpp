@@ -125,6 +125,7 @@ void set_defaults() {
     s.tree_depth = -1;
     s.tree_starts.clear();
     s.call_graph = CallGraph::None;
+    s.paper = PaperSize::Default;
     file_list.count = 0;
     select_printer_profile('I', true);
 }

@@ -21,6 +21,10 @@ enum class CallGraph { None, Dot, Json };
 // A document made from the printouts in place of their text.
 enum class DocumentKind { None, Html, Pdf };
 
+// The sheet a PDF's pages are laid out for; Default stands for the size the
+// system names (the locale, /etc/papersize).
+enum class PaperSize { Default, A4, Letter };
+
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
 constexpr int kChoiceScreen = field::kScreenChoice;
@@ -108,10 +112,11 @@ struct Settings {
     int tree_depth = -1;
     std::vector<std::string> tree_starts;
     CallGraph call_graph = CallGraph::None;
+    PaperSize paper = PaperSize::Default;         // --paper=a4|letter
 
     PrinterProfile profile;
 
-    DocumentKind document = DocumentKind::None;
+    DocumentKind document = DocumentKind::None;   // --html, --pdf
 };
 
 extern Settings settings;
@@ -129,6 +134,13 @@ inline const std::string& output_file_name() {
 // --check or --diff: the reformatter compares and writes nothing.
 inline bool reformat_compares() {
     return settings.reformat_mode == ReformatMode::Check || settings.reformat_mode == ReformatMode::Diff;
+}
+
+// The file a document goes to with the output to a file: -o FILE, else
+// kav.pdf (kav.html for the HTML view).
+inline std::string document_file_name() {
+    if (!settings.output_file.empty()) return settings.output_file;
+    return settings.document == DocumentKind::Html ? "kav.html" : "kav.pdf";
 }
 
 // A printout of the files is asked for: the box, side-bar or normal one.

@@ -51,6 +51,9 @@ struct OutputChannel {
     char* line_room = nullptr;
     char* line_text = nullptr;
     Sink* sink = nullptr;         // the output, when it is not text
+    OutputStream document_file;   // the sink's document, with the output to a file
+    platform::KeptFile document_kept;     // the document's file, complete
+    platform::RendererProcess renderer;   // draws the sink's document
 };
 
 OutputChannel channel;
@@ -242,9 +245,44 @@ bool wait_for_printer() {
     return true;
 }
 
+// The pages of a document are no text for a terminal to show.
+void refuse_document_on_terminal() {
+    if (!platform::screen_is_terminal()) return;
+    platform::write_error("\nA document is not written to a terminal: send it to a file (-o FILE) or a pipe.\n");
+    platform::end_run(platform::kExitOutputFailed);
+}
+
+// A document is opened once, for the first file; like the text output it
+// never overwrites a file that is being read. kav.pdf is the program's own
+// (a link of that name is replaced); a file the command line named is the
+// user's.
+void open_document_file(const std::string& input_path, const std::string& source_path) {
+    OutputStream& f = channel.document_file;
+    const std::string name = options::document_file_name();
+    bool is_input = platform::same_file(name, input_path) || platform::same_file(name, source_path);
+    if (!is_input && f.kind == StreamKind::File) {
+        platform::restrict_permissions(f, channel.source_mode);
+        return;
+    }
+    if (name == "-") refuse_document_on_terminal();
+    bool own = settings.output_file.empty();
+    if (is_input || platform::is_directory(name) || !platform::open_output_file(f, name, channel.source_mode, !own)) {
+        cannot_open_output(name);
+    }
+}
+
+// The reformatter's text for a printout that follows goes into kav.tmp
+// even while a sink is installed: only the printout of it is the sink's.
+bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
+
 bool prepare_output(const std::string& input_path, const std::string& source_path) {
     bool redirected = false;
     if (settings.output_target == OutputTarget::Printer) redirected = wait_for_printer();
+    if (channel.sink != nullptr) {
+        if (settings.output_target == OutputTarget::File) open_document_file(input_path, source_path);
+        if (settings.output_target == OutputTarget::Screen) refuse_document_on_terminal();
+        return redirected;
+    }
     if (settings.output_target == OutputTarget::File) open_output_file(input_path, source_path);
     return redirected;
 }
@@ -258,8 +296,13 @@ bool make_output_ready(const std::string& input_path, const std::string& source_
     // A document is written whole at the end, to its own destination; only
     // the reformatter's kav.tmp is still a file of the channel.
     if (channel.sink != nullptr) {
-        if (writing_temp_file()) open_output_file(input_path, source_path);
-        return false;
+        if (writing_temp_file()) {
+            open_output_file(input_path, source_path);
+            return false;
+        }
+        // The renderer's pages go where the output goes: the channel makes
+        // that ready as for text.
+        if (settings.document != options::DocumentKind::Pdf) return false;
     }
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
@@ -340,10 +383,6 @@ void emit_line_break();
 // ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
 // lines and pages are counted as for text.
 
-// The reformatter's text for a printout that follows goes into kav.tmp
-// even while a sink is installed: only the printout of it is the sink's.
-bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
-
 void sink_line_end() {
     check_escape();
     bool page_ended = count_line_end();
@@ -383,6 +422,38 @@ void sink_char(int c, TextKind kind) {
 }  // namespace
 
 void use_sink(Sink* sink) { channel.sink = sink; }
+
+namespace {
+
+OutputStream* document_destination() {
+    switch (settings.output_target) {
+        case OutputTarget::Screen:
+            return &channel.screen;
+        case OutputTarget::File:
+            return channel.document_file.kind == StreamKind::File ? &channel.document_file : nullptr;
+        case OutputTarget::Printer:
+            return current_stream();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void write_to_renderer(std::string_view bytes) {
+    if (bytes.empty()) return;
+    platform::RendererProcess& renderer = channel.renderer;
+    if (renderer.pid < 0) {
+        OutputStream* destination = document_destination();
+        if (destination == nullptr || !platform::start_renderer(*destination, renderer)) {
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+    // A renderer that stopped reading has failed and said why.
+    if (!platform::write_renderer(renderer, bytes)) {
+        platform::finish_renderer(renderer);
+        platform::end_run(platform::kExitOutputFailed);
+    }
+}
 
 void emit_char(int c) {
     if (to_sink()) [[unlikely]] {
@@ -879,8 +950,10 @@ bool emit_program_text_and_end(std::string_view s) { return emit_line_text_and_e
 
 bool program_text_plain() { return !to_sink(); }
 
+// Told while the reformatter writes kav.tmp too: the printout of it that
+// follows is that file's.
 void tell_file_begun(std::string_view name) {
-    if (to_sink()) channel.sink->file_begun(name);
+    if (channel.sink != nullptr) channel.sink->file_begun(name);
 }
 
 void tell_box_opened(BoxKind kind) {
@@ -1022,7 +1095,9 @@ void hold_page_ends(bool held) { channel.pages_held = held; }
 
 void set_comment_font_flag(bool on) { channel.comment_font = on; }
 
-bool output_is_open() { return current_stream() != nullptr; }
+// A document's destination is opened only when its first bytes are ready,
+// so that a printer command is never started for nothing.
+bool output_is_open() { return !to_sink() && current_stream() != nullptr; }
 
 namespace {
 
@@ -1049,6 +1124,8 @@ bool close_all_outputs() {
         ok = channel.sink->written();
         channel.sink = nullptr;
     }
+    if (!platform::finish_renderer(channel.renderer)) ok = false;
+    if (!finish_file(channel.document_file, channel.document_kept)) ok = false;
     if (!finish_file(channel.text_file, channel.text_kept)) ok = false;
     if (!finish_file(channel.temp_file, channel.temp_kept)) ok = false;
     if (channel.printer.kind != StreamKind::None && !platform::close_stream(channel.printer)) {
@@ -1064,6 +1141,14 @@ bool close_all_outputs() {
 }
 
 void abandon_outputs(bool user_abort) {
+    // A document cut short by ESC is not drawn to its end; otherwise the
+    // renderer finishes the pages it has, for a printer that prints them.
+    if (user_abort) {
+        platform::abandon_renderer(channel.renderer);
+    } else {
+        platform::finish_renderer(channel.renderer);
+    }
+    platform::abandon_stream(channel.document_file, user_abort);
     platform::abandon_stream(channel.text_file, user_abort);
     platform::abandon_stream(channel.temp_file, user_abort);
     platform::abandon_stream(channel.printer, user_abort);
@@ -1076,14 +1161,18 @@ const platform::KeptFile& intermediate_file() { return channel.temp_kept; }
 void text_file_moved() { platform::close_kept_file(channel.text_kept); }
 
 bool spool_text_file() {
-    if (!platform::is_kept(channel.text_kept)) return true;
+    const bool document = platform::is_kept(channel.document_kept);
+    if (!document && !platform::is_kept(channel.text_kept)) return true;
     OutputStream printer;
     if (!platform::open_printer_stream(printer)) {
         report_printer_failure(printer);
         return false;
     }
     platform::InputFile in;
-    if (platform::open_kept_input(in, channel.text_kept)) {
+    if (document) {
+        // A document goes as it stands, every byte.
+        if (!platform::append_kept_file(printer, channel.document_kept)) printer.failed = true;
+    } else if (platform::open_kept_input(in, channel.text_kept)) {
         std::string chunk;
         int c;
         while ((c = platform::read_byte(in)) >= 0) {
@@ -1139,6 +1228,7 @@ void reset_channel() {
     abandon_outputs(false);
     platform::close_kept_file(channel.text_kept);
     platform::close_kept_file(channel.temp_kept);
+    platform::close_kept_file(channel.document_kept);
     channel = OutputChannel{};
     progress = ProgressText{};
     escape_countdown = 0;

@@ -16,6 +16,12 @@ namespace tarvelon::output {
 // output (null: back to the text output). The run installs one before the
 // first file and the channel finishes it when it closes the outputs.
 void use_sink(Sink* sink);
+// The input of the program that draws a sink's document (the PDF
+// renderer), started with the first bytes: it writes the document where the
+// output goes, to standard output, the printer (as it stands, never with CR
+// LF) or the document's file (options::document_file_name), which
+// make_output_ready has opened. close_all_outputs waits for it.
+void write_to_renderer(std::string_view bytes);
 
 // Makes the output ready for the next file: opens the output file, or waits
 // for the printer, asking what to do while it is not ready. An output file
@@ -158,8 +164,9 @@ const platform::KeptFile& intermediate_file();
 // The kav.txt held has itself taken a source's place (as a rename would
 // have moved it there, its name is gone): the channel lets it go.
 void text_file_moved();
-// Sends the kav.txt of the run to the printer (the print spooler's job);
-// false, told, when the printer fails.
+// Sends the kav.txt of the run to the printer (the print spooler's job),
+// or the kav.pdf it made instead, as it stands; false, told, when the
+// printer fails.
 bool spool_text_file();
 // A failure that lets the run go on sets its exit code at the end.
 void note_failure(int code);

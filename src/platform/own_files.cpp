@@ -410,7 +410,20 @@ void discard_file(OutputStream& out) {
 }
 
 bool append_kept_file(OutputStream& out, const KeptFile& kept) {
-    if (kept.fd < 0 || out.kind != StreamKind::File) return true;
+    if (kept.fd < 0) return true;
+    if (out.kind == StreamKind::Printer) {
+        // To a printer as it stands, every byte (a document for lp).
+        char buffer[1 << 16];
+        off_t offset = 0;
+        for (;;) {
+            ssize_t n = ::pread(kept.fd, buffer, sizeof buffer, offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0 && !out.failed;
+            write_stream(out, std::string_view(buffer, static_cast<std::size_t>(n)), true);
+            offset += n;
+        }
+    }
+    if (out.kind != StreamKind::File) return true;
     if (std::fflush(out.file) != 0 || !copy_fd(kept.fd, ::fileno(out.file))) {
         out.failed = true;
         if (out.error == 0) out.error = errno;

@@ -266,7 +266,8 @@ void restrict_permissions(OutputStream& out, unsigned mode);
 bool publish_file(OutputStream& out, KeptFile* kept);
 // Removes a private file that is not to be published.
 void discard_file(OutputStream& out);
-// Copies a kept file's text to the end of an output.
+// Copies a kept file's text to the end of an output (to a printer as it
+// stands, never with CR LF).
 bool append_kept_file(OutputStream& out, const KeptFile& kept);
 // Removes the kept file's name, if it still names that file.
 void remove_kept_name(const KeptFile& kept);
@@ -406,5 +407,61 @@ void append_document_char(std::string& out, unsigned char cp437);
 // could not be written.
 bool write_document(const std::string& path, const std::vector<std::string_view>& pieces, bool own_name,
                     unsigned mode);
+
+// ---- The characters, paper and date of the PDF printouts -----------------------------
+
+// Source text as the characters a document shows: text that is valid UTF-8
+// as its characters, every other byte as its code page 437 character.
+// Appends to `out`.
+void decode_source_text(std::string_view bytes, std::u32string& out);
+// The character of a code page 437 byte (the program's own characters).
+char32_t cp437_character(unsigned char byte);
+// A character in the form the text of a document takes (UTF-8, as cairo
+// and the text of a PDF page want it), appended to `out`.
+void append_character(std::string& out, char32_t ch);
+// The day of the run, YYYY-MM-DD, and with `with_time` the moment too
+// (YYYY-MM-DDTHH:MM:SS), in local time; SOURCE_DATE_EPOCH, when set, stands
+// for the moment (in UTC), so that a document can be made again alike.
+std::string run_date(bool with_time);
+// The paper size the system names, "a4" or "letter": PAPERSIZE, else
+// /etc/papersize, else the paper of the locale; "" when none says.
+std::string system_paper_size();
+// The rule of system_paper_size over its sources as given: the value of
+// PAPERSIZE, the text of the papersize file and the locale's name (each
+// may be empty).
+std::string paper_size_from(std::string_view variable, std::string_view file_text, std::string_view locale);
+// True when no printer is named (TARVELON_PRINTER unset): the printer is
+// the lp command, a queue that prints documents rather than the bytes of a
+// printer on a parallel port.
+bool printer_takes_documents();
+
+// ---- The PDF renderer (a program of its own) -----------------------------------------
+
+// The printouts' pages are drawn by tarvelon-pdf, beside the executable (or
+// in ../libexec/tarvelon from it), which gets them on its standard input.
+struct RendererProcess {
+    int pid = -1;
+    int input = -1;            // its standard input
+    int output = -1;           // where its standard output went
+    int output_flags = -1;     // that file's flags before it started
+    std::string program;
+};
+// Starts the renderer with its standard output on where the stream goes
+// (the screen: standard output, after what it holds); false when it cannot
+// be started, with a message.
+bool start_renderer(OutputStream& destination, RendererProcess& renderer);
+// Bytes for its input; false when it has stopped reading (it has failed).
+bool write_renderer(RendererProcess& renderer, std::string_view bytes);
+// Closes its input and waits for it; true when it ended well.
+bool finish_renderer(RendererProcess& renderer);
+// Ends it at once (the user stopped the run).
+void abandon_renderer(RendererProcess& renderer);
+
+// The renderer's own side: its standard input a piece at a time (false at
+// the end), and its standard output, buffered until finished (false when a
+// write failed).
+bool read_standard_input(std::string& piece);
+bool write_standard_output(std::string_view bytes);
+bool finish_standard_output();
 
 }  // namespace tarvelon::platform

@@ -63,10 +63,10 @@ int last_significant = 0;
 
 bool quick() { return settings.quick_boxes != 0; }
 
-// A document links function boxes with their callers, so it always has the
+// The HTML view links function boxes with their callers, so it always has the
 // identifiers scanned.
 bool feeding_scanner() {
-    return settings.make_index != 0 || settings.make_tree != 0 || settings.document != options::DocumentKind::None;
+    return settings.make_index != 0 || settings.make_tree != 0 || settings.document == options::DocumentKind::Html;
 }
 
 unsigned char box_char(options::BoxChar role) { return settings.profile.box_chars[role]; }

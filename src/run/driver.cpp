@@ -13,6 +13,7 @@
 #include "options/settings.h"
 #include "output/channel.h"
 #include "output/html.h"
+#include "output/pdf.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
 #include "reformat/reformat.h"
@@ -44,18 +45,6 @@ DriverState driver;
 // output is kav.tmp and the printout's own target waits.
 OutputTarget printout_target() {
     return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
-}
-
-// A document goes into the file -o names ("-": standard output), to
-// standard output with the screen as target, or else into kav.html: a
-// document has no use for the printer.
-void install_document_sink() {
-    if (settings.document != DocumentKind::Html) return;
-    std::string path = settings.output_file;
-    if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
-    driver.document_path = path;
-    driver.document = output::make_html_sink(path, settings.output_file.empty());
-    output::use_sink(driver.document.get());
 }
 
 // The document is written after the last file is read; it is never written
@@ -112,6 +101,34 @@ void run_dialog_path() {
     if (key == platform::kKeyEsc) platform::end_run(platform::kExitUserAbort);
 }
 
+// The one place where the run chooses a document for the printouts.
+//
+// The HTML view goes into the file -o names ("-": standard output), to
+// standard output with the screen as target, or else into kav.html: a
+// document of that kind has no use for the printer.
+//
+// PDF pages go where the output goes: the file of -o, kav.pdf with /F,
+// standard output, or the printer. They are also what the printer gets when
+// no printer is named: the lp command prints documents.
+void install_document_sink() {
+    if (settings.document == DocumentKind::Html) {
+        std::string path = settings.output_file;
+        if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
+        driver.document_path = path;
+        driver.document = output::make_html_sink(path, settings.output_file.empty());
+        output::use_sink(driver.document.get());
+        return;
+    }
+    // The print spooler's file goes to the printer at the end of the run.
+    bool to_printer = printout_target() == OutputTarget::Printer || settings.output_choice == options::kChoiceSpooler;
+    if (settings.document == DocumentKind::None && to_printer && platform::printer_takes_documents()) {
+        settings.document = DocumentKind::Pdf;
+    }
+    if (settings.document != DocumentKind::Pdf) return;
+    driver.document = output::make_pdf_sink();
+    output::use_sink(driver.document.get());
+}
+
 void print_file() {
     if (settings.print_boxes) {
         print::reset_printout();
@@ -134,7 +151,7 @@ void reformat_open_file() {
         // The intermediate text counted no page lines: the printout pages on,
         // so the page count is not started again.
         options::complete_settings();
-        if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+        if (settings.make_index || settings.make_tree || settings.document == DocumentKind::Html) {
             xref::reset_symbol_scan(false);
         }
         scan::close_input_file();
@@ -206,8 +223,9 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    // The spooler prints the kav.txt this run wrote, whatever bears the name now.
-    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None &&
+    // The spooler prints the kav.txt (or kav.pdf) this run wrote, whatever
+    // bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && settings.document != DocumentKind::Html &&
         !output::spool_text_file()) {
         return platform::kExitOutputFailed;
     }
@@ -218,7 +236,7 @@ int drive_run(int argc, char** argv) {
 
 void settings_completed() {
     output::set_page_line(0);
-    if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+    if (settings.make_index || settings.make_tree || settings.document == DocumentKind::Html) {
         xref::reset_symbol_scan(false);
     }
 }
@@ -234,6 +252,7 @@ void reset_run() {
     reformat::reset_reformatter();
     menu::reset_menu();
     reset_files();
+    driver = DriverState{};
 }
 
 namespace {

@@ -88,12 +88,19 @@ RunResult run_tarvelon(const RunSpec& spec) {
     if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp failed");
     std::string dir = dir_template;
     for (const auto& [name, bytes] : spec.files) write_whole(dir + "/" + name, bytes);
+    for (const std::string& name : spec.executables) ::chmod((dir + "/" + name).c_str(), 0755);
     std::string program = TARVELON_BIN;
     if (spec.own_copy) {
         ::mkdir((dir + "/bin").c_str(), 0755);
         std::string copy = dir + "/bin/tarvelon";
         write_whole(copy, read_whole(program));
         ::chmod(copy.c_str(), 0755);
+        // The PDF renderer goes with it, as it is installed beside it.
+        std::string renderer = program.substr(0, program.find_last_of('/') + 1) + "tarvelon-pdf";
+        if (::access(renderer.c_str(), X_OK) == 0) {
+            write_whole(dir + "/bin/tarvelon-pdf", read_whole(renderer));
+            ::chmod((dir + "/bin/tarvelon-pdf").c_str(), 0755);
+        }
         program = copy;
     }
     std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
@@ -106,6 +113,7 @@ RunResult run_tarvelon(const RunSpec& spec) {
         ::unsetenv("OPRLIST");
         ::setenv("TARVELON_PRINTER", "printer.out", 1);
         for (const auto& [k, v] : spec.env) ::setenv(k.c_str(), v.c_str(), 1);
+        for (const std::string& k : spec.unset_env) ::unsetenv(k.c_str());
         int in = ::open(in_path.c_str(), O_RDONLY);
         int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -129,7 +137,10 @@ RunResult run_tarvelon(const RunSpec& spec) {
     r.files.erase(".stdin");
     r.files.erase(".stdout");
     r.files.erase(".stderr");
-    if (spec.own_copy) r.files.erase("bin/tarvelon");
+    if (spec.own_copy) {
+        r.files.erase("bin/tarvelon");
+        r.files.erase("bin/tarvelon-pdf");
+    }
     remove_tree(dir);
     return r;
 }

@@ -14,6 +14,8 @@ struct RunSpec {
     std::map<std::string, std::string> files;         // written before the run (paths may have folders)
     std::string stdin_text;                           // standard input (a pipe, not a terminal)
     std::vector<std::pair<std::string, std::string>> env;   // extra environment
+    std::vector<std::string> unset_env;               // variables taken out of it
+    std::vector<std::string> executables;             // files of `files` that may be run
     // Run a copy of the program from <dir>/bin, so that its KAV.BAT is
     // <dir>/bin/KAV.BAT (files["bin/KAV.BAT"] gives one beforehand).
     bool own_copy = false;
