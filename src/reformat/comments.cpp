@@ -194,7 +194,7 @@ void place_on_own_line(PlacedLine& c) {
     put_blanks(indent);
     cancel_single_carried_blank();
     if (c.decorative) {
-        rf.out.blank_after = 1;
+        ask_blank_lines_after(1);
         if (c.entry_state == kLineCode) rf.out.blank_before = 1;
     }
     l.last_comment_trailed = false;
@@ -334,7 +334,7 @@ void write_comment_line() {
     c.text.swap(rf.tok.text);
     c.entry_state = l.line_state;
     if (l.line_state != kLineCode && o.carried_blank == 1) {
-        o.blank_after = 1;
+        ask_blank_lines_after(1);
         o.carried_blank = 0;
     }
     bool cut = !c.text.empty() && c.text.back() == '\n';
@@ -398,7 +398,7 @@ void request_blank_line() {
     if (rf.layout.line_state >= kLineComment) {
         rf.out.blank_before = 1;
     } else {
-        rf.out.blank_after = 1;
+        ask_blank_lines_after(1);
     }
 }
 

@@ -372,6 +372,12 @@ bool text_would_stand_alone(int blanks, int length);
 void drop_held_indent();
 
 // ---- Comments, preprocessor lines, blank lines ----
+// What a layout rule asks for after the open line: it takes the place of
+// blank lines copied there from the input.
+inline void ask_blank_lines_after(int n) {
+    rf.out.blank_after = n;
+    rf.out.copied_after = 0;
+}
 void write_preprocessor_line();
 void write_comment_line();
 void request_blank_line();

@@ -102,7 +102,7 @@ void write_do(int indent, int inline_blanks) {
     write_expression(TOK_BINARY, indent);
     if (!token_is(";")) return;
     put_token(0, false);
-    if (blank_lines_inserted()) rf.out.blank_after = 1;
+    if (blank_lines_inserted()) ask_blank_lines_after(1);
     read_token(indent);
 }
 
