@@ -15,7 +15,8 @@ using options::settings;
 
 int width() { return settings.line_width; }
 
-int length_of(const Cells& t) { return static_cast<int>(t.size()); }
+// A comment line's length in columns, as it will stand in the output.
+int length_of(const Cells& t) { return columns_of(t.view()); }
 
 bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
 
@@ -347,16 +348,21 @@ void write_comment_line() {
     // again, the line has none.
     if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));
     c.length = length_of(c.text) - (cut ? 0 : 1);
-    c.decorative = c.length >= 10 && 2 * rf.tok.noise_count > c.length && !l.in_parameter_declarations;
+    // Whether a line is decorative is told from its bytes, whatever columns
+    // its characters take, as the noise is counted.
+    const int bytes = static_cast<int>(c.text.size()) - (cut ? 0 : 1);
+    c.decorative = bytes >= 10 && 2 * rf.tok.noise_count > bytes && !l.in_parameter_declarations;
     // The length matching may give the line blanks or take them, but never
     // so that the line, read again, would be decorative: a short line stays
-    // short of the decorative length, a long one long enough.
+    // short of the decorative length, a long one long enough.  A blank is a
+    // byte and a column, so the bytes the line has beyond its columns stay.
     int noise = 2 * rf.tok.noise_count;
     if (!c.decorative && noise > 10) {
-        if (c.length < 10) {
-            c.longest = std::min(c.longest, 9 + (cut ? 0 : 1));
+        const int beyond = bytes - c.length;
+        if (bytes < 10) {
+            c.longest = std::min(c.longest, 9 - beyond + (cut ? 0 : 1));
         } else {
-            c.shortest = noise + (cut ? 0 : 1);
+            c.shortest = noise - beyond + (cut ? 0 : 1);
         }
     }
     rf.tok.noise_count = 0;

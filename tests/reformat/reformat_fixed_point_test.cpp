@@ -90,6 +90,27 @@ std::string rule_name(const ::testing::TestParamInfo<RuleCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Reformat, FixedPointRule, ::testing::ValuesIn(rule_cases()), rule_name);
 
+// In measured text (UTF-8 chosen) a comment's lines are matched by their
+// columns, and a comment after code stands flush right by them: read
+// again, both are found where they were put.
+TEST(FixedPointMeasured, CommentsMatchedByColumns) {
+    const std::string e_acute = "\xC3\xA9";
+    std::string accents;
+    for (int i = 0; i < 18; ++i) accents += e_acute;
+    const std::string l1 = "/*" + accents + repeat('a', 18) + "*/";
+    const std::string l3 = "/*" + repeat('c', 32) + "*/";
+    const std::string source = l1 + "\n" + l3 + "\nint x; /* caf" + e_acute + " */\n";
+    auto measured_pass = [](const std::string& text) {
+        RunResult r = run_tarvelon(
+            {.args = {"/FORMAT", "--charset=utf-8", "--stdin-name=prog.c", "-"}, .stdin_text = text});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    };
+    std::string first = measured_pass(source);
+    EXPECT_NE(first.find(l1 + "\n/*" + repeat('c', 32) + repeat(' ', 4) + "*/\n"), std::string::npos) << first;
+    EXPECT_EQ(visible(measured_pass(first)), visible(first));
+}
+
 // ---- Real code ----------------------------------------------------------
 
 std::string read_file(const fs::path& path) {
