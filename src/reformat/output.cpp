@@ -80,26 +80,6 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     }
 }
 
-// Whether no cell holds a byte of 0x80 or above (a hard space holds none):
-// such cells take a column each. Four cells a test.
-bool cells_are_plain(std::u16string_view cells) {
-    const char16_t* p = cells.data();
-    std::size_t n = cells.size();
-    std::uint64_t high = 0;
-    while (n >= 4) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        high |= word;
-        p += 4;
-        n -= 4;
-    }
-    while (n > 0) {
-        high |= *p++;
-        --n;
-    }
-    return (high & 0x0080008000800080u) == 0;
-}
-
 // In measured text the length at which a forced break is due grows while
 // the line holds fewer columns than cells; the next line starts from twice
 // the width again.
@@ -359,7 +339,7 @@ void flush_pieces_as(Flush kind) {
 // measured text too.
 void flush_pieces(Flush kind) {
     if (rf.measured) [[unlikely]] {
-        if (!cells_are_plain(rf.out.buffer.view())) {
+        if (!output::cells_are_plain(rf.out.buffer.view())) {
             flush_pieces_as<true>(kind);
             return;
         }
@@ -769,7 +749,7 @@ void emit_out(int c) {
 }
 
 int measured_columns(std::u16string_view cells) {
-    if (cells_are_plain(cells)) return static_cast<int>(cells.size());
+    if (output::cells_are_plain(cells)) return static_cast<int>(cells.size());
     platform::ColumnCount count;
     int columns = 0;
     for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));
