@@ -1391,6 +1391,13 @@ bool emit_converted_line_text(std::string_view bytes, int columns) {
 
 void emit_program_text(std::string_view s, std::string_view converted) {
     if (channel.converting) [[unlikely]] {
+        // A character that converts to one byte is the same ASCII byte: a
+        // piece of them (a line number's field) goes out as plain text does.
+        if (converted.size() == s.size()) {
+            settle_columns();
+            emit_plain_line_text(s);
+            return;
+        }
         if (emit_converted_line_text(converted, static_cast<int>(s.size()))) return;
     }
     program_text(s);
