@@ -191,7 +191,7 @@ void forget_line_end_forms() { draw.line_end_first = -1; }
 
 // The converted form of a line end's columns from..to, from the line ends'
 // ready forms.
-std::string_view line_end_columns(int from, int to) {
+[[gnu::always_inline]] inline std::string_view line_end_columns(int from, int to) {
     const int first = std::min(next_edge(from), to + 1);
     char* const edges = draw.line_end_forms.data() + kColumns;
     if (first <= to && (first != draw.line_end_first || to != draw.line_end_last)) {
@@ -236,8 +236,9 @@ void make_forms_ready() {
 }
 
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
-// blanks between them, which go to the channel as one piece.
-void print_columns(int from, int to) {
+// blanks between them, which go to the channel as one piece. The edges that
+// close a line take their converted forms from the line ends' ready ones.
+void print_columns(int from, int to, bool line_end = false) {
     if (to < from) return;
     if (from < 0 || to >= kColumns) {
         // Columns outside the buffer hold blanks: only the ones inside have edges.
@@ -253,7 +254,7 @@ void print_columns(int from, int to) {
         auto n = static_cast<std::size_t>(to - from + 1);
         std::string_view text(draw.column_text.data() + from, n);
         if (draw.converting) [[unlikely]] {
-            output::emit_program_text(text, converted_columns(from, to));
+            output::emit_program_text(text, line_end ? line_end_columns(from, to) : converted_columns(from, to));
         } else {
             output::emit_program_text(text);
         }
@@ -325,7 +326,7 @@ bool close_line_at_once() {
 // number of the next line.
 void end_printed_line() {
     if (!close_line_at_once()) {
-        print_columns(draw.out_column, edges_end());
+        print_columns(draw.out_column, edges_end(), true);
         end_output_line();
     }
     advance_read_line();
