@@ -655,13 +655,7 @@ namespace {
     return false;
 }
 
-}  // namespace
-
-void emit_word(std::string_view text) {
-    if (text.empty()) return;
-    if (channel.diverted) [[unlikely]] {
-        if (emit_word_diverted(text)) return;
-    }
+[[gnu::always_inline]] inline void put_word(std::string_view text) {
     check_escape_for(static_cast<int>(text.size()));
     channel.out_column += static_cast<int>(text.size());
     if (channel.pending_blanks > 0) write_held_blanks();
@@ -670,6 +664,29 @@ void emit_word(std::string_view text) {
         return;
     }
     for (char c : text) write_byte_to_stream(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void emit_word(std::string_view text) {
+    if (text.empty()) return;
+    // A word of ASCII in measured text takes a column a byte, as in plain text.
+    if (channel.diverted && (to_sink() || needs_measuring(text))) [[unlikely]] {
+        if (emit_word_diverted(text)) return;
+    }
+    put_word(text);
+}
+
+void emit_single_column_word(std::string_view text) {
+    if (text.empty()) return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(text, TextKind::Source);
+            return;
+        }
+        settle_columns();
+    }
+    put_word(text);
 }
 
 namespace {

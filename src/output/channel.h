@@ -44,6 +44,9 @@ void emit_blanks(int n);
 // Text without blanks and line ends, as emit_char would put it a
 // character at a time.
 void emit_word(std::string_view text);
+// emit_word for a word each of whose bytes takes one column (digits and
+// punctuation): it is not measured.
+void emit_single_column_word(std::string_view text);
 void emit_text(std::string_view s);
 // Text without line ends, as emit_text would put it: the printouts' pieces
 // of a line.
