@@ -46,25 +46,27 @@ enum FaceId : int { kUpright = 0, kOblique = 1 };
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// A cell of a line as the page shows it: a character in a face, or one of
-// the program's line characters.
-struct Cell {
-    int position;   // the cell's column on the line, counted on past the page's width
-    char32_t ch;    // the character; for a line character its code page 437 byte
-    bool line;      // a line or block character, drawn rather than set
-    bool oblique;   // in the comment font
-};
-
+// The glyphs a face shows on a page. Most are shown without their text:
+// cairo writes the text of every glyph of a font once, in the font's map
+// from glyphs to characters, taking it from the font's own table of
+// characters when no text is given, and it works a good deal longer on a
+// glyph given with its text than on one without. So an ASCII character
+// whose glyph stands for it alone in the font goes without its text; any
+// other character, whose glyph might stand for another, with it.
 struct GlyphRun {
-    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_glyph_t> glyphs;   // with their text
     std::string text;
     std::vector<cairo_text_cluster_t> clusters;
+    std::vector<cairo_glyph_t> plain;    // without
     void clear() {
         glyphs.clear();
         text.clear();
         clusters.clear();
+        plain.clear();
     }
 };
+
+constexpr char32_t kCommonLimit = 0x3000;
 
 struct Face {
     cairo_font_face_t* face = nullptr;
@@ -73,15 +75,20 @@ struct Face {
     // Glyph of each character looked up so far: -1 none, -2 not yet looked up.
     std::vector<std::int32_t> common;   // characters below kCommonLimit
     std::unordered_map<char32_t, std::int32_t> others;
+    // The ASCII characters shown without their text (only in the two faces
+    // of the pages).
+    bool plain[128] = {};
 };
-
-constexpr char32_t kCommonLimit = 0x3000;
 
 // Where a character is shown from: its face and glyph.
 struct GlyphChoice {
     int face;
     unsigned long glyph;
 };
+
+// What a program byte shows: nothing, a line character drawn as strokes, a
+// block filled, or a character set in the font.
+enum class ProgramShape : unsigned char { Nothing, Line, Block, Character };
 
 bool is_combining(char32_t ch) {
     return (ch >= 0x300 && ch <= 0x36F) || (ch >= 0x1AB0 && ch <= 0x1AFF) || (ch >= 0x1DC0 && ch <= 0x1DFF) ||
@@ -99,14 +106,19 @@ struct Pages {
     std::string_view line_bytes;
     std::string_view line_styles;
     std::u32string decoded;
-    std::vector<Cell> cells;
-    // The text cells of the row being put on the page.
-    struct RowCell {
-        int column;
-        char32_t ch;
-        GlyphChoice glyph;
-    };
-    std::vector<RowCell> row_text;
+    // The row being filled: which row of its line, its top and baseline,
+    // and the column and face of the last character set in it (-1: none).
+    int line_row = 0;
+    double row_top = 0;
+    double row_baseline = 0;
+    int last_column = -1;
+    int last_face = 0;
+    // What each program byte shows, and the choice of glyph for each ASCII
+    // character in the upright and the oblique face.
+    ProgramShape program_shape[256] = {};
+    CellArms program_arms[256] = {};
+    std::vector<GlyphChoice> ascii_choice;   // 2 * 128, face 0 then face 1; glyph -1: not yet chosen
+    bool tables_ready = false;
 
     // The document.
     cairo_surface_t* surface = nullptr;
@@ -135,6 +147,7 @@ struct Pages {
     int rows_used = 0;
     int page_number = 0;       // of the current file or listing
     std::string heading;       // the file or listing the pages show
+    std::u32string heading_text;   // its characters
     std::vector<GlyphRun> runs;   // a run a face
     PageStrokes strokes;
     struct Fill {
@@ -166,119 +179,184 @@ struct Pages {
     void begin_heading(std::string_view name) {
         if (page_open && (rows_used > 0 || heading != name)) end_page();
         heading = std::string(name);
+        heading_text.clear();
+        platform::decode_source_text(heading, heading_text);
         page_number = 0;
     }
 
-    // The cells of the received line in the text printout's columns: a
-    // program character in the column the channel counted for it, source
-    // text one character a cell from where its piece began.
-    void make_cells() {
-        cells.clear();
-        std::size_t i = 0;
+    // The line on the page in the text printout's columns: a program
+    // character in the column the channel counted for it, source text one
+    // character a cell from where its piece began. It takes as many rows as
+    // its width needs: a line longer than a row goes on at the start of the
+    // next one.
+    void lay_out_line() {
+        if (!tables_ready) make_tables();
+        line_row = 0;
+        start_row();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line_bytes.data());
+        const auto* styles = reinterpret_cast<const unsigned char*>(line_styles.data());
         const std::size_t n = line_bytes.size();
+        std::size_t i = 0;
         while (i < n) {
-            auto style = static_cast<unsigned char>(line_styles[i]);
-            const bool oblique = (style & kCommentStyle) != 0;
+            const unsigned char style = styles[i];
+            const int face = (style & kCommentStyle) != 0 ? kOblique : kUpright;
             if ((style & kProgramStyle) != 0) {
-                auto byte = static_cast<unsigned char>(line_bytes[i]);
-                const int position = static_cast<int>(i);
-                CellArms arms;
-                CellFill fill;
-                if (line_arms(byte, arms) || block_fill(byte, fill)) {
-                    cells.push_back({position, byte, true, false});
-                } else if (byte > ' ' && byte != 0x7F) {
-                    cells.push_back({position, platform::cp437_character(byte), false, oblique});
-                }
+                put_program_byte(bytes[i], static_cast<int>(i), face);
                 ++i;
                 continue;
             }
-            std::size_t j = i;
-            while (j < n && line_styles[j] == style) ++j;
-            decoded.clear();
-            platform::decode_source_text(line_bytes.substr(i, j - i), decoded);
-            int position = static_cast<int>(i);
-            for (char32_t ch : decoded) {
-                if (is_combining(ch) && position > static_cast<int>(i)) {
-                    cells.push_back({position - 1, ch, false, oblique});
-                    continue;
-                }
-                // Blanks and control characters take their cell and show nothing.
-                if (ch > ' ' && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) cells.push_back({position, ch, false, oblique});
-                ++position;
-            }
+            std::size_t j = i + 1;
+            while (j < n && styles[j] == style) ++j;
+            put_source_piece(bytes, i, j, face);
             i = j;
         }
+        ++rows_used;
     }
 
-    // The line on the page, in as many rows as its width needs (a line longer
-    // than the printout's width goes on at the start of the next row).
-    void lay_out_line() {
-        make_cells();
-        int last = 0;
-        for (const Cell& c : cells) last = std::max(last, c.position);
-        const int rows = last / row_cells + 1;
-        std::size_t next = 0;
-        for (int k = 0; k < rows; ++k) {
-            if (!page_open || rows_used >= rows_per_page) {
-                if (page_open) end_page();
-                begin_page();
-            }
-            const double row_top = top + rows_used * row_height;
-            row_text.clear();
-            for (; next < cells.size() && cells[next].position / row_cells <= k; ++next) {
-                const Cell& c = cells[next];
-                if (c.position / row_cells < k) continue;
-                const int column = c.position % row_cells;
-                if (c.line) {
-                    put_line_char(static_cast<unsigned char>(c.ch), column, rows_used, row_top);
-                } else {
-                    row_text.push_back({column, c.ch, choose_glyph(c.ch, c.oblique ? kOblique : kUpright)});
-                }
-            }
-            put_row_text(row_top + baseline);
+    // The row of the line that holds a cell, begun (on a new page when the
+    // page is full) when the cell is the first past the rows so far.
+    void go_to_row_of(int position) {
+        const int row = position / row_cells;
+        while (line_row < row) {
             ++rows_used;
+            ++line_row;
+            start_row();
         }
     }
 
-    void put_line_char(unsigned char byte, int column, int row, double row_top) {
-        const double x = left + column * cell_width;
-        CellArms arms;
-        CellFill fill;
-        if (line_arms(byte, arms)) {
-            add_cell_strokes(column, row, arms, strokes);
-        } else if (block_fill(byte, fill)) {
+    void start_row() {
+        if (!page_open || rows_used >= rows_per_page) {
+            if (page_open) end_page();
+            begin_page();
+        }
+        row_top = top + rows_used * row_height;
+        row_baseline = row_top + baseline;
+        last_column = -1;
+    }
+
+    void put_program_byte(unsigned char byte, int position, int face) {
+        const ProgramShape shape = program_shape[byte];
+        if (shape == ProgramShape::Nothing) return;
+        go_to_row_of(position);
+        const int column = position % row_cells;
+        if (shape == ProgramShape::Line) {
+            add_cell_strokes(column, rows_used, program_arms[byte], strokes);
+        } else if (shape == ProgramShape::Block) {
+            CellFill fill;
+            block_fill(byte, fill);
+            const double x = left + column * cell_width;
             fills.push_back({x + fill.left * cell_width, row_top + fill.top * row_height,
                              (fill.right - fill.left) * cell_width, (fill.bottom - fill.top) * row_height,
                              fill.darkness});
+        } else {
+            const char32_t ch = platform::cp437_character(byte);
+            put_character(column, ch, ch < 0x80 ? ascii_glyph(ch, face) : choose_glyph(ch, face));
         }
     }
 
-    // The text of a row goes into the runs of its faces a character at a
-    // time. A reader of a page's text takes two or more blanks between words
-    // for a gap between columns of text and reads the columns apart (a
-    // comment after the code would come at the end of the page), so such
-    // blanks are space glyphs of the row, given as blanks of the text.
-    void put_row_text(double y) {
-        const std::size_t n = row_text.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const RowCell& c = row_text[i];
-            Face& f = faces[static_cast<std::size_t>(c.glyph.face)];
-            GlyphRun& run = runs[static_cast<std::size_t>(c.glyph.face)];
-            const double x = left + c.column * cell_width;
-            const std::size_t before = run.text.size();
-            platform::append_character(run.text, c.ch);
-            run.glyphs.push_back({c.glyph.glyph, x + glyph_offset(f, c.glyph.glyph), y});
-            run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
-            const int gap = i + 1 < n ? row_text[i + 1].column - c.column - 1 : 0;
-            if (gap < 2) continue;
-            std::int32_t space = look_up_glyph(f, ' ');
-            if (space < 0) continue;
-            for (int k = 1; k <= gap; ++k) {
-                run.glyphs.push_back({static_cast<unsigned long>(space), x + k * cell_width, y});
+    // Source text from byte `from` to `to`: its ASCII characters as they
+    // stand, the rest through the platform's reading of source text (which
+    // never takes an ASCII byte into a character of more bytes).
+    void put_source_piece(const unsigned char* bytes, std::size_t from, std::size_t to, int face) {
+        int position = static_cast<int>(from);
+        std::size_t k = from;
+        while (k < to) {
+            const unsigned char c = bytes[k];
+            if (c < 0x80) {
+                // Blanks and control characters take their cell and show nothing.
+                if (c > ' ' && c != 0x7F) {
+                    go_to_row_of(position);
+                    put_character(position % row_cells, c, ascii_glyph(c, face));
+                }
+                ++position;
+                ++k;
+                continue;
             }
-            run.text.append(static_cast<std::size_t>(gap), ' ');
-            run.clusters.push_back({gap, gap});
+            std::size_t end = k + 1;
+            while (end < to && bytes[end] >= 0x80) ++end;
+            decoded.clear();
+            platform::decode_source_text(line_bytes.substr(k, end - k), decoded);
+            for (char32_t ch : decoded) {
+                if (is_combining(ch) && position > static_cast<int>(from)) {
+                    // On the character before it, in that character's cell.
+                    go_to_row_of(position - 1);
+                    put_character((position - 1) % row_cells, ch, choose_glyph(ch, face));
+                    continue;
+                }
+                if (ch > ' ' && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
+                    go_to_row_of(position);
+                    put_character(position % row_cells, ch, choose_glyph(ch, face));
+                }
+                ++position;
+            }
+            k = end;
         }
+    }
+
+    // A character of the row in its cell. A reader of a page's text takes
+    // two or more blanks between words for a gap between columns of text and
+    // reads the columns apart (a comment after the code would come at the
+    // end of the page), so such blanks are space glyphs of the row, given as
+    // blanks of the text, in the face of the character before them.
+    void put_character(int column, char32_t ch, GlyphChoice choice) {
+        const int gap = column - last_column - 1;
+        if (last_column >= 0 && gap >= 2) {
+            const std::int32_t space = look_up_glyph(faces[static_cast<std::size_t>(last_face)], ' ');
+            if (space >= 0) {
+                // One piece of text for all of them: a reader takes the
+                // text of a single space glyph for the end of a word, and
+                // keeps the blanks of such a piece.
+                GlyphRun& run = runs[static_cast<std::size_t>(last_face)];
+                const double x = left + last_column * cell_width;
+                for (int k = 1; k <= gap; ++k) {
+                    run.glyphs.push_back({static_cast<unsigned long>(space), x + k * cell_width, row_baseline});
+                }
+                run.text.append(static_cast<std::size_t>(gap), ' ');
+                run.clusters.push_back({gap, gap});
+            }
+        }
+        Face& f = faces[static_cast<std::size_t>(choice.face)];
+        const double x = left + column * cell_width + (f.monospace ? 0 : glyph_offset(f, choice.glyph));
+        add_glyph(choice.face, ch, choice.glyph, x);
+        last_column = column;
+        last_face = choice.face;
+    }
+
+    void add_glyph(int face_id, char32_t ch, unsigned long glyph, double x) {
+        Face& f = faces[static_cast<std::size_t>(face_id)];
+        GlyphRun& run = runs[static_cast<std::size_t>(face_id)];
+        if (ch < 0x80 && f.plain[ch]) {
+            run.plain.push_back({glyph, x, row_baseline});
+            return;
+        }
+        const std::size_t before = run.text.size();
+        platform::append_character(run.text, ch);
+        run.glyphs.push_back({glyph, x, row_baseline});
+        run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
+    }
+
+    // The choice for an ASCII character in the upright or the oblique face,
+    // made once.
+    GlyphChoice ascii_glyph(char32_t ch, int face) {
+        GlyphChoice& choice = ascii_choice[static_cast<std::size_t>(face) * 128 + ch];
+        if (choice.face < 0) choice = choose_glyph(ch, face);
+        return choice;
+    }
+
+    void make_tables() {
+        tables_ready = true;
+        for (int b = 0; b < 256; ++b) {
+            auto byte = static_cast<unsigned char>(b);
+            CellFill fill;
+            if (line_arms(byte, program_arms[b])) {
+                program_shape[b] = ProgramShape::Line;
+            } else if (block_fill(byte, fill)) {
+                program_shape[b] = ProgramShape::Block;
+            } else if (byte > ' ' && byte != 0x7F) {
+                program_shape[b] = ProgramShape::Character;
+            }
+        }
+        ascii_choice.assign(2 * 128, GlyphChoice{-1, 0});
     }
 
     // A glyph of a font of another width stands in the middle of its cell.
@@ -401,16 +479,15 @@ struct Pages {
     // and all, over the printout's width (or as wide as the date and the
     // number need).
     void put_header() {
-        const double y = top - kHeaderRows * row_height + baseline;
+        row_baseline = top - kHeaderRows * row_height + baseline;
+        last_column = -1;
         const std::u32string date_text(date.begin(), date.end());
         const std::string number = "Page " + std::to_string(page_number);
         const std::u32string number_text(number.begin(), number.end());
         const int width = std::max(columns, static_cast<int>(date_text.size() + number_text.size()) + 4);
         const int date_start = (width - static_cast<int>(date_text.size())) / 2;
         const int room = date_start - 2;
-        decoded.clear();
-        platform::decode_source_text(heading, decoded);
-        std::u32string name = decoded;
+        std::u32string name = heading_text;
         if (static_cast<int>(name.size()) > room) {
             name = room > 3 ? U"..." + name.substr(name.size() - static_cast<std::size_t>(room - 3)) : U"";
         }
@@ -418,12 +495,11 @@ struct Pages {
         line.replace(0, name.size(), name);
         line.replace(static_cast<std::size_t>(date_start), date_text.size(), date_text);
         line.replace(line.size() - number_text.size(), number_text.size(), number_text);
-        std::size_t first = name.empty() ? static_cast<std::size_t>(date_start) : 0;
-        row_text.clear();
-        for (std::size_t i = first; i < line.size(); ++i) {
-            if (line[i] != U' ') row_text.push_back({static_cast<int>(i), line[i], choose_glyph(line[i], kUpright)});
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char32_t ch = line[i];
+            if (ch == U' ') continue;
+            put_character(static_cast<int>(i), ch, ch < 0x80 ? ascii_glyph(ch, kUpright) : choose_glyph(ch, kUpright));
         }
-        put_row_text(y);
     }
 
     double grid_x(int half_cells) const { return left + half_cells * cell_width / 2; }
@@ -505,11 +581,15 @@ struct Pages {
         cairo_set_source_rgb(cr, 0, 0, 0);
         for (std::size_t i = 0; i < runs.size(); ++i) {
             GlyphRun& run = runs[i];
-            if (run.glyphs.empty()) continue;
+            if (run.glyphs.empty() && run.plain.empty()) continue;
             cairo_set_scaled_font(cr, faces[i].font);
-            cairo_show_text_glyphs(cr, run.text.data(), static_cast<int>(run.text.size()), run.glyphs.data(),
-                                   static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                                   static_cast<int>(run.clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+            if (!run.glyphs.empty()) {
+                cairo_show_text_glyphs(cr, run.text.data(), static_cast<int>(run.text.size()), run.glyphs.data(),
+                                       static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                                       static_cast<int>(run.clusters.size()),
+                                       static_cast<cairo_text_cluster_flags_t>(0));
+            }
+            if (!run.plain.empty()) cairo_show_glyphs(cr, run.plain.data(), static_cast<int>(run.plain.size()));
             run.clear();
         }
     }
@@ -542,7 +622,8 @@ struct Pages {
         return paper == "letter" ? kLetter : kA4;
     }
 
-    int add_face(cairo_font_face_t* font_face, bool slanted, bool monospace) {
+    // The pages' own faces (`own`) show their ASCII glyphs without text.
+    int add_face(cairo_font_face_t* font_face, bool slanted, bool monospace, bool own = false) {
         cairo_matrix_t matrix;
         cairo_matrix_t identity;
         // A face with no oblique style of its own is slanted by hand.
@@ -557,9 +638,28 @@ struct Pages {
         face.monospace = monospace;
         face.common.assign(kCommonLimit, -2);
         cairo_font_options_destroy(font_options);
+        if (own) find_plain_characters(face);
         faces.push_back(std::move(face));
         runs.emplace_back();
         return static_cast<int>(faces.size()) - 1;
+    }
+
+    // The ASCII characters whose glyphs no other character of the font's
+    // table shares: the text the font gives for such a glyph is the
+    // character.
+    void find_plain_characters(Face& face) {
+        FT_Face ft = cairo_ft_scaled_font_lock_face(face.font);
+        if (ft == nullptr) return;
+        std::unordered_map<FT_UInt, int> characters;   // of each glyph
+        FT_UInt glyph = 0;
+        for (FT_ULong code = FT_Get_First_Char(ft, &glyph); glyph != 0; code = FT_Get_Next_Char(ft, code, &glyph)) {
+            ++characters[glyph];
+        }
+        cairo_ft_scaled_font_unlock_face(face.font);
+        for (char32_t ch = ' '; ch < 0x7F; ++ch) {
+            std::int32_t own = look_up_glyph(face, ch);
+            face.plain[ch] = own > 0 && characters[static_cast<FT_UInt>(own)] == 1;
+        }
     }
 
     // The monospace font (DejaVu Sans Mono where it is installed) in the
@@ -639,8 +739,11 @@ struct Pages {
         line_width = std::max(0.3, 0.055 * size);
         double_gap = std::max(line_width, 0.1 * size);
 
-        add_face(upright_face, false, true);
-        add_face(oblique_face, slant == FC_SLANT_ROMAN, true);
+        add_face(upright_face, false, true, true);
+        add_face(oblique_face, slant == FC_SLANT_ROMAN, true, true);
+        // A character that no font has shows the replacement character, or
+        // a question mark, whose glyph then stands for it too.
+        if (look_up_glyph(faces[kUpright], kReplacement) < 0) faces[kUpright].plain['?'] = false;
 
         date = platform::run_date(false);
         surface = cairo_pdf_surface_create_for_stream(write_bytes, this, sheet.width, sheet.height);
