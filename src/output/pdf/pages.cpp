@@ -109,6 +109,7 @@ struct Pages {
     // The row being filled: which row of its line, its top and baseline,
     // and the column and face of the last character set in it (-1: none).
     int line_row = 0;
+    bool one_row = true;       // the line fits in one row
     double row_top = 0;
     double row_baseline = 0;
     int last_column = -1;
@@ -117,7 +118,11 @@ struct Pages {
     // character in the upright and the oblique face.
     ProgramShape program_shape[256] = {};
     CellArms program_arms[256] = {};
-    std::vector<GlyphChoice> ascii_choice;   // 2 * 128, face 0 then face 1; glyph -1: not yet chosen
+    struct AsciiChoice {
+        GlyphChoice choice;   // face -1: not yet chosen
+        bool plain;           // shown without its text, in a monospace face
+    };
+    std::vector<AsciiChoice> ascii_choice;   // 2 * 128, the upright face's, then the oblique one's
     bool tables_ready = false;
 
     // The document.
@@ -192,6 +197,7 @@ struct Pages {
     void lay_out_line() {
         if (!tables_ready) make_tables();
         line_row = 0;
+        one_row = line_bytes.size() <= static_cast<std::size_t>(row_cells);
         start_row();
         const auto* bytes = reinterpret_cast<const unsigned char*>(line_bytes.data());
         const auto* styles = reinterpret_cast<const unsigned char*>(line_styles.data());
@@ -213,15 +219,19 @@ struct Pages {
         ++rows_used;
     }
 
-    // The row of the line that holds a cell, begun (on a new page when the
-    // page is full) when the cell is the first past the rows so far.
-    void go_to_row_of(int position) {
+    // The column of a cell in the row of the line that holds it; that row
+    // is begun (on a new page when the page is full) when the cell is the
+    // first past the rows so far. No cell of a line that fits a row lies
+    // past the first.
+    int place(int position) {
+        if (one_row) return position;
         const int row = position / row_cells;
         while (line_row < row) {
             ++rows_used;
             ++line_row;
             start_row();
         }
+        return position % row_cells;
     }
 
     void start_row() {
@@ -237,8 +247,7 @@ struct Pages {
     void put_program_byte(unsigned char byte, int position, int face) {
         const ProgramShape shape = program_shape[byte];
         if (shape == ProgramShape::Nothing) return;
-        go_to_row_of(position);
-        const int column = position % row_cells;
+        const int column = place(position);
         if (shape == ProgramShape::Line) {
             add_cell_strokes(column, rows_used, program_arms[byte], strokes);
         } else if (shape == ProgramShape::Block) {
@@ -250,7 +259,11 @@ struct Pages {
                              fill.darkness});
         } else {
             const char32_t ch = platform::cp437_character(byte);
-            put_character(column, ch, ch < 0x80 ? ascii_glyph(ch, face) : choose_glyph(ch, face));
+            if (ch < 0x80) {
+                put_ascii(column, static_cast<unsigned char>(ch), face);
+            } else {
+                put_character(column, ch, choose_glyph(ch, face));
+            }
         }
     }
 
@@ -264,10 +277,7 @@ struct Pages {
             const unsigned char c = bytes[k];
             if (c < 0x80) {
                 // Blanks and control characters take their cell and show nothing.
-                if (c > ' ' && c != 0x7F) {
-                    go_to_row_of(position);
-                    put_character(position % row_cells, c, ascii_glyph(c, face));
-                }
+                if (c > ' ' && c != 0x7F) put_ascii(place(position), c, face);
                 ++position;
                 ++k;
                 continue;
@@ -279,13 +289,11 @@ struct Pages {
             for (char32_t ch : decoded) {
                 if (is_combining(ch) && position > static_cast<int>(from)) {
                     // On the character before it, in that character's cell.
-                    go_to_row_of(position - 1);
-                    put_character((position - 1) % row_cells, ch, choose_glyph(ch, face));
+                    put_character(place(position - 1), ch, choose_glyph(ch, face));
                     continue;
                 }
                 if (ch > ' ' && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
-                    go_to_row_of(position);
-                    put_character(position % row_cells, ch, choose_glyph(ch, face));
+                    put_character(place(position), ch, choose_glyph(ch, face));
                 }
                 ++position;
             }
@@ -335,12 +343,30 @@ struct Pages {
         run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
     }
 
+    // Most characters are ASCII ones next to the one before or a blank
+    // away, in a face that shows them without text.
+    void put_ascii(int column, unsigned char c, int face) {
+        const AsciiChoice& a = ascii_glyph(c, face);
+        if (a.plain && (last_column < 0 || column - last_column < 3)) {
+            runs[static_cast<std::size_t>(a.choice.face)].plain.push_back(
+                {a.choice.glyph, left + column * cell_width, row_baseline});
+            last_column = column;
+            last_face = a.choice.face;
+            return;
+        }
+        put_character(column, c, a.choice);
+    }
+
     // The choice for an ASCII character in the upright or the oblique face,
     // made once.
-    GlyphChoice ascii_glyph(char32_t ch, int face) {
-        GlyphChoice& choice = ascii_choice[static_cast<std::size_t>(face) * 128 + ch];
-        if (choice.face < 0) choice = choose_glyph(ch, face);
-        return choice;
+    const AsciiChoice& ascii_glyph(char32_t ch, int face) {
+        AsciiChoice& a = ascii_choice[static_cast<std::size_t>(face) * 128 + ch];
+        if (a.choice.face < 0) {
+            a.choice = choose_glyph(ch, face);
+            const Face& f = faces[static_cast<std::size_t>(a.choice.face)];
+            a.plain = f.monospace && f.plain[ch];
+        }
+        return a;
     }
 
     void make_tables() {
@@ -356,7 +382,7 @@ struct Pages {
                 program_shape[b] = ProgramShape::Character;
             }
         }
-        ascii_choice.assign(2 * 128, GlyphChoice{-1, 0});
+        ascii_choice.assign(2 * 128, AsciiChoice{GlyphChoice{-1, 0}, false});
     }
 
     // A glyph of a font of another width stands in the middle of its cell.
@@ -498,7 +524,11 @@ struct Pages {
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char32_t ch = line[i];
             if (ch == U' ') continue;
-            put_character(static_cast<int>(i), ch, ch < 0x80 ? ascii_glyph(ch, kUpright) : choose_glyph(ch, kUpright));
+            if (ch < 0x80) {
+                put_ascii(static_cast<int>(i), static_cast<unsigned char>(ch), kUpright);
+            } else {
+                put_character(static_cast<int>(i), ch, choose_glyph(ch, kUpright));
+            }
         }
     }
 
