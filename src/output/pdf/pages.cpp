@@ -311,16 +311,17 @@ struct Pages {
         if (last_column >= 0 && gap >= 2) {
             const std::int32_t space = look_up_glyph(faces[static_cast<std::size_t>(last_face)], ' ');
             if (space >= 0) {
-                // One piece of text for all of them: a reader takes the
-                // text of a single space glyph for the end of a word, and
-                // keeps the blanks of such a piece.
+                // One piece of text for all of them, over the glyphs in the
+                // first and the last of their cells: a reader takes the text
+                // of a single space glyph for the end of a word, and keeps
+                // the blanks of such a piece, spread over the cells from the
+                // first glyph to the last.
                 GlyphRun& run = runs[static_cast<std::size_t>(last_face)];
                 const double x = left + last_column * cell_width;
-                for (int k = 1; k <= gap; ++k) {
-                    run.glyphs.push_back({static_cast<unsigned long>(space), x + k * cell_width, row_baseline});
-                }
+                run.glyphs.push_back({static_cast<unsigned long>(space), x + cell_width, row_baseline});
+                run.glyphs.push_back({static_cast<unsigned long>(space), x + gap * cell_width, row_baseline});
                 run.text.append(static_cast<std::size_t>(gap), ' ');
-                run.clusters.push_back({gap, gap});
+                run.clusters.push_back({gap, 2});
             }
         }
         Face& f = faces[static_cast<std::size_t>(choice.face)];
