@@ -155,6 +155,8 @@ struct Pages {
     std::u32string heading_text;   // its characters
     std::vector<GlyphRun> runs;   // a run a face
     PageStrokes strokes;
+    std::vector<int> corner_of;            // drawing them: the end each end turns into
+    std::vector<unsigned char> drawn;
     struct Fill {
         double x, y, w, h, darkness;
     };
@@ -557,17 +559,73 @@ struct Pages {
         return 0;
     }
 
-    void add_stroke_path(const Stroke& s, bool white) {
-        double from_reach = reach(s.from_end, s.weight, white);
-        double to_reach = reach(s.to_end, s.weight, white);
+    // Where a stroke ends: at its end point and as far past it as that kind
+    // of end reaches, or (at a corner, where the join makes the corner) at
+    // the point itself.
+    void stroke_end(const Stroke& s, bool to_end, bool white, bool reaching, double& x, double& y) const {
+        const int at = to_end ? s.to : s.from;
+        double past = reaching ? reach(to_end ? s.to_end : s.from_end, s.weight, white) : 0;
+        if (!to_end) past = -past;
         if (s.vertical) {
-            double x = grid_x(s.fixed);
-            cairo_move_to(cr, x, grid_y(s.from) - from_reach);
-            cairo_line_to(cr, x, grid_y(s.to) + to_reach);
+            x = grid_x(s.fixed);
+            y = grid_y(at) + past;
         } else {
-            double y = grid_y(s.fixed);
-            cairo_move_to(cr, grid_x(s.from) - from_reach, y);
-            cairo_line_to(cr, grid_x(s.to) + to_reach, y);
+            x = grid_x(at) + past;
+            y = grid_y(s.fixed);
+        }
+    }
+
+    // The strokes of one weight, those that turn corners into one another
+    // as one line round them (a box without breaks in its edges as a closed
+    // one): the page says each point once rather than twice.
+    void add_stroke_paths(Weight weight, bool white) {
+        const std::vector<Stroke>& all = strokes.strokes;
+        const int n = static_cast<int>(all.size());
+        // For each end (2i + 1 the `to` end of stroke i, 2i its `from` end),
+        // the end of the stroke it turns a corner into, or -1.
+        corner_of.assign(static_cast<std::size_t>(2 * n), -1);
+        for (const Corner& c : strokes.corners) {
+            const int a = 2 * c.first + (c.first_to ? 1 : 0);
+            const int b = 2 * c.second + (c.second_to ? 1 : 0);
+            corner_of[static_cast<std::size_t>(a)] = b;
+            corner_of[static_cast<std::size_t>(b)] = a;
+        }
+        drawn.assign(static_cast<std::size_t>(n), 0);
+        // From the end `start` through the strokes it turns into, until a
+        // stroke's end turns no corner (or the line is back at its start).
+        auto draw_line = [&](int start, bool closed) {
+            double x = 0;
+            double y = 0;
+            stroke_end(all[static_cast<std::size_t>(start / 2)], (start & 1) != 0, white, !closed, x, y);
+            cairo_move_to(cr, x, y);
+            for (int end = start;;) {
+                const int i = end / 2;
+                drawn[static_cast<std::size_t>(i)] = 1;
+                const int other = end ^ 1;
+                const int next = corner_of[static_cast<std::size_t>(other)];
+                if (next == start) {
+                    cairo_close_path(cr);
+                    return;
+                }
+                stroke_end(all[static_cast<std::size_t>(i)], (other & 1) != 0, white, next < 0, x, y);
+                cairo_line_to(cr, x, y);
+                if (next < 0) return;
+                end = next;
+            }
+        };
+        for (int i = 0; i < n; ++i) {
+            if (all[static_cast<std::size_t>(i)].weight != weight || drawn[static_cast<std::size_t>(i)]) continue;
+            if (corner_of[static_cast<std::size_t>(2 * i)] < 0) {
+                draw_line(2 * i, false);
+            } else if (corner_of[static_cast<std::size_t>(2 * i + 1)] < 0) {
+                draw_line(2 * i + 1, false);
+            }
+        }
+        // What is left turns corners at both ends: closed lines.
+        for (int i = 0; i < n; ++i) {
+            if (all[static_cast<std::size_t>(i)].weight == weight && !drawn[static_cast<std::size_t>(i)]) {
+                draw_line(2 * i, true);
+            }
         }
     }
 
@@ -576,27 +634,27 @@ struct Pages {
     // right by themselves.
     void draw_strokes() {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         bool doubles = false;
-        for (const Stroke& s : strokes.strokes) doubles = doubles || s.weight == kDoubleLine;
+        bool singles = false;
+        for (const Stroke& s : strokes.strokes) {
+            doubles = doubles || s.weight == kDoubleLine;
+            singles = singles || s.weight == kSingleLine;
+        }
         if (doubles) {
             for (bool white : {false, true}) {
                 cairo_set_source_rgb(cr, white ? 1 : 0, white ? 1 : 0, white ? 1 : 0);
                 cairo_set_line_width(cr, white ? 2 * double_gap - line_width : 2 * double_gap + line_width);
-                for (const Stroke& s : strokes.strokes) {
-                    if (s.weight == kDoubleLine) add_stroke_path(s, white);
-                }
+                add_stroke_paths(kDoubleLine, white);
                 cairo_stroke(cr);
             }
         }
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, line_width);
-        bool singles = false;
-        for (const Stroke& s : strokes.strokes) {
-            if (s.weight != kSingleLine) continue;
-            add_stroke_path(s, false);
-            singles = true;
+        if (singles) {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_set_line_width(cr, line_width);
+            add_stroke_paths(kSingleLine, false);
+            cairo_stroke(cr);
         }
-        if (singles) cairo_stroke(cr);
     }
 
     void draw_fills() {
