@@ -92,6 +92,16 @@ int add_stroke(PageStrokes& page, const Stroke& s) {
 void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& page) {
     const int x = 2 * column + 1;
     const int y = 2 * row + 1;
+    // A line straight through the cell: its two arms would go on into one
+    // another at the centre.
+    if (arms.left == kNoLine && arms.right == kNoLine && arms.up != kNoLine && arms.up == arms.down) {
+        add_stroke(page, {true, arms.up, x, y - 1, y + 1, StrokeEnd::Side, StrokeEnd::Side});
+        return;
+    }
+    if (arms.up == kNoLine && arms.down == kNoLine && arms.left != kNoLine && arms.left == arms.right) {
+        add_horizontal_cells(column, 1, row, arms.left, page);
+        return;
+    }
     auto add = [&](bool vertical, Weight weight, int fixed, int from, int to, StrokeEnd from_end,
                    StrokeEnd to_end) {
         if (weight == kNoLine) return -1;
@@ -113,6 +123,10 @@ void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& pa
     const Weight horizontal_weight = left >= 0 ? arms.left : arms.right;
     if (vertical_weight != horizontal_weight) return;
     page.corners.push_back({up >= 0 ? up : down, up >= 0, left >= 0 ? left : right, left >= 0});
+}
+
+void add_horizontal_cells(int column, int count, int row, Weight weight, PageStrokes& page) {
+    add_stroke(page, {false, weight, 2 * row + 1, 2 * column, 2 * (column + count), StrokeEnd::Side, StrokeEnd::Side});
 }
 
 void clear_strokes(PageStrokes& page) {

@@ -84,6 +84,10 @@ struct PageStrokes {
 
 // Adds the strokes of one line character in its cell.
 void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& page);
+// Adds the strokes of `count` cells side by side from `column` on that hold
+// a line straight across them (an edge of a box), as add_cell_strokes would
+// add them a cell at a time.
+void add_horizontal_cells(int column, int count, int row, Weight weight, PageStrokes& page);
 
 // Back to no strokes, for the next page.
 void clear_strokes(PageStrokes& page);

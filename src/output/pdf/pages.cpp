@@ -114,10 +114,13 @@ struct Pages {
     double row_baseline = 0;
     int last_column = -1;
     int last_face = 0;
+    char32_t last_base = 0;         // that character, and whether it went without its text
+    bool last_base_plain = false;
     // What each program byte shows, and the choice of glyph for each ASCII
     // character in the upright and the oblique face.
     ProgramShape program_shape[256] = {};
     CellArms program_arms[256] = {};
+    Weight program_across[256] = {};     // the weight of a line straight across its cell
     struct AsciiChoice {
         GlyphChoice choice;   // face -1: not yet chosen
         bool plain;           // shown without its text, in a monospace face
@@ -209,8 +212,20 @@ struct Pages {
             const unsigned char style = styles[i];
             const int face = (style & kCommentStyle) != 0 ? kOblique : kUpright;
             if ((style & kProgramStyle) != 0) {
-                put_program_byte(bytes[i], static_cast<int>(i), face);
-                ++i;
+                // The edges of boxes come as runs of one character (blanks
+                // between them): a run that shows nothing is passed over, one
+                // of a straight horizontal line is one stroke a row.
+                const unsigned char byte = bytes[i];
+                std::size_t j = i + 1;
+                while (j < n && bytes[j] == byte && styles[j] == style) ++j;
+                if (program_shape[byte] == ProgramShape::Nothing) {
+                    i = j;
+                } else if (program_across[byte] != kNoLine) {
+                    put_horizontal_run(program_across[byte], static_cast<int>(i), static_cast<int>(j));
+                    i = j;
+                } else {
+                    for (; i < j; ++i) put_program_byte(byte, static_cast<int>(i), face);
+                }
                 continue;
             }
             std::size_t j = i + 1;
@@ -244,6 +259,16 @@ struct Pages {
         row_top = top + rows_used * row_height;
         row_baseline = row_top + baseline;
         last_column = -1;
+    }
+
+    // The cells from `from` to `to` hold a line straight across them.
+    void put_horizontal_run(Weight weight, int from, int to) {
+        while (from < to) {
+            const int column = place(from);
+            const int count = std::min(to - from, row_cells - column);
+            add_horizontal_cells(column, count, rows_used, weight, strokes);
+            from += count;
+        }
     }
 
     void put_program_byte(unsigned char byte, int position, int face) {
@@ -291,7 +316,7 @@ struct Pages {
             for (char32_t ch : decoded) {
                 if (is_combining(ch) && position > static_cast<int>(from)) {
                     // On the character before it, in that character's cell.
-                    put_character(place(position - 1), ch, choose_glyph(ch, face));
+                    put_mark(place(position - 1), ch, choose_glyph(ch, face));
                     continue;
                 }
                 if (ch > ' ' && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
@@ -333,10 +358,37 @@ struct Pages {
         last_face = choice.face;
     }
 
+    // A combining mark is one piece of text with the character it stands on
+    // (a reader takes the two for one character), when the two are glyphs
+    // of one face.
+    void put_mark(int column, char32_t ch, GlyphChoice choice) {
+        if (last_column != column || last_face != choice.face) {
+            put_character(column, ch, choice);
+            return;
+        }
+        GlyphRun& run = runs[static_cast<std::size_t>(choice.face)];
+        if (last_base_plain) {
+            run.glyphs.push_back(run.plain.back());
+            run.plain.pop_back();
+            run.text += static_cast<char>(last_base);
+            run.clusters.push_back({1, 1});
+        }
+        const std::size_t before = run.text.size();
+        platform::append_character(run.text, ch);
+        Face& f = faces[static_cast<std::size_t>(choice.face)];
+        const double x = left + column * cell_width + (f.monospace ? 0 : glyph_offset(f, choice.glyph));
+        run.glyphs.push_back({choice.glyph, x, row_baseline});
+        run.clusters.back().num_bytes += static_cast<int>(run.text.size() - before);
+        run.clusters.back().num_glyphs += 1;
+        last_base_plain = false;
+    }
+
     void add_glyph(int face_id, char32_t ch, unsigned long glyph, double x) {
         Face& f = faces[static_cast<std::size_t>(face_id)];
         GlyphRun& run = runs[static_cast<std::size_t>(face_id)];
-        if (ch < 0x80 && f.plain[ch]) {
+        last_base = ch;
+        last_base_plain = ch < 0x80 && f.plain[ch];
+        if (last_base_plain) {
             run.plain.push_back({glyph, x, row_baseline});
             return;
         }
@@ -355,6 +407,8 @@ struct Pages {
                 {a.choice.glyph, left + column * cell_width, row_baseline});
             last_column = column;
             last_face = a.choice.face;
+            last_base = c;
+            last_base_plain = true;
             return;
         }
         put_character(column, c, a.choice);
@@ -379,6 +433,10 @@ struct Pages {
             CellFill fill;
             if (line_arms(byte, program_arms[b])) {
                 program_shape[b] = ProgramShape::Line;
+                const CellArms& a = program_arms[b];
+                if (a.up == kNoLine && a.down == kNoLine && a.left != kNoLine && a.left == a.right) {
+                    program_across[b] = a.left;
+                }
             } else if (block_fill(byte, fill)) {
                 program_shape[b] = ProgramShape::Block;
             } else if (byte > ' ' && byte != 0x7F) {
