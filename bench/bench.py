@@ -40,7 +40,7 @@ class Bench:
         self.results = []
         self.pending = []
         self.env = dict(os.environ)
-        for name in ("EXCLIST", "OPRLIST", "TARVELON_PRINTER"):
+        for name in ("EXCLIST", "OPRLIST", "TARVELON_PRINTER", "TARVELON_CHARSET"):
             self.env.pop(name, None)
         self.env["LC_ALL"] = "C"
 

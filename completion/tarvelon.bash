@@ -10,7 +10,7 @@ _tarvelon_long_options="--box --quick --no-braces --side --normal --number
 --depth= --start= --graph= --format
 --format= --screen --file --output= --html --pdf --paper= --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
---help --version"
+--charset= --help --version"
 
 # The DOS keywords offered after a '/' (beside the paths that begin there).
 _tarvelon_dos_options="/PRINT /Q /SIDE /NORMAL /NUMBER /X /INDEX /INDEXC
@@ -60,6 +60,8 @@ _tarvelon() {
                 mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$value") ;;
             --paper)
                 mapfile -t COMPREPLY < <(compgen -W "a4 letter" -- "$value") ;;
+            --charset)
+                mapfile -t COMPREPLY < <(compgen -W "utf-8 cp437" -- "$value") ;;
             --graph)
                 mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$value") ;;
             --output|--exclude)
@@ -82,6 +84,9 @@ _tarvelon() {
         -o|--output|--exclude)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return 0 ;;
+        --charset)
+            mapfile -t COMPREPLY < <(compgen -W "utf-8 cp437" -- "$cur")
             return 0 ;;
         --graph)
             mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$cur")

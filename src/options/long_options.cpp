@@ -34,6 +34,9 @@ void ask_for_pdf(std::string_view) { settings.document = DocumentKind::Pdf; }
 
 void choose_paper(std::string_view name) { settings.paper = name == "letter" ? PaperSize::Letter : PaperSize::A4; }
 
+// The character set of every output but the printer, whatever the locale says.
+void choose_character_set(std::string_view name) { platform::choose_character_set(name); }
+
 void show_help(std::string_view) {
     print_usage(false);
     platform::end_run(platform::kExitNormal);
@@ -101,6 +104,10 @@ const LongOption kLongOptions[] = {
      .value_name = "GLOB", .help = "leave out the files of a folder that match (repeatable)"},
     {.name = "stdin-name", .takes = Takes::Value, .sets = Sets::Text, .text = &Settings::stdin_name,
      .value_name = "NAME", .help = "the name of standard input (-) in titles and the index"},
+    {.name = "charset", .takes = Takes::Value, .form = ValueForm::Charset, .sets = Sets::Action,
+     .action = choose_character_set, .value_name = "NAME",
+     .help = "the character set of every output but the printer: utf-8 or cp437 (default: the "
+             "locale's, or TARVELON_CHARSET)"},
     {.name = "help", .letter = 'h', .sets = Sets::Action, .action = show_help, .help = "this text"},
     {.name = "version", .sets = Sets::Action, .action = show_version, .help = "the version"},
 };
@@ -143,6 +150,8 @@ bool value_fits(const LongOption& option, std::string_view value) {
         }
         case ValueForm::Style:
             return !value.empty() && value.size() <= 4 && value.find(')') == std::string_view::npos;
+        case ValueForm::Charset:
+            return platform::names_character_set(value);
         case ValueForm::Graph:
             return value == "dot" || value == "json";
         case ValueForm::Paper:

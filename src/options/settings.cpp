@@ -4,6 +4,7 @@
 #include "options/config.h"
 #include "options/file_list.h"
 #include "options/parser.h"
+#include "platform/platform.h"
 
 namespace tarvelon::options {
 
@@ -163,6 +164,7 @@ void complete_settings() {
 
 void reset_options() {
     settings = Settings{};
+    platform::forget_character_set_choice();
     reset_option_source();
     clear_file_list();
     reset_config();

@@ -48,12 +48,20 @@ void emit_text(std::string_view s);
 // Text without line ends, as emit_text would put it: the printouts' pieces
 // of a line.
 void emit_line_text(std::string_view s);
+// emit_line_text for a piece each of whose bytes takes one column (in
+// measured text, every byte below 0x80), as a printout knows its runs of
+// plain characters to be: it is not looked at again.
+void emit_single_column_text(std::string_view s);
+// emit_cells for cells each of whose bytes takes one column (in measured
+// text, none of 0x80 or above), as the reformatter knows a line to be.
+void emit_single_column_cells(std::u16string_view cells, char16_t literal_blank);
 // emit_line_text in two steps, for a printout that makes the piece in the
 // output's own buffer: room for n characters after the held blanks (what
 // lies there past the characters written is left out), or null
 // when the output has no such buffer or no room in it now; then the count
 // of the characters written there, which go out as emit_line_text would
-// have put them.
+// have put them. Each byte written there takes one column: in measured text
+// it is a byte below 0x80 or one of the program's characters, marked.
 char* line_text_room(std::size_t n);
 void line_text_written(std::size_t n);
 // emit_line_text(s) and then a line end, as emit_text("\n") puts it, in one
@@ -72,6 +80,18 @@ bool emit_program_text_and_end(std::string_view s);
 // text would (the text output in code page 437): a printout may then write
 // both in one piece.
 bool program_text_plain();
+// True while source text is measured in the columns of its characters
+// (platform::measure_char) rather than a column a byte: where the program's
+// characters are converted for the user's terminal and editors. It holds
+// for a file's whole printout.
+bool source_in_characters();
+// While the program's characters are converted, a printout may still put
+// them into the room line_text_room gives, among source text, each marked
+// with program_char_in_room before line_text_written: true then.
+bool program_chars_in_room();
+inline void program_char_in_room(const char* at) {
+    if (static_cast<unsigned char>(*at) >= 0x80) platform::mark_screen_program_char(at);
+}
 
 // What the printouts tell of the structure they draw; the text output has
 // drawn it already and takes no notice, a sink may.

@@ -12,7 +12,8 @@ using options::settings;
 
 int width() { return settings.line_width; }
 
-int length_of(const Cells& t) { return static_cast<int>(t.size()); }
+// A comment line's length in columns, as it will stand in the output.
+int length_of(const Cells& t) { return columns_of(t.view()); }
 
 bool is_directive_blank(char16_t c) { return c < 256 && scan::is_space(c); }
 
@@ -186,8 +187,10 @@ void write_comment_line() {
     bool cut = !c.text.empty() && c.text.back() == '\n';
     if (cut) c.text.pop_back();
     c.length = length_of(c.text) - (cut ? 0 : 1);
-    c.decorative = c.length >= 10 && 2 * rf.tok.noise_count > c.length &&
-                   !l.in_parameter_declarations;
+    // Whether a line is decorative is told from its bytes, whatever columns
+    // its characters take, as the noise is counted.
+    const int bytes = static_cast<int>(c.text.size()) - (cut ? 0 : 1);
+    c.decorative = bytes >= 10 && 2 * rf.tok.noise_count > bytes && !l.in_parameter_declarations;
     rf.tok.noise_count = 0;
     if (c.length >= width()) remove_leading_hard_spaces(c.text, c.length - width() + 1);
     if (rf.style.strip_comment_blanks) remove_leading_hard_spaces(c.text, length_of(c.text));

@@ -329,8 +329,8 @@ void write_initializer_elements(int indent) {
     peek_two_tokens();
     int kind = TOK_BINARY;
     if (rf.tok.kind == TOK_STRING) {
-        int length = static_cast<int>(rf.tok.text.size() + rf.tok.peeked[0].text.size() +
-                                      rf.tok.peeked[1].text.size());
+        int length = columns_of(rf.tok.text.view()) + columns_of(rf.tok.peeked[0].text.view()) +
+                     columns_of(rf.tok.peeked[1].text.view());
         if (length + output_column() >= options::settings.line_width) {
             put_token(indent + step, true);
             rf.out.wrap_mode = 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options/file_list.h"
@@ -49,7 +50,7 @@ bool banner_present() {
 void write_banner() {
     const int width = settings.line_width;
     const std::string& name = settings.current_file_name;
-    const int length = static_cast<int>(name.size());
+    const int length = rf.measured ? platform::measure_columns(name) : static_cast<int>(name.size());
     const int lead = std::max(0, (width - length) / 2 - 3);
     // The end run always keeps enough "=" for the check to find it again.
     const int tail = std::max(4, width - 7 - lead - length);
@@ -148,14 +149,24 @@ BackupName make_backup_name(const std::string& given, const std::string& opened,
     return backup;
 }
 
-void say(const std::string& text) { platform::write_error(text); }
+// The program's texts and the names of the user's files go to the error
+// stream apart: only the program's own characters are converted.
+struct Name {
+    std::string_view text;
+};
+void say_part(std::string_view text) { platform::write_error(text); }
+void say_part(Name name) { platform::write_error_name(name.text); }
+template <typename... Parts>
+void say(const Parts&... parts) {
+    (say_part(parts), ...);
+}
 
 void ask_to_rename(const BackupName& backup, const std::string& given) {
     const std::string rule(kRuleLength, '\xC4');
     say("\n\n" + rule + "\n");
     say("Reformatting has been completed. Do you want me to rename\n");
-    say("the original \"" + backup.shown + "\" and name the output as \n");
-    say("\"" + given + "\"?\n");
+    say("the original \"", Name{backup.shown}, "\" and name the output as \n");
+    say("\"", Name{given}, "\"?\n");
     say(rule + "\n");
     say("( )\r(");
 }
@@ -175,7 +186,7 @@ void keep_output_in_kav_txt() { platform::restore_kept_name(output::text_file())
 // The source is left as it is, and the run will end with a failure.
 void left_as_it_is(const std::string& given, const std::string& why) {
     keep_output_in_kav_txt();
-    say("\n\"" + given + "\" " + why + ": it stays as it is, and the output is in \"kav.txt\".\n");
+    say("\n\"", Name{given}, "\" ", why, ": it stays as it is, and the output is in \"kav.txt\".\n");
     output::note_failure(platform::kExitOutputFailed);
 }
 
@@ -189,7 +200,7 @@ void closing_dialogue() {
     const bool result_stays = source.empty() || !settings.output_file.empty();
     std::size_t dot = options::extension_dot(given);
     if (dot == std::string::npos && !result_stays) {
-        say("Error-" + given + ", " + given + "\a ()\n");
+        say("Error-", Name{given}, ", ", Name{given}, "\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
     put_char('\n');
@@ -201,7 +212,7 @@ void closing_dialogue() {
     }
     if (options::printing_requested()) return;
     if (result_stays) {
-        say("\nOk. The output is in the file \"" + options::output_file_name() + "\".\n");
+        say("\nOk. The output is in the file \"", Name{options::output_file_name()}, "\".\n");
         return;
     }
     // Only a regular file can be put in place: a pipe or a device would be
@@ -249,17 +260,17 @@ bool put_result_in_place(const std::string& source, const platform::FileIdentity
         case platform::Replacement::Failed:
             keep_output_in_kav_txt();
             if (r.failed_path == backup && r.error == EEXIST) {
-                say("\nThe backup name \"" + shown_backup + "\" is the name of the file itself.\n");
+                say("\nThe backup name \"", Name{shown_backup}, "\" is the name of the file itself.\n");
             } else {
-                say("\nI couldn't write \"" + r.failed_path + "\": " + platform::reason_text(r.error) + ".\n");
+                say("\nI couldn't write \"", Name{r.failed_path}, "\": ", Name{platform::reason_text(r.error)}, ".\n");
             }
             say("\nSome error occurred. Output is in \"kav.txt\".\n");
             output::note_failure(platform::kExitOutputFailed);
             return false;
     }
-    if (r.old_backup_removed) say("\nAn old copy of \"" + shown_backup + "\" has been deleted.\n");
+    if (r.old_backup_removed) say("\nAn old copy of \"", Name{shown_backup}, "\" has been deleted.\n");
     if (!backup.empty() && r.backup != backup) {
-        say("\nThe original is kept as \"" + r.backup + "\", since \"" + shown_backup +
+        say("\nThe original is kept as \"", Name{r.backup}, "\", since \"", Name{shown_backup},
             "\" holds another original.\n");
     }
     if (!backup.empty()) driver.backups_made.push_back(r.backup_identity);

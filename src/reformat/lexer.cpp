@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "reformat/state.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 
@@ -108,6 +109,7 @@ struct Reader {
     std::vector<SavedState> saved;
     int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
+    bool high_bytes = true;          // measured text: the input holds a byte of 0x80 or above
     std::array<bool, kOperatorSlots> operator_slots{};
     bool operator_words = false;     // the list of operator words holds any
 };
@@ -163,6 +165,11 @@ bool read_file_bytes(std::size_t most) {
 void end_cells() {
     reader.length = reader.cells.size();
     reader.cells.push_back(0);
+    if (rf.measured) {
+        // A tab's column needs correcting only after a character of several bytes.
+        reader.high_bytes = false;
+        for (char16_t c : reader.cells) reader.high_bytes = reader.high_bytes || c >= 0x80;
+    }
     update_stop();
 }
 
@@ -245,6 +252,35 @@ int read_char(bool keep_tab);
     return kEnd;
 }
 
+// The column counts a byte a column. In measured text a tab's stop is found
+// from the columns of the characters before it: their bytes since the tab
+// or line start before are counted again, and the difference taken off.
+[[gnu::noinline]] void correct_tab_column() {
+    const std::size_t tab = reader.pos - 1;
+    std::size_t start = tab;
+    bool high = false;
+    while (start > 0 && reader.cells[start - 1] != '\n' && reader.cells[start - 1] != '\t') {
+        --start;
+        high = high || reader.cells[start] >= 0x80;
+    }
+    if (!high) return;
+    int as_bytes = 0;
+    int as_characters = 0;
+    platform::ColumnCount count;
+    for (std::size_t i = start; i < tab; ++i) {
+        int c = reader.cells[i];
+        if (c < 30) {
+            // A control character takes no column, and ends any character begun.
+            as_characters += platform::finish_columns(count);
+            continue;
+        }
+        as_bytes += 1;
+        as_characters += platform::count_columns(count, static_cast<unsigned char>(c));
+    }
+    as_characters += platform::finish_columns(count);
+    reader.column -= as_bytes - as_characters;
+}
+
 // Control characters: Ctrl-Z ends the input, a newline starts a column count
 // and a tab is expanded; the rest pass unchanged and move no column.
 [[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
@@ -261,6 +297,7 @@ int read_char(bool keep_tab);
         return kEnd;
     }
     if (c == '\t') {
+        if (rf.measured && reader.high_bytes) [[unlikely]] correct_tab_column();
         int next_stop = (reader.column / options::input_tab_size() + 1) * options::input_tab_size();
         if (keep_tab) {
             reader.column = next_stop;

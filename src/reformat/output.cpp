@@ -3,6 +3,8 @@
 // too long for the line width.
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "options/settings.h"
 #include "reformat/state.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 
 namespace tarvelon::reformat {
@@ -30,20 +33,128 @@ void emit_blanks(int n) {
     output::emit_blanks(n);
 }
 
+// With `SingleColumn` the line is known to take a column a cell (measured
+// text): its cells need no looking at again.
+template <bool SingleColumn = false>
 void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     if (captured != nullptr) {
         for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
         return;
     }
-    output::emit_cells(text.substr(from, to - from), kHardSpace);
+    if constexpr (SingleColumn) {
+        output::emit_single_column_cells(text.substr(from, to - from), kHardSpace);
+    } else {
+        output::emit_cells(text.substr(from, to - from), kHardSpace);
+    }
 }
+
+// Whether no cell holds a byte of 0x80 or above (a hard space holds none):
+// such cells take a column each. Four cells a test.
+bool cells_are_plain(std::u16string_view cells) {
+    const char16_t* p = cells.data();
+    std::size_t n = cells.size();
+    std::uint64_t high = 0;
+    while (n >= 4) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 4;
+        n -= 4;
+    }
+    while (n > 0) {
+        high |= *p++;
+        --n;
+    }
+    return (high & 0x0080008000800080u) == 0;
+}
+
+// In measured text the length at which a forced break is due grows while
+// the line holds fewer columns than cells; the next line starts from twice
+// the width again.
+void restart_forced_break_length() { rf.out.forced_break_length = static_cast<std::size_t>(2 * width()); }
 
 // Only a plain blank breaks a line: the blanks of strings, character
 // constants and comments are hard spaces.
 bool is_break_blank(char16_t c) { return c == ' '; }
 
+// ---- Measured text: the columns of a line are those of its characters,
+// and a character of several bytes is never cut. Out of line: text of one
+// column a cell takes none of this.
+
+// The characters of cells one after the other, with the column each starts in.
+struct ColumnWalk {
+    std::u16string_view cells;
+    std::size_t at;
+    int column = 0;
+    // Steps over the character at `at`.
+    void step() {
+        char16_t c = cells[at];
+        if (c < 0x80 || c > 0xFF) {
+            ++at;
+            ++column;
+            return;
+        }
+        char bytes[4];
+        std::size_t n = 0;
+        while (n < 4 && at + n < cells.size() && cells[at + n] <= 0xFF) {
+            bytes[n] = static_cast<char>(cells[at + n]);
+            ++n;
+        }
+        platform::SourceChar ch = platform::measure_char(bytes, n);
+        at += static_cast<std::size_t>(ch.length);
+        column += ch.columns;
+    }
+};
+
+// The columns of cells: a column a cell, or in measured text those of
+// their characters.
+template <bool Measured>
+int columns_in(std::u16string_view cells) {
+    if constexpr (Measured) {
+        return measured_columns(cells);
+    } else {
+        return static_cast<int>(cells.size());
+    }
+}
+
+// The columns of the line's cells from `from` to `to`.
+template <bool Measured>
+int columns_between(std::size_t from, std::size_t to) {
+    if constexpr (Measured) {
+        return measured_columns(rf.out.buffer.view().substr(from, to - from));
+    } else {
+        return static_cast<int>(to - from);
+    }
+}
+
+// The right-most break blank of the rest from pos that starts in a column
+// from `to` up to `from` (counted from pos).
+[[gnu::noinline]] std::optional<std::size_t> measured_search_back(std::size_t pos, std::size_t end, int from, int to) {
+    ColumnWalk walk{rf.out.buffer.view().substr(0, end), pos};
+    std::optional<std::size_t> found;
+    while (walk.at < end && walk.column <= from) {
+        if (walk.column >= to && is_break_blank(walk.cells[walk.at])) found = walk.at;
+        walk.step();
+    }
+    return found;
+}
+
+// The first break blank of the rest from pos in a column from `from` on,
+// short of the column `before` and of the end.
+[[gnu::noinline]] std::optional<std::size_t> measured_search_forward(std::size_t pos, std::size_t end, int from,
+                                                                     int before) {
+    ColumnWalk walk{rf.out.buffer.view().substr(0, end), pos};
+    while (walk.at < end && walk.column < before) {
+        if (walk.column >= from && is_break_blank(walk.cells[walk.at])) return walk.at;
+        walk.step();
+    }
+    return std::nullopt;
+}
+
 // The right-most break blank of the rest from column `from` back to `to`.
+template <bool Measured>
 std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
+    if constexpr (Measured) return measured_search_back(pos, end, from, to);
     const LineBuffer& b = rf.out.buffer;
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
@@ -52,7 +163,9 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
     return std::nullopt;
 }
 
+template <bool Measured>
 std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
+    if constexpr (Measured) return measured_search_forward(pos, end, from, INT_MAX);
     const LineBuffer& b = rf.out.buffer;
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
@@ -77,28 +190,29 @@ void report_far_break(std::size_t break_point) {
 }
 
 // Where the rest from pos is broken, or nothing when it is written whole.
-std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& skip_indent) {
+template <bool Measured>
+std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, int d, bool& skip_indent) {
     const int w = width();
-    const int d = static_cast<int>(end - pos);
     skip_indent = false;
     // A directive piece ends in a blank and a backslash within the width.
     int from = rf.out.preprocessor ? w - 3 : w - 1;
-    std::optional<std::size_t> bp = search_back(pos, end, from, w / 3);
+    std::optional<std::size_t> bp = search_back<Measured>(pos, end, from, w / 3);
     if (!bp) {
         if (d < w + 12) return std::nullopt;
-        bp = search_forward(pos, end, w);
+        bp = search_forward<Measured>(pos, end, w);
         if (!bp) return std::nullopt;
     }
     report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
-    if (static_cast<int>(*bp - pos) < rf.out.continuation_column) {
+    const int before_break = columns_between<Measured>(pos, *bp);
+    if (before_break < rf.out.continuation_column) {
         // Only indentation before the break: the continuation blanks take
         // its place. Program text there is never dropped.
         if (only_blanks(pos, *bp)) {
             skip_indent = true;
             return bp;
         }
-        bp = search_forward(pos, end, w);
+        bp = search_forward<Measured>(pos, end, w);
         if (bp) report_far_break(*bp);
     }
     return bp;
@@ -122,25 +236,30 @@ enum class Flush {
 // blank, each with its line end. Gives where the rest starts (after
 // `continued` pieces), or npos when nothing is left of the line. Out of
 // line, as most lines are shorter.
+template <bool Measured, bool SingleColumn = false>
 [[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
     const OutputLine& o = rf.out;
     std::size_t pos = 0;
-    while (static_cast<int>(end - pos) >= width()) {
+    // The columns of the rest, counted once and taken down piece by piece.
+    int rest = columns_between<Measured>(pos, end);
+    while (rest >= width()) {
         bool skip_indent = false;
-        std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
+        std::optional<std::size_t> bp = find_break<Measured>(pos, end, rest, skip_indent);
         if (!bp) break;
         if (skip_indent) {
+            rest -= columns_between<Measured>(pos, *bp + 1);
             pos = *bp + 1;
             continued = true;
             continue;
         }
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
-        emit_range(b, pos, *bp);
+        if (continued) emit_blanks(continuation_blanks(rest));
+        emit_range<SingleColumn>(b, pos, *bp);
         if (o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
         }
         emit_out('\n');
+        rest -= columns_between<Measured>(pos, *bp + 1);
         pos = *bp + 1;
         continued = true;
         if (pos >= end) return std::u16string_view::npos;
@@ -148,7 +267,8 @@ enum class Flush {
     return pos;
 }
 
-void flush_pieces(Flush kind) {
+template <bool Measured, bool SingleColumn = false>
+void flush_pieces_as(Flush kind) {
     const bool forced = kind != Flush::LineEnd;
     OutputLine& o = rf.out;
     if (!o.carried_over) write_blank_lines_before();
@@ -159,10 +279,12 @@ void flush_pieces(Flush kind) {
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
     std::size_t pos = 0;
     bool continued = false;
-    if (static_cast<int>(end) >= width()) pos = write_broken_pieces(b, end, continued);
+    if (columns_in<Measured>(b.substr(0, end)) >= width()) {
+        pos = write_broken_pieces<Measured, SingleColumn>(b, end, continued);
+    }
     if (pos != std::u16string_view::npos) {
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
-        emit_range(b, pos, end);
+        if (continued) emit_blanks(continuation_blanks(columns_in<Measured>(b.substr(pos, end - pos))));
+        emit_range<SingleColumn>(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
@@ -173,6 +295,24 @@ void flush_pieces(Flush kind) {
         o.carried_blank = o.blank_after;
         o.blank_after = 0;
     }
+    // Every flush ends the text of a line: the length at which a forced
+    // break is due starts again for the next.
+    if constexpr (Measured) restart_forced_break_length();
+}
+
+// A line of one column a cell, as most are, takes the plain way in
+// measured text too.
+void flush_pieces(Flush kind) {
+    if (rf.measured) [[unlikely]] {
+        if (!cells_are_plain(rf.out.buffer.view())) {
+            flush_pieces_as<true>(kind);
+            return;
+        }
+        flush_pieces_as<false, true>(kind);
+        restart_forced_break_length();
+        return;
+    }
+    flush_pieces_as<false>(kind);
 }
 
 // The line's last token does not end a block or a head, and no else stands
@@ -188,6 +328,11 @@ bool line_ended_plainly() {
 std::optional<std::size_t> forced_break_blank() {
     const LineBuffer& b = rf.out.buffer;
     const int w = width();
+    if (rf.measured) [[unlikely]] {
+        std::optional<std::size_t> back = measured_search_back(0, b.size(), w - 1, w - w / 2);
+        if (back) return back;
+        return measured_search_forward(0, b.size(), w + 1, w + 1 + (w - 3));
+    }
     for (int col = w - 1; col > w - 1 - w / 2; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
@@ -480,7 +625,9 @@ void put_blanks(int count) {
 
 void drop_held_indent() {
     if (rf.layout.line_state < kLineComment) return;
-    if (only_blanks(0, rf.out.buffer.size())) rf.out.buffer.clear();
+    if (only_blanks(0, rf.out.buffer.size())) {
+        rf.out.buffer.clear();
+    }
 }
 
 void put_token(int blanks, bool new_line) {
@@ -522,9 +669,36 @@ void emit_out(int c) {
     }
 }
 
+int measured_columns(std::u16string_view cells) {
+    if (cells_are_plain(cells)) return static_cast<int>(cells.size());
+    platform::ColumnCount count;
+    int columns = 0;
+    for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));
+    return columns + platform::finish_columns(count);
+}
+
+namespace {
+
+// In measured text the line may hold twice the line width in cells before
+// it holds as many columns: the forced break is due again no sooner than
+// the columns still missing, each a cell at the least, could come.
+bool forced_break_due() {
+    OutputLine& o = rf.out;
+    const std::size_t length = static_cast<std::size_t>(2 * width());
+    const auto columns = static_cast<std::size_t>(measured_columns(o.buffer.view()));
+    if (columns >= length) return true;
+    o.forced_break_length = o.buffer.size() + (length - columns);
+    return false;
+}
+
+}  // namespace
+
 void forced_break() {
     OutputLine& o = rf.out;
     const int w = width();
+    if (rf.measured) [[unlikely]] {
+        if (!forced_break_due()) return;
+    }
     int noted = o.continuation_column;
     o.wrap_mode = 1;
     std::optional<std::size_t> k = forced_break_blank();
@@ -540,7 +714,7 @@ void forced_break() {
     flush_pieces(Flush::ForcedPart);
     o.break_limit = std::u16string::npos;
     Text rest(o.buffer.view().substr(*k + 1));
-    int r = static_cast<int>(rest.size());
+    int r = columns_of(rest);
     int n = std::max(0, std::min(noted, w / 2 - 5));
     if (n + r >= w) {
         if (r < w) {

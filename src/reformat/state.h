@@ -281,12 +281,25 @@ struct ReformatState {
     TokenState tok;
     OutputLine out;
     LayoutState layout;
+    // Columns are those of the characters the source's bytes make
+    // (output::source_in_characters), not a column a cell.
+    bool measured = false;
 };
 
 extern ReformatState rf;
 
-// The output column: characters in the line buffer.
-inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
+// The columns of cells in measured text; a hard space takes one.
+int measured_columns(std::u16string_view cells);
+// The columns of a text: in measured text those of its characters.
+inline int columns_of(std::u16string_view cells) {
+    return rf.measured ? measured_columns(cells) : static_cast<int>(cells.size());
+}
+
+// The output column: the columns of the line buffer.
+inline int output_column() {
+    if (rf.measured) [[unlikely]] return measured_columns(rf.out.buffer.view());
+    return static_cast<int>(rf.out.buffer.size());
+}
 
 // The classes of every byte, as far as the reformatter's tables of bytes
 // hang on them. The classes change when the first file of a run starts and

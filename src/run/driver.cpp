@@ -52,7 +52,9 @@ void check_document_path() {
     if (driver.document == nullptr || driver.document_path == "-") return;
     for (int i = 0; i < options::file_list.count; ++i) {
         if (platform::same_file(platform::resolve_name(options::file_name(i)), driver.document_path)) {
-            platform::write_error("\nI couldn't open the output file \"" + driver.document_path + "\".\n");
+            platform::write_error("\nI couldn't open the output file \"");
+            platform::write_error_name(driver.document_path);
+            platform::write_error("\".\n");
             platform::end_run(platform::kExitOutputFailed);
         }
     }
@@ -199,7 +201,7 @@ int drive_run(int argc, char** argv) {
     platform::console_set_text_colour(7);
     platform::console_clear();
     if (file_words.empty()) return end_of_run_code(command_line);
-    platform::write_error("\nHit ESC to abort it.\n");
+    platform::write_error_hint("\nHit ESC to abort it.\n");
     install_document_sink();
     if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);

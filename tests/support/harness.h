@@ -19,6 +19,9 @@ struct RunSpec {
     // Run a copy of the program from <dir>/bin, so that its KAV.BAT is
     // <dir>/bin/KAV.BAT (files["bin/KAV.BAT"] gives one beforehand).
     bool own_copy = false;
+    // Standard error is a terminal (a pseudo-terminal that passes the bytes
+    // as they are), where the program shows its hints and progress count.
+    bool error_terminal = false;
 };
 
 struct RunResult {
@@ -28,8 +31,9 @@ struct RunResult {
     std::map<std::string, std::string> files;         // every file in the directory after the run
 };
 
-// EXCLIST, OPRLIST and TARVELON_PRINTER are cleared; the printer goes to the
-// file "printer.out" of the run's directory unless the spec says otherwise.
+// EXCLIST, OPRLIST, TARVELON_PRINTER and TARVELON_CHARSET are cleared and
+// LC_ALL is C; the printer goes to the file "printer.out" of the run's
+// directory unless the spec says otherwise.
 RunResult run_tarvelon(const RunSpec& spec);
 
 // Shorthand: the given arguments, one file "prog.c" holding `source`.
