@@ -134,6 +134,10 @@ def corpus_figures(b, tarvelon, corpus, files, have):
     fig = "reformat, many files"
     b.measure(fig, "tarvelon /S /FORMAT", [tarvelon, "/S", "/FORMAT"] + files, size,
               cwd=corpus, prepare=at_corpus)
+    # The check a CI job runs: every file laid out in memory and compared
+    # with its bytes, nothing written (exit 1: the corpus is not laid out).
+    b.measure(fig, "tarvelon /FORMAT --check", [tarvelon, "/FORMAT", "--check"] + files, size,
+              cwd=corpus, prepare=at_corpus)
     if have("indent"):
         b.measure(fig, "indent (in place)", ["indent"] + files, size, prepare=fresh)
     if have("astyle"):
@@ -226,6 +230,7 @@ def start_figures(b, tarvelon, have):
 # Which Tarvelon command each peer is set against, per figure.
 PEERS = {
     "tarvelon /S /FORMAT": ("indent", "astyle"),
+    "tarvelon /FORMAT --check": ("indent", "astyle"),
     "tarvelon /S /PRINT": ("enscript", "cat -n"),
     "tarvelon /S /SIDE": ("enscript", "cat -n"),
     "tarvelon /S /NORMAL /NUMBER": ("enscript", "cat -n"),
@@ -288,6 +293,10 @@ def print_goals(rows, out):
 
     for fig in ("reformat, many files", "one file: corpus's largest file"):
         faster(f"{fig}, reformatting", fig, "tarvelon /S /FORMAT", "indent", 2.0)
+    # --check costs no more than reformatting: reformatting's time over the
+    # check's is at least 1.
+    faster("reformat, many files, --check against writing the text", "reformat, many files",
+           "tarvelon /FORMAT --check", "tarvelon /S /FORMAT", 1.0)
     for fig in ("box printout, many files", "side-bar printout, many files",
                 "numbered normal printout, many files"):
         tool = find(rows, fig, "tarvelon")

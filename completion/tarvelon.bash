@@ -8,7 +8,8 @@
 _tarvelon_long_options="--box --quick --no-braces --side --normal --number
 --extra-lines --index --index-excluding --tree --tree-modules --callers
 --depth= --start= --graph= --format
---format= --screen --file --output= --html --pdf --paper= --no-wait --ascii --colour --colour=
+--format= --check --diff --in-place --no-backup --no-banner --screen --file
+--output= --html --pdf --paper= --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
 --charset= --help --version"
 
@@ -104,7 +105,7 @@ _tarvelon() {
             fi
             return 0 ;;
         -)
-            COMPREPLY=(-o -h -)
+            COMPREPLY=(-o -h -i -)
             mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -W "$_tarvelon_long_options" -- "$cur")
             return 0 ;;
     esac

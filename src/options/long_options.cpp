@@ -23,6 +23,12 @@ void send_output_to(std::string_view name) {
     settings.output_target = OutputTarget::File;
 }
 
+// The reformatter's modes: what becomes of each file's result.
+void check_only(std::string_view) { settings.reformat_mode = ReformatMode::Check; }
+void show_differences(std::string_view) { settings.reformat_mode = ReformatMode::Diff; }
+void put_in_place(std::string_view) { settings.reformat_mode = ReformatMode::InPlace; }
+void keep_no_backup(std::string_view) { settings.keep_backup = 0; }
+void write_no_banner(std::string_view) { settings.write_banner = 0; }
 void choose_graph(std::string_view form) {
     settings.call_graph = form == "dot" ? CallGraph::Dot : CallGraph::Json;
 }
@@ -74,6 +80,16 @@ const LongOption kLongOptions[] = {
     {.name = "format", .takes = Takes::OptionalValue, .form = ValueForm::Style, .short_form = "/FORMAT",
      .value_open = "(", .value_close = ")", .value_name = "STYLE",
      .help = "reformat, in the layout style of the format text"},
+    {.name = "check", .sets = Sets::Action, .action = check_only,
+     .help = "with /FORMAT: name each file that would change (exit 1), write nothing"},
+    {.name = "diff", .sets = Sets::Action, .action = show_differences,
+     .help = "with /FORMAT: the changes as a unified diff, nothing else"},
+    {.name = "in-place", .letter = 'i', .sets = Sets::Action, .action = put_in_place,
+     .help = "with /FORMAT: put each result in place without asking"},
+    {.name = "no-backup", .sets = Sets::Action, .action = keep_no_backup,
+     .help = "with --in-place: keep no backup (prog.BAC)"},
+    {.name = "no-banner", .sets = Sets::Action, .action = write_no_banner,
+     .help = "with /FORMAT: write no banner comment"},
     {.name = "screen", .short_form = "/S", .help = "output to the screen (standard output)"},
     {.name = "file", .short_form = "/F", .help = "output to the file kav.txt"},
     {.name = "output", .letter = 'o', .takes = Takes::Value, .sets = Sets::Action,
@@ -103,7 +119,7 @@ const LongOption kLongOptions[] = {
     {.name = "exclude", .takes = Takes::Value, .sets = Sets::Texts, .texts = &Settings::exclude_patterns,
      .value_name = "GLOB", .help = "leave out the files of a folder that match (repeatable)"},
     {.name = "stdin-name", .takes = Takes::Value, .sets = Sets::Text, .text = &Settings::stdin_name,
-     .value_name = "NAME", .help = "the name of standard input (-) in titles and the index"},
+     .value_name = "NAME", .help = "the name of standard input (-) in titles, the index and the banner"},
     {.name = "charset", .takes = Takes::Value, .form = ValueForm::Charset, .sets = Sets::Action,
      .action = choose_character_set, .value_name = "NAME",
      .help = "the character set of every output but the printer: utf-8 or cp437 (default: the "

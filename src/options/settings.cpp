@@ -145,6 +145,20 @@ void complete_settings() {
         s.profile.comment_on_codes.clear();
         s.profile.comment_off_codes.clear();
     }
+    if (s.reformat == 1 && reformat_compares()) {
+        // Comparing writes nothing at all: no printout, no index or tree,
+        // no document, no kav.txt; a difference goes to the screen.
+        s.print_boxes = s.print_side_bar = s.print_normal = 0;
+        s.make_index = s.make_tree = 0;
+        s.call_graph = CallGraph::None;
+        s.document = DocumentKind::None;
+        s.output_target = OutputTarget::Screen;
+    }
+    if (s.reformat == 1 && s.reformat_mode != ReformatMode::Dialogue) {
+        // The text compared or put in place is the one the reformatter lays
+        // out: blanks stay blanks.
+        s.output_tab_size = 999;
+    }
     // A document shows a reformatted text as its plain printout: the text
     // goes through kav.tmp, and no closing dialogue offers a kav.txt that was
     // never written.

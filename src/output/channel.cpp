@@ -1097,12 +1097,8 @@ void emit_plain_text(std::string_view s) {
 
 }  // namespace
 
-namespace {
-
-// Whether a cell's byte is one that measured output counts apart.
-bool cells_need_measuring(std::u16string_view s) {
-    if (!channel.measuring || platform::columns_pending(channel.columns)) return channel.measuring;
-    // Four cells a test; a cell's code above the bytes has no bit 0x80.
+// Four cells a test; a cell's code above the bytes has no bit 0x80.
+bool cells_are_plain(std::u16string_view s) {
     const char16_t* p = s.data();
     std::size_t n = s.size();
     std::uint64_t high = 0;
@@ -1117,7 +1113,15 @@ bool cells_need_measuring(std::u16string_view s) {
         high |= *p++;
         --n;
     }
-    return (high & 0x0080008000800080u) != 0;
+    return (high & 0x0080008000800080u) == 0;
+}
+
+namespace {
+
+// Whether a cell's byte is one that measured output counts apart.
+bool cells_need_measuring(std::u16string_view s) {
+    if (!channel.measuring || platform::columns_pending(channel.columns)) return channel.measuring;
+    return !cells_are_plain(s);
 }
 
 }  // namespace

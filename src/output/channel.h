@@ -145,6 +145,9 @@ void emit_literal_blank();
 // emit_literal_blank each cell that holds the code `literal_blank`: a line
 // with hard spaces goes out in one call. The code lies above the bytes.
 void emit_cells(std::u16string_view cells, char16_t literal_blank);
+// Whether no cell holds a byte of 0x80 or above (a code above the bytes, as
+// a hard space, holds none): such cells take a column each.
+bool cells_are_plain(std::u16string_view cells);
 void send_code(std::string_view codes);
 void comment_font_on();
 void comment_font_off();

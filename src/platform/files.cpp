@@ -221,6 +221,7 @@ void close_input(InputFile& in) {
     in.identity = FileIdentity{};
     in.next = 0;
     in.end = 0;
+    in.crlf_pairs = 0;
     in.failure = OpenFailure::None;
     in.failure_reason.clear();
     if (in.in_memory) in.buffer.reset();
@@ -228,6 +229,7 @@ void close_input(InputFile& in) {
 }
 
 void rewind_input(InputFile& in) {
+    in.crlf_pairs = 0;
     if (in.in_memory) {
         in.next = 0;
         return;
@@ -236,6 +238,7 @@ void rewind_input(InputFile& in) {
     std::rewind(in.file);
     in.next = 0;
     in.end = 0;
+    in.crlf_pairs = 0;
 }
 
 namespace {
@@ -263,6 +266,7 @@ int read_byte_from_file(InputFile& in) {
     if (in.next >= in.end && !refill(in)) return c;
     if (in.buffer[in.next] != '\n') return c;
     in.next += 1;
+    in.crlf_pairs += 1;
     return '\n';
 }
 

@@ -462,6 +462,39 @@ bool open_kept_input(InputFile& in, const KeptFile& kept) {
     return true;
 }
 
+bool kept_file_matches(const KeptFile& kept, const std::string& path) {
+    if (kept.fd < 0) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool same = true;
+    char a[65536];
+    char b[65536];
+    for (off_t at = 0;;) {
+        ssize_t na = ::pread(kept.fd, a, sizeof a, at);
+        ssize_t nb = 0;
+        // A read may come back short before the end: the other side is read
+        // to the same length.
+        while (na > 0 && nb < na) {
+            ssize_t n = ::pread(fd, b + nb, static_cast<std::size_t>(na - nb), at + nb);
+            if (n <= 0) break;
+            nb += n;
+        }
+        if (na < 0 || nb != na || std::memcmp(a, b, static_cast<std::size_t>(na)) != 0) {
+            same = false;
+            break;
+        }
+        if (na == 0) {
+            // The kept file has ended: so must the other one.
+            char extra;
+            same = ::pread(fd, &extra, 1, at) == 0;
+            break;
+        }
+        at += na;
+    }
+    ::close(fd);
+    return same;
+}
+
 bool save_text_file(const std::string& path, std::string_view text) {
     const std::string target = follow_links_of(path);
     struct stat old;

@@ -134,6 +134,7 @@ struct InputFile {
     std::unique_ptr<unsigned char[]> buffer;
     std::size_t next = 0;               // the next byte to hand out
     std::size_t end = 0;                // the end of the bytes in the buffer
+    std::size_t crlf_pairs = 0;         // CRs dropped before an LF so far
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -280,6 +281,9 @@ void close_kept_file(KeptFile& kept);
 bool is_kept(const KeptFile& kept);
 // Opens a kept file as an input, from its first byte.
 bool open_kept_input(InputFile& in, const KeptFile& kept);
+// Whether a kept file holds the same bytes as the named file; false when
+// either cannot be read.
+bool kept_file_matches(const KeptFile& kept, const std::string& path);
 // Opens the file that output goes to. "-" is standard output, which takes
 // the bytes as they are; a name that leads to no regular file (a device, a
 // pipe) is written as it stands; any other gets a private file that takes

@@ -23,11 +23,31 @@ using options::settings;
 
 std::string* captured = nullptr;
 
+// A line laid out but not written: its flush and its forced break run as
+// they would, and only tell whether a piece began with the marked text.
+struct DryRun {
+    bool on = false;
+    bool alone = false;
+};
+DryRun dry;
+constexpr char16_t kMark = 0xFFFF;
+
 int width() { return settings.line_width; }
 
-void emit_blanks(int n) {
+// The CR of a CR LF line end: it belongs to the line end, not to the line.
+[[gnu::noinline]] void emit_cr() {
+    if (dry.on) return;
     if (captured != nullptr) {
-        for (int i = 0; i < n; ++i) emit_out(' ');
+        captured->push_back('\r');
+        return;
+    }
+    output::emit_char('\r');
+}
+
+void emit_blanks(int n) {
+    if (dry.on) return;
+    if (captured != nullptr) {
+        if (n > 0) captured->append(static_cast<std::size_t>(n), ' ');
         return;
     }
     output::emit_blanks(n);
@@ -37,8 +57,20 @@ void emit_blanks(int n) {
 // text): its cells need no looking at again.
 template <bool SingleColumn = false>
 void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (dry.on) {
+        while (from < to && (text[from] == u' ' || text[from] == kHardSpace)) ++from;
+        if (from < to && text[from] == kMark) dry.alone = true;
+        return;
+    }
     if (captured != nullptr) {
-        for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+        // The bytes of the cells, a hard space as a blank, in one step.
+        const std::size_t at = captured->size();
+        captured->resize(at + (to - from));
+        char* out = captured->data() + at;
+        for (std::size_t i = from; i < to; ++i) {
+            char16_t c = text[i];
+            *out++ = c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF);
+        }
         return;
     }
     if constexpr (SingleColumn) {
@@ -46,26 +78,6 @@ void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
     } else {
         output::emit_cells(text.substr(from, to - from), kHardSpace);
     }
-}
-
-// Whether no cell holds a byte of 0x80 or above (a hard space holds none):
-// such cells take a column each. Four cells a test.
-bool cells_are_plain(std::u16string_view cells) {
-    const char16_t* p = cells.data();
-    std::size_t n = cells.size();
-    std::uint64_t high = 0;
-    while (n >= 4) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        high |= word;
-        p += 4;
-        n -= 4;
-    }
-    while (n > 0) {
-        high |= *p++;
-        --n;
-    }
-    return (high & 0x0080008000800080u) == 0;
 }
 
 // In measured text the length at which a forced break is due grows while
@@ -178,6 +190,12 @@ bool only_blanks(std::size_t from, std::size_t to) {
     return std::all_of(b.begin(), b.end(), is_break_blank);
 }
 
+bool only_backslash_after(std::size_t from, std::size_t to) {
+    const LineBuffer& b = rf.out.buffer;
+    while (from < to && is_break_blank(b[from])) ++from;
+    return from + 1 == to && b[from] == u'\\';
+}
+
 // Blanks before a continued piece: its column in the wrap modes, else as
 // many as put the piece flush right.
 int continuation_blanks(int rest_length) {
@@ -186,6 +204,7 @@ int continuation_blanks(int rest_length) {
 }
 
 void report_far_break(std::size_t break_point) {
+    if (dry.on) return;
     output::report_error(break_point < 240, "A token is too long.");
 }
 
@@ -202,16 +221,19 @@ std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, int d, b
         bp = search_forward<Measured>(pos, end, w);
         if (!bp) return std::nullopt;
     }
+    // A directive line's own closing backslash is no piece of its own.
+    if (rf.out.preprocessor && only_backslash_after(*bp + 1, end)) return std::nullopt;
     report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
+    // Only indentation before the break: the continuation blanks take its
+    // place, and no line of nothing but blanks is written.
+    if (only_blanks(pos, *bp)) {
+        skip_indent = true;
+        return bp;
+    }
     const int before_break = columns_between<Measured>(pos, *bp);
     if (before_break < rf.out.continuation_column) {
-        // Only indentation before the break: the continuation blanks take
-        // its place. Program text there is never dropped.
-        if (only_blanks(pos, *bp)) {
-            skip_indent = true;
-            return bp;
-        }
+        // Program text before the break is never dropped.
         bp = search_forward<Measured>(pos, end, w);
         if (bp) report_far_break(*bp);
     }
@@ -223,6 +245,14 @@ void write_blank_lines_before() {
     int n = std::max(o.blank_before, o.carried_blank);
     for (int i = 0; i < n; ++i) emit_out('\n');
     o.blank_before = 0;
+}
+
+bool is_line_end_blank(char16_t c) { return c == ' ' || c == kHardSpace || c == '\t'; }
+
+// The end of the text from `from` to `to` without the blanks at its end.
+std::size_t end_of_text(std::u16string_view b, std::size_t from, std::size_t to) {
+    while (to > from && is_line_end_blank(b[to - 1])) --to;
+    return to;
 }
 
 enum class Flush {
@@ -253,7 +283,7 @@ template <bool Measured, bool SingleColumn = false>
             continue;
         }
         if (continued) emit_blanks(continuation_blanks(rest));
-        emit_range<SingleColumn>(b, pos, *bp);
+        emit_range<SingleColumn>(b, pos, end_of_text(b, pos, *bp));
         if (o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
@@ -277,13 +307,16 @@ void flush_pieces_as(Flush kind) {
     // The one newline a line buffer can hold is the one a forced break put
     // there, just before the break limit.
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+    // No line ends in blanks, but one that goes on inside a literal: the
+    // blanks are the literal's.
+    if (kind != Flush::TokenNewline) end = end_of_text(b, 0, end);
     std::size_t pos = 0;
     bool continued = false;
     if (columns_in<Measured>(b.substr(0, end)) >= width()) {
         pos = write_broken_pieces<Measured, SingleColumn>(b, end, continued);
     }
     if (pos != std::u16string_view::npos) {
-        if (continued) emit_blanks(continuation_blanks(columns_in<Measured>(b.substr(pos, end - pos))));
+        if (continued && pos < end) emit_blanks(continuation_blanks(columns_in<Measured>(b.substr(pos, end - pos))));
         emit_range<SingleColumn>(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
@@ -292,8 +325,10 @@ void flush_pieces_as(Flush kind) {
         emit_out('\n');
     }
     if (!forced) {
+        o.carried_copied_base = o.copied_after > 0 && o.blank_after == o.copied_after ? o.copied_after_base : -1;
         o.carried_blank = o.blank_after;
         o.blank_after = 0;
+        o.copied_after = 0;
     }
     // Every flush ends the text of a line: the length at which a forced
     // break is due starts again for the next.
@@ -304,7 +339,7 @@ void flush_pieces_as(Flush kind) {
 // measured text too.
 void flush_pieces(Flush kind) {
     if (rf.measured) [[unlikely]] {
-        if (!cells_are_plain(rf.out.buffer.view())) {
+        if (!output::cells_are_plain(rf.out.buffer.view())) {
             flush_pieces_as<true>(kind);
             return;
         }
@@ -325,20 +360,28 @@ bool line_ended_plainly() {
     return rf.tok.keyword_class != KW_ELSE;
 }
 
+// A blank of the line's indentation is no break point: the first part
+// would hold nothing but blanks.
 std::optional<std::size_t> forced_break_blank() {
     const LineBuffer& b = rf.out.buffer;
     const int w = width();
-    if (rf.measured) [[unlikely]] {
-        std::optional<std::size_t> back = measured_search_back(0, b.size(), w - 1, w - w / 2);
-        if (back) return back;
-        return measured_search_forward(0, b.size(), w + 1, w + 1 + (w - 3));
+    int indentation = 0;
+    while (static_cast<std::size_t>(indentation) < b.size() && is_break_blank(b[static_cast<std::size_t>(indentation)])) {
+        ++indentation;
     }
-    for (int col = w - 1; col > w - 1 - w / 2; --col) {
+    if (rf.measured) [[unlikely]] {
+        // The blanks of the indentation take a column a cell.
+        std::optional<std::size_t> back =
+            measured_search_back(0, b.size(), w - 1, std::max(w - w / 2, indentation));
+        if (back) return back;
+        return measured_search_forward(0, b.size(), std::max(w + 1, indentation), w + 1 + (w - 3));
+    }
+    for (int col = w - 1; col > w - 1 - w / 2 && col >= indentation; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
     for (int col = w + 1; col < w + 1 + (w - 3); ++col) {
         if (static_cast<std::size_t>(col) >= b.size()) break;
-        if (is_break_blank(b[static_cast<std::size_t>(col)])) return col;
+        if (col >= indentation && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
     return std::nullopt;
 }
@@ -623,6 +666,29 @@ void put_blanks(int count) {
     for (std::size_t i = 0; i < n; ++i) put_char(' ');
 }
 
+bool text_would_stand_alone(int blanks, int length) {
+    const int w = width();
+    const int column = output_column();
+    // A line shorter than that is written whole.
+    if (column == 0 || length <= 0 || column + std::max(0, blanks) + length < w + 12) return false;
+    // The line laid out with the text (marked, and without a blank), and
+    // flushed without being written; then everything is as it was.
+    const OutputLine saved_out = rf.out;
+    const LayoutState saved_layout = rf.layout;
+    dry = DryRun{true, false};
+    put_blanks(blanks);
+    Cells text;
+    text.push_back(kMark);
+    text.append(static_cast<std::size_t>(length - 1), u'x');
+    put_line_piece(text.view());
+    put_char('\n');
+    const bool alone = dry.alone;
+    dry = DryRun{};
+    rf.out = saved_out;
+    rf.layout = saved_layout;
+    return alone;
+}
+
 void drop_held_indent() {
     if (rf.layout.line_state < kLineComment) return;
     if (only_blanks(0, rf.out.buffer.size())) {
@@ -637,6 +703,9 @@ void put_token(int blanks, bool new_line) {
         return;
     }
     if (t.written) report_failed_check("assertion 2 failed.");
+    // The text begins with an empty line: a first token that would stay on
+    // the line begins the next one (read again, it is found there).
+    if (rf.layout.line_state == kLineStart && rf.out.first_line_empty) [[unlikely]] new_line = true;
     if (t.continues) [[unlikely]] {
         // The rest of a token cut for its length joins it as it stood.
         blanks = 0;
@@ -657,7 +726,17 @@ void put_token(int blanks, bool new_line) {
 
 void flush_line() { flush_pieces(Flush::LineEnd); }
 
+void emit_text_out(std::string_view text) {
+    if (captured != nullptr) {
+        captured->append(text);
+        return;
+    }
+    output::emit_text(text);
+}
+
 void emit_out(int c) {
+    if (dry.on) return;
+    if (c == '\n' && rf.out.crlf) emit_cr();
     if (captured != nullptr) {
         captured->push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
         return;
@@ -670,7 +749,7 @@ void emit_out(int c) {
 }
 
 int measured_columns(std::u16string_view cells) {
-    if (cells_are_plain(cells)) return static_cast<int>(cells.size());
+    if (output::cells_are_plain(cells)) return static_cast<int>(cells.size());
     platform::ColumnCount count;
     int columns = 0;
     for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));
@@ -705,7 +784,7 @@ void forced_break() {
     if (!k) {
         // No blank to break at: the line stays whole and grows, and the
         // flush at its newline breaks it where it can.
-        output::report_error(false, "A token is too long");
+        if (!dry.on) output::report_error(false, "A token is too long");
         o.no_forced_break = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -167,15 +168,20 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+bool reformat_mode_set() { return settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue; }
+
 // The code of a run that got to its end: a failed output comes first, then
 // an option that was not recognised, then a named input that could not be
-// found or read.
+// found or read, then (--check, --diff) a file that would change.
 int end_of_run_code(bool command_line) {
     // An output that failed while the run went on (a source left as it is,
     // a printer that failed) weighs most.
     if (output::noted_failure() != 0) return output::noted_failure();
     if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
     if (input_missing()) return platform::kExitInputMissing;
+    if (settings.reformat && options::reformat_compares() && reformat::a_file_would_change()) {
+        return platform::kExitOutputFailed;
+    }
     return platform::kExitNormal;
 }
 
@@ -201,7 +207,10 @@ int drive_run(int argc, char** argv) {
     platform::console_set_text_colour(7);
     platform::console_clear();
     if (file_words.empty()) return end_of_run_code(command_line);
-    platform::write_error_hint("\nHit ESC to abort it.\n");
+    // The reformatter's modes and its filter on standard input are for
+    // scripts and editors: no prompt.
+    bool filter = settings.reformat && std::find(file_words.begin(), file_words.end(), "-") != file_words.end();
+    if (!reformat_mode_set() && !filter) platform::write_error_hint("\nHit ESC to abort it.\n");
     install_document_sink();
     if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
@@ -248,13 +257,15 @@ void reset_run() {
     driver = DriverState{};
 }
 
-void process_file(int slot) {
-    if (settings.reformat == 1 && options::printing_requested()) {
-        // Every file reformatted for a printout goes to a new kav.tmp first.
-        settings.output_target = OutputTarget::File;
-    }
+namespace {
+
+// A file opened, with its output as chosen, reformatted and/or printed or
+// scanned.
+void process_open_file(int slot) {
     xref::set_module(slot);
-    if (!open_file_and_output(slot)) return;
+    // The reformatter writes the line end that opens its output itself, in
+    // the line ends of the file it reads.
+    if (!open_file_and_output(slot, settings.reformat != 1)) return;
     scan::start_input();
     output::reset_line_counters();
     if (settings.reformat == 1) {
@@ -264,6 +275,27 @@ void process_file(int slot) {
     print_file();
     scan::close_input_file();
 }
+
+}  // namespace
+
+void process_file(int slot) {
+    if (settings.reformat == 1 && options::printing_requested()) {
+        // Every file reformatted for a printout goes to a new kav.tmp first.
+        settings.output_target = OutputTarget::File;
+    }
+    // Standard input reformatted is a filter: the result goes to standard
+    // output (unless -o names a file for it), and nothing is asked or written.
+    if (settings.reformat == 1 && !options::printing_requested() && !options::reformat_compares() &&
+        settings.output_file.empty() && options::is_standard_input(slot)) {
+        OutputTarget target = settings.output_target;
+        settings.output_target = OutputTarget::Screen;
+        process_open_file(slot);
+        settings.output_target = target;
+        return;
+    }
+    process_open_file(slot);
+}
+
 
 int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);

@@ -227,7 +227,7 @@ void build_file_list(const std::vector<std::string>& words) {
     for (const std::string& word : words) add_word(word);
 }
 
-bool open_file_and_output(int slot) {
+bool open_file_and_output(int slot, bool line_end) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
     // kav.tmp is read back through the handle its writing left, never by
     // its name, which another run in the same directory may have taken.
@@ -254,16 +254,19 @@ bool open_file_and_output(int slot) {
     // The call graph alone is a document of its own: no line or title
     // comes before it.
     bool to_screen = settings.output_target == OutputTarget::Screen;
+    // The reformatter's modes are for scripts and editors: nothing on the
+    // error stream but what goes wrong.
+    bool quiet = settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue;
     if (options::graph_only()) {
-        if (!to_screen) platform::write_error_hint("\n");
-        output::start_progress(true);
+        if (!to_screen && !quiet) platform::write_error_hint("\n");
+        output::start_progress(!quiet);
         output::tell_file_begun(settings.current_file_name);
         return true;
     }
-    output::emit_char('\n');
+    if (line_end) output::emit_char('\n');
     // The progress count that follows starts on a line of its own.
-    if (!to_screen) platform::write_error_hint("\n");
-    output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
+    if (!to_screen && !quiet) platform::write_error_hint("\n");
+    output::start_progress(!quiet && (!to_screen || (!options::printing_requested() && !settings.reformat)));
     // The printout of a reformatted file is still that file's in a document.
     if (slot != kTempFileSlot) output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;

@@ -19,6 +19,9 @@ namespace tarvelon::scan {
 bool open_input_file(std::string_view name);
 // Standard input as the current input.
 bool open_standard_input();
+// Whether the current input is standard input (it has no file to put a
+// result in place of).
+bool reading_standard_input();
 // Why the last open failed: the file is not there, or the system refused it
 // (for the reason given).
 bool input_not_found();
@@ -31,6 +34,9 @@ int read_input_byte();
 // at once (for readers that take runs of ordinary characters).
 std::string_view buffered_input();
 void skip_input(std::size_t n);
+// How many line ends of the current input have been read as CR LF so far
+// (the CR dropped).
+std::size_t input_crlf_count();
 // The current input file's size, when it has one (0 otherwise).
 std::size_t input_size_hint();
 // Starts reading the current input again from its first byte.

@@ -82,5 +82,17 @@ TEST_F(MeasuredReformat, TabStopsInComments) {
     EXPECT_EQ(lines("/* " + kWide + "\txyz abc */\ny"), "\n/* " + kWide + "   xyz abc */\ny\n");
 }
 
+// The closing marks of consecutive comment lines stand one under the other
+// by the columns the lines take: the first takes 40 in 58 bytes, and the
+// others are brought to 40 columns, blanks taken or hard spaces given.
+TEST_F(MeasuredReformat, ConsecutiveCommentLinesMatchByColumns) {
+    const std::string l1 = "/*" + repeat(kEAcute, 18) + a(18) + "*/";
+    const std::string l2 = "/*" + repeat(kEAcute, 10) + std::string(24, 'b') + blanks(6) + "*/";
+    const std::string l3 = "/*" + c(32) + "*/";
+    EXPECT_EQ(lines(l1 + "\n" + l2 + "\n" + l3 + "\n"),
+              "\n" + l1 + "\n/*" + repeat(kEAcute, 10) + std::string(24, 'b') + blanks(2) + "*/\n/*" + c(32) +
+                  blanks(4) + "*/\n");
+}
+
 }  // namespace
 }  // namespace tarvelon::test
