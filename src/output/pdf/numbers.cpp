@@ -12,12 +12,40 @@ namespace {
 // zeros; that of zero, or of a value too small to round, is quick to give.
 constexpr int kLargestPrecision = 18;
 
+constexpr std::uint64_t kPowersOfTen[kLargestPrecision + 1] = {1,
+                                                                 10,
+                                                                 100,
+                                                                 1000,
+                                                                 10000,
+                                                                 100000,
+                                                                 1000000,
+                                                                 10000000,
+                                                                 100000000,
+                                                                 1000000000,
+                                                                 10000000000,
+                                                                 100000000000,
+                                                                 1000000000000,
+                                                                 10000000000000,
+                                                                 100000000000000,
+                                                                 1000000000000000,
+                                                                 10000000000000000,
+                                                                 100000000000000000,
+                                                                 1000000000000000000};
+
 // The digits of `value`, right to left, from `end` back; where they begin.
-char* digits_before(char* end, std::uint64_t value, unsigned base, bool upper) {
+char* decimal_digits_before(char* end, std::uint64_t value) {
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return end;
+}
+
+char* hex_digits_before(char* end, std::uint64_t value, bool upper) {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     do {
-        *--end = set[value % base];
-        value /= base;
+        *--end = set[value & 15];
+        value >>= 4;
     } while (value != 0);
     return end;
 }
@@ -28,30 +56,25 @@ char* digits_before(char* end, std::uint64_t value, unsigned base, bool upper) {
 // half; such a value, and one too large for the digits to be exact, goes to
 // the C library. A negative value keeps its sign even where it rounds to
 // zero, as printf's does.
-int fixed(char* text, double value, int precision) {
-    if (!std::isfinite(value)) return -1;
-    std::uint64_t scale = 1;
-    for (int i = 0; i < precision; ++i) scale *= 10;
+char* fixed_before(char* end, double value, int precision) {
+    if (!std::isfinite(value)) return nullptr;
+    const std::uint64_t scale = kPowersOfTen[precision];
     const double scaled = std::fabs(value) * static_cast<double>(scale);
-    if (scaled >= 4503599627370496.0) return -1;   // 2^52: no fraction left to round by
+    if (scaled >= 4503599627370496.0) return nullptr;   // 2^52: no fraction left to round by
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     const double doubt = scaled * 0x1p-52 + 0x1p-1000;
-    if (std::fabs(fraction - 0.5) <= doubt) return -1;
+    if (std::fabs(fraction - 0.5) <= doubt) return nullptr;
     const std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char buffer[48];
-    char* end = buffer + sizeof buffer;
     char* start = end;
     if (precision > 0) {
-        start = digits_before(end, rounded % scale, 10, false);
+        start = decimal_digits_before(end, rounded % scale);
         while (end - start < precision) *--start = '0';
         *--start = '.';
     }
-    start = digits_before(start, rounded / scale, 10, false);
+    start = decimal_digits_before(start, rounded / scale);
     if (std::signbit(value)) *--start = '-';
-    const int length = static_cast<int>(end - start);
-    std::memcpy(text, start, static_cast<std::size_t>(length));
-    return length;
+    return start;
 }
 
 }  // namespace
@@ -100,8 +123,10 @@ int format_number(char* out, std::size_t size, const char* format, std::va_list 
     const char conversion = *f++;
     if (*f != '\0') return -1;
 
+    // Written right to left, from the end of `text` back to `start`.
     char text[96];
-    int length = 0;
+    char* const end = text + sizeof text;
+    char* start = end;
     if (conversion == 'f') {
         if (zeros || width_given || width_argument || long_value) return -1;
         if (precision_argument) {
@@ -110,8 +135,8 @@ int format_number(char* out, std::size_t size, const char* format, std::va_list 
         } else if (precision < 0) {
             precision = 6;
         }
-        length = fixed(text, va_arg(args, double), precision);
-        if (length < 0) return -1;
+        start = fixed_before(end, va_arg(args, double), precision);
+        if (start == nullptr) return -1;
     } else if (conversion == 'd' || conversion == 'u' || conversion == 'x' || conversion == 'X') {
         if (precision >= 0 || precision_argument) return -1;
         if (width_argument) {
@@ -127,27 +152,24 @@ int format_number(char* out, std::size_t size, const char* format, std::va_list 
         } else {
             magnitude = long_value ? va_arg(args, unsigned long) : va_arg(args, unsigned int);
         }
-        char buffer[32];
-        char* end = buffer + sizeof buffer;
-        char* start = digits_before(end, magnitude, conversion == 'd' || conversion == 'u' ? 10 : 16, conversion == 'X');
-        const int digits = static_cast<int>(end - start);
-        const int signs = negative ? 1 : 0;
-        const int padding = width > digits + signs ? width - digits - signs : 0;
+        start = conversion == 'd' || conversion == 'u' ? decimal_digits_before(end, magnitude)
+                                                       : hex_digits_before(end, magnitude, conversion == 'X');
+        // Zeros go between the sign and the digits, blanks before the sign.
+        const int padding = width - static_cast<int>(end - start) - (negative ? 1 : 0);
         if (zeros) {
-            if (negative) text[length++] = '-';
-            for (int i = 0; i < padding; ++i) text[length++] = '0';
-        } else {
-            for (int i = 0; i < padding; ++i) text[length++] = ' ';
-            if (negative) text[length++] = '-';
+            for (int i = 0; i < padding; ++i) *--start = '0';
         }
-        std::memcpy(text + length, start, static_cast<std::size_t>(digits));
-        length += digits;
+        if (negative) *--start = '-';
+        if (!zeros) {
+            for (int i = 0; i < padding; ++i) *--start = ' ';
+        }
     } else {
         return -1;
     }
+    const int length = static_cast<int>(end - start);
     if (size > 0) {
         const std::size_t kept = static_cast<std::size_t>(length) < size ? static_cast<std::size_t>(length) : size - 1;
-        std::memcpy(out, text, kept);
+        std::memcpy(out, start, kept);
         out[kept] = '\0';
     }
     return length;
