@@ -1,5 +1,5 @@
 // src/scan/branch_marks.h: the bytes the branch plan stops at, found 64 at
-// a time.
+// a time, and the questions it asks of a stretch of text at once.
 //
 // The plan reads every byte of a file before the printout does, so it must
 // not look at them one by one: a block of text becomes words of bits, one
@@ -14,27 +14,45 @@ namespace tarvelon::scan {
 
 constexpr std::size_t kMarkBlock = 64;
 
-struct BlockMarks {
-    std::uint64_t stops = 0;       // '\\', '"', '\'', '/', '#'; '{' and '}' when asked
-    std::uint64_t line_ends = 0;   // '\n'
-    int lines_before = 0;          // the line ends of the blocks marked before it
+// Which bytes a block's stops are.
+enum class Marking {
+    Stops,           // '\\', '"', '\'', '/' and '#', and the line ends
+    StopsAndBraces,  // the same and '{' and '}'
 };
 
-// Marks `blocks` whole blocks of text, the first at `text`, into `marks`;
-// braces among the stops when `braces` is true. The line ends before the
-// first block are `lines_before`; gives the line ends after the last one.
-using BlockMarker = int (*)(const char* text, std::size_t blocks, bool braces, int lines_before, BlockMarks* marks);
+// Made in numbers, and left unset until a marker fills them in.
+struct BlockMarks {
+    std::uint64_t stops;
+    std::uint64_t line_ends;   // '\n'
+    int lines_before;          // the line ends of the blocks marked before it
+};
 
-// The marker for this machine: sixteen or thirty-two bytes compared at once
-// where it can, else a table. Every marker gives the same marks.
-BlockMarker best_block_marker();
+struct MarkFunctions {
+    // Marks `blocks` whole blocks of text, the first at `text`, into
+    // `marks`. The line ends before the first block are `lines_before`;
+    // gives the line ends after the last one.
+    int (*mark_blocks)(const char* text, std::size_t blocks, Marking what, int lines_before, BlockMarks* marks);
+    // Where the line that holds byte i begins, going back no further than
+    // byte `from`: the byte after the last line end before i, or `from`;
+    // and whether a '"', a '\'' or a '\\' stands between there and i. Reads
+    // the text from byte 0 up to i at most.
+    std::size_t (*line_start_before)(const char* text, std::size_t from, std::size_t i, bool* quote_or_backslash);
+    // The first '#' or '/' from byte `from` on, or `size`.
+    std::size_t (*find_hash_or_slash)(const char* text, std::size_t from, std::size_t size);
+    // The line ends of the bytes from `from` up to `to`.
+    std::size_t (*count_line_ends)(const char* text, std::size_t from, std::size_t to);
+};
 
-// Each marker, to hold them to one another.
-int mark_blocks_by_table(const char* text, std::size_t blocks, bool braces, int lines_before, BlockMarks* marks);
+// The functions for this machine: sixteen or thirty-two bytes compared at
+// once where it can, else a table. All of them give the same answers.
+const MarkFunctions& best_mark_functions();
+
+// Each of them, to hold them to one another.
+const MarkFunctions& mark_functions_by_table();
 #if defined(__x86_64__)
-int mark_blocks_sse2(const char* text, std::size_t blocks, bool braces, int lines_before, BlockMarks* marks);
+const MarkFunctions& mark_functions_sse2();
 // Only where the processor has AVX2.
-int mark_blocks_avx2(const char* text, std::size_t blocks, bool braces, int lines_before, BlockMarks* marks);
+const MarkFunctions& mark_functions_avx2();
 bool cpu_has_avx2();
 #endif
 

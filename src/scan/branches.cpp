@@ -65,8 +65,10 @@ struct Branch {
     int balance = 0;     // blocks opened less blocks closed
 };
 
+// A group open: its branches are the planner's from `first_branch` on, up
+// to the next group's.
 struct Group {
-    std::vector<Branch> branches;
+    std::size_t first_branch = 0;
     bool has_else = false;
 };
 
@@ -88,28 +90,32 @@ struct Planner {
     std::string word;              // the directive's word
     int directive_line = 0;
     std::vector<Group> groups;     // the groups open, innermost last
+    std::vector<Branch> branches;  // theirs, in order
     std::vector<LineRange> shadowed;
     bool cr_pending = false;       // a CR ended the last piece of the text
 };
 
 // Ends the innermost group with its last branch ending at `last`.
 void close_group(Planner& p, int last) {
-    Group group = std::move(p.groups.back());
+    Group group = p.groups.back();
     p.groups.pop_back();
-    group.branches.back().last = last;
+    p.branches.back().last = last;
     // The #else a group lacks is empty, and balanced.
-    if (!group.has_else) group.branches.push_back({1, 0, 0});
+    if (!group.has_else) p.branches.push_back({1, 0, 0});
+    auto first = p.branches.begin() + static_cast<std::ptrdiff_t>(group.first_branch);
+    auto end = p.branches.end();
     auto balanced = [](const Branch& b) { return b.balance == 0; };
     int balance = 0;
-    if (!std::all_of(group.branches.begin(), group.branches.end(), balanced)) {
-        auto followed = std::find_if(group.branches.begin(), group.branches.end(), balanced);
-        if (followed == group.branches.end()) followed = group.branches.begin();
-        for (auto b = group.branches.begin(); b != group.branches.end(); ++b) {
+    if (!std::all_of(first, end, balanced)) {
+        auto followed = std::find_if(first, end, balanced);
+        if (followed == end) followed = first;
+        for (auto b = first; b != end; ++b) {
             if (b != followed && !balanced(*b) && b->first <= b->last) p.shadowed.push_back({b->first, b->last});
         }
         balance = followed->balance;
     }
-    if (!p.groups.empty()) p.groups.back().branches.back().balance += balance;
+    p.branches.erase(first, end);
+    if (!p.groups.empty()) p.branches.back().balance += balance;
 }
 
 // The directive of a line that began at line `first` takes effect at the
@@ -117,14 +123,14 @@ void close_group(Planner& p, int last) {
 [[gnu::noinline]] void apply_directive(Planner& p, Directive d, int first, int last) {
     switch (d) {
         case Directive::Opens:
-            p.groups.emplace_back();
-            p.groups.back().branches.push_back({last + 1, last, 0});
+            p.groups.push_back({p.branches.size(), false});
+            p.branches.push_back({last + 1, last, 0});
             break;
         case Directive::Branches:
         case Directive::BranchesElse:
             if (p.groups.empty()) break;
-            p.groups.back().branches.back().last = first - 1;
-            p.groups.back().branches.push_back({last + 1, last, 0});
+            p.branches.back().last = first - 1;
+            p.branches.push_back({last + 1, last, 0});
             if (d == Directive::BranchesElse) p.groups.back().has_else = true;
             break;
         case Directive::Closes:
@@ -175,7 +181,7 @@ void take_code(Planner& p, int c, int before) {
         case '{':
         case '}':
             if (!p.preprocessor && !p.groups.empty()) {
-                p.groups.back().branches.back().balance += c == '{' ? 1 : -1;
+                p.branches.back().balance += c == '{' ? 1 : -1;
             }
             break;
         default: break;
@@ -307,19 +313,57 @@ const char* word_of(Directive d) {
     return starts_line ? directive_after_hash(text + i + 1) : Directive::None;
 }
 
-int* innermost_balance(Planner& p) {
-    return p.groups.empty() ? nullptr : &p.groups.back().branches.back().balance;
+int* innermost_balance(Planner& p) { return p.groups.empty() ? nullptr : &p.branches.back().balance; }
+
+// Whether the line end at n is escaped: an odd run of backslashes before
+// it, and a CR the reader drops. A run may reach the text's first byte,
+// which nothing before it escapes.
+bool line_end_escaped(const char* text, std::size_t n) {
+    std::size_t j = n;
+    if (j > 0 && text[j - 1] == '\r') --j;
+    std::size_t run = 0;
+    while (j > 0 && text[j - 1] == '\\') {
+        --j;
+        ++run;
+    }
+    return run % 2 == 1;
 }
 
-// Blocks marked at a time.
+// The line end that ends the line going on at byte i, or none before the
+// text's end.
+std::size_t line_end_after(const char* text, std::size_t i, std::size_t size) {
+    while (i < size) {
+        const void* line_end = std::memchr(text + i, '\n', size - i);
+        if (line_end == nullptr) break;
+        auto n = static_cast<std::size_t>(static_cast<const char*>(line_end) - text);
+        if (!line_end_escaped(text, n)) return n;
+        i = n + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Where the line that holds byte i begins, the lines its escaped line ends
+// join counted as one, going back no further than byte `from`.
+std::size_t line_start_after_escapes(const char* text, std::size_t from, std::size_t i) {
+    std::size_t at = i;
+    for (;;) {
+        while (at > from && text[at - 1] != '\n') --at;
+        if (at == from || !line_end_escaped(text, at - 1)) return at;
+        --at;
+    }
+}
+
+// Blocks marked at a time: a few where the rule is followed for a line or
+// two, more as it goes on.
 constexpr std::size_t kMarkBatch = 16;
+constexpr std::size_t kFirstMarkBatch = 2;
 
 // What a marked byte does in each lexical state, as a byte: the state it
 // leaves, whether that state looks at line ends, and the rule that has more
 // to do. Program text and comments look at line ends only where a line's
-// end counts (while a directive's line goes on, and in a group while a
-// preprocessor line does): there are two tables, for where it does not and
-// where it does.
+// end counts (outside every group, while a directive's line goes on, and in
+// a group while a preprocessor line does): there are two tables, for where
+// it does not and where it does.
 enum class Rule : unsigned char { None, Slash, Escape, Hash, Brace, LineEnd };
 constexpr unsigned kLexStates = 5;
 constexpr unsigned kLexMask = 7;
@@ -384,33 +428,52 @@ inline std::uint64_t bits_from(std::size_t next, std::size_t base) {
 struct MarkBatch {
     std::size_t start = 0;     // the first byte of the first block
     std::size_t blocks = 0;
+    int line = 0;              // the line of its first byte
     int lines = 0;             // the line ends of all its blocks
     BlockMarks marks[kMarkBatch];
     char last_block[kMarkBlock];
+
+    // The line of byte k of block b, where its line ends are marked.
+    int line_of(std::size_t b, unsigned k) const {
+        return line + marks[b].lines_before + std::popcount(marks[b].line_ends & ((std::uint64_t{1} << k) - 1));
+    }
+    // The line of block b's first byte, or of the byte after the batch.
+    int line_before(std::size_t b) const { return b < blocks ? line + marks[b].lines_before : line + lines; }
 };
 
 // Marks the batch's blocks from block b on, the text's last block, which
 // may be short, from a copy so that nothing past the text is read.
 [[gnu::noinline]] void mark_batch_from(MarkBatch& batch, const char* text, std::size_t size, std::size_t b,
-                                       bool braces) {
-    static const BlockMarker mark_blocks = best_block_marker();
+                                       Marking what) {
+    static const MarkFunctions& mark = best_mark_functions();
     const std::size_t first = batch.start + b * kMarkBlock;
     const std::size_t whole = std::min(batch.blocks - b, (size - first) / kMarkBlock);
-    int lines = mark_blocks(text + first, whole, braces, b == 0 ? 0 : batch.marks[b].lines_before, batch.marks + b);
+    int lines = mark.mark_blocks(text + first, whole, what, b == 0 ? 0 : batch.marks[b].lines_before, batch.marks + b);
     if (b + whole < batch.blocks) {
         std::size_t at = first + whole * kMarkBlock;
         std::memset(batch.last_block, 0, kMarkBlock);
         std::memcpy(batch.last_block, text + at, size - at);
-        lines = mark_blocks(batch.last_block, 1, braces, lines, batch.marks + b + whole);
+        lines = mark.mark_blocks(batch.last_block, 1, what, lines, batch.marks + b + whole);
     }
     batch.lines = lines;
 }
 
+// The batch of marks that begins at `start` on line `line`, `blocks` long
+// at most.
+void mark_batch(MarkBatch& batch, const char* text, std::size_t size, std::size_t start, int line,
+                std::size_t blocks, Marking what) {
+    batch.start = start;
+    batch.line = line;
+    batch.blocks = std::min(blocks, (size - start + kMarkBlock - 1) / kMarkBlock);
+    mark_batch_from(batch, text, size, 0, what);
+}
+
 // What take keeps that the planner needs only now and then while it takes
-// whole lines: at a '#' and at a line end that ends a line.
+// whole lines.
 struct LineState {
     Planner& p;
     const char* text;
+    std::size_t size;
     bool preprocessor;
     Directive pending;             // the directive of the line, at its end
     int pending_first;             // the line of its '#'
@@ -418,89 +481,83 @@ struct LineState {
     char before_text;              // the byte taken before the text
     std::size_t after_escaped_end = std::string_view::npos;
     int* balance = nullptr;        // the balance of the innermost group's last branch
-    bool with_braces = false;      // braces are marked
-    int line = 0;                  // the line of the current batch's first byte
-    // Program text and comments look at line ends while a directive's line
-    // goes on, and in a group while a preprocessor line does.
-    std::uint64_t line_ends_too = 0;
+    // Program text and comments look at line ends where a line's end
+    // counts: outside every group, where the planner goes back to passing
+    // over what no '#' line needs; while a directive's line goes on; and in
+    // a group while a preprocessor line does.
+    bool line_end_counts = false;
+    // The line of the first byte of the block that holds the byte where
+    // the next stretch of lines begins.
+    int line = 0;
+    MarkBatch batch{};
 
     void count_line_ends() {
-        line_ends_too = pending != Directive::None || (balance != nullptr && preprocessor) ? ~std::uint64_t{0} : 0;
+        line_end_counts = pending != Directive::None || balance == nullptr || preprocessor;
     }
-    // The line of byte k of a block.
-    int line_of(const BlockMarks& m, unsigned k) const {
-        return line + m.lines_before + std::popcount(m.line_ends & ((std::uint64_t{1} << k) - 1));
+    // The next stretch begins at byte i of block b.
+    std::size_t hand_over(std::size_t b, std::size_t i) {
+        line = batch.line_before(b);
+        return i;
     }
 };
 
-// A '#' in program text at byte k of the block, byte i of the text.
-[[gnu::noinline]] void take_hash(LineState& s, std::size_t i, const BlockMarks& m, unsigned k) {
+// A '#' in program text at byte k of block b, byte i of the text.
+[[gnu::noinline]] void take_hash(LineState& s, std::size_t i, std::size_t b, unsigned k) {
     s.preprocessor = true;
     Directive d = directive_at(s.text, i, s.after_escaped_end, s.began_line);
     if (d != Directive::None) {
         s.pending = d;
-        s.pending_first = s.line_of(m, k);
+        s.pending_first = s.batch.line_of(b, k);
     }
     s.count_line_ends();
 }
 
 // A line end that is not escaped, at byte k of block b of the batch.
-[[gnu::noinline]] void take_line_end(LineState& s, MarkBatch& batch, std::size_t size, std::size_t b, unsigned k) {
+[[gnu::noinline]] void take_line_end(LineState& s, std::size_t b, unsigned k) {
     s.preprocessor = false;
     if (s.pending != Directive::None) {
-        apply_directive(s.p, s.pending, s.pending_first, s.line_of(batch.marks[b], k));
+        bool braces = s.balance != nullptr;
+        apply_directive(s.p, s.pending, s.pending_first, s.batch.line_of(b, k));
         s.pending = Directive::None;
         s.balance = innermost_balance(s.p);
-        if (s.balance != nullptr && !s.with_braces) mark_batch_from(batch, s.text, size, b, true);
-        s.with_braces = s.balance != nullptr;
+        if (s.balance != nullptr && !braces) mark_batch_from(s.batch, s.text, s.size, b, Marking::StopsAndBraces);
     }
     s.count_line_ends();
 }
 
-// Takes whole lines, the last byte of the text being a line end, as take
-// would one by one. The planner goes from one marked byte to the next: a
-// byte no rule of the current state looks at is never visited, and what
-// take keeps up at every byte is worked out where a rule needs it. The line
-// of a byte is counted from the line ends before it; whether a '#' begins a
-// line is seen from the blanks before it; the '#' line's word is read at
-// once.
+// Takes whole lines from byte `from` on with every lexical rule, the text's
+// last byte being a line end, as take would one by one. The planner goes
+// from one marked byte to the next: a byte no rule of the current state
+// looks at is never visited, and what take keeps up at every byte is worked
+// out where a rule needs it. The line of a byte is counted from the line
+// ends before it; whether a '#' begins a line is seen from the blanks
+// before it; the '#' line's word is read at once.
 //
-// Outside every group neither braces nor line ends in program text count
-// for anything (the line end that ends a directive is looked at), so they
-// are not visited there, and braces are not even marked. A preprocessor
-// line outside every group is not told apart at its end: only braces would
-// ask, and a group begins only after a line end that is looked at.
-void take_lines(Planner& p, const char* text, std::size_t size) {
+// Gives the byte after the first line end where no group is open and no
+// directive waits, from where take_outside takes the lines; or the text's
+// end.
+std::size_t take_with_every_rule(LineState& s, LexState& lex, std::size_t from) {
     constexpr std::uint64_t kAll = ~std::uint64_t{0};
-    LexState lex = p.lex;
-    LineState s{p,
-                text,
-                p.preprocessor,
-                p.word_state == WordState::Done ? directive_of(p.word) : Directive::None,
-                p.directive_line,
-                p.at_line_start,
-                static_cast<char>(p.previous)};
-    s.balance = innermost_balance(p);
-    s.with_braces = s.balance != nullptr;
-    s.line = p.line;
+    const char* text = s.text;
+    const std::size_t size = s.size;
+    MarkBatch& batch = s.batch;
     s.count_line_ends();
+    const StepTable* steps = &kSteps[s.line_end_counts];
+    // The state, and whether it looks at line ends.
+    unsigned state = step_of(lex, Rule::None, s.line_end_counts);
+    // A rule may leave another state than its step says.
+    auto state_is = [&](LexState l) { return (state & kLexMask) == static_cast<unsigned>(l); };
+    auto become = [&](LexState l) { state = step_of(l, Rule::None, s.line_end_counts); };
     // The byte after the last one an escape took: the '*' that a comment's
     // first '/' takes with it is no stop.
-    std::size_t next = 0;
-    // A comment's first '/' may be the last byte taken before the text.
-    if (lex == LexState::Code && p.previous == '/' && text[0] == '*') lex = LexState::BlockComment;
-
-    const StepTable* steps = &kSteps[s.line_ends_too != 0];
-    // The state, and whether it looks at line ends.
-    unsigned state = step_of(lex, Rule::None, s.line_ends_too != 0);
-    // A rule may leave another state than its step says.
-    auto state_is = [&](LexState lex) { return (state & kLexMask) == static_cast<unsigned>(lex); };
-    auto become = [&](LexState lex) { state = step_of(lex, Rule::None, s.line_ends_too != 0); };
-    MarkBatch batch;
-    for (batch.start = 0; batch.start < size; batch.start += kMarkBatch * kMarkBlock) {
-        batch.blocks = std::min(kMarkBatch, (size - batch.start + kMarkBlock - 1) / kMarkBlock);
-        mark_batch_from(batch, text, size, 0, s.with_braces);
-        std::size_t base = batch.start;
+    std::size_t next = from;
+    std::size_t blocks = kFirstMarkBatch;
+    int line = s.line;
+    for (std::size_t start = from - from % kMarkBlock; start < size; start += batch.blocks * kMarkBlock) {
+        mark_batch(batch, text, size, start, line, blocks,
+                   s.balance != nullptr ? Marking::StopsAndBraces : Marking::Stops);
+        blocks = std::min(2 * blocks, kMarkBatch);
+        std::size_t base = start;
         const BlockMarks* const end = batch.marks + batch.blocks;
         for (const BlockMarks* m = batch.marks;; ++m, base += kMarkBlock) {
             // The blocks without a mark that the state looks at pass at once.
@@ -510,6 +567,7 @@ void take_lines(Planner& p, const char* text, std::size_t size) {
                 base += kMarkBlock;
             }
             if (m == end) break;
+            const auto b = static_cast<std::size_t>(m - batch.marks);
             // The marks a state looks at: without line ends, and with them.
             std::uint64_t plain = m->stops;
             std::uint64_t with_line_ends = plain | m->line_ends;
@@ -555,16 +613,23 @@ void take_lines(Planner& p, const char* text, std::size_t size) {
                             break;
                         }
                         case Rule::Hash:
-                            take_hash(s, i, *m, k);
-                            steps = &kSteps[s.line_ends_too != 0];
+                            take_hash(s, i, b, k);
+                            steps = &kSteps[s.line_end_counts];
                             become(LexState::Code);
                             break;
                         case Rule::Brace:
                             if (s.balance != nullptr && !s.preprocessor) *s.balance += text[i] == '{' ? 1 : -1;
                             break;
                         case Rule::LineEnd:
-                            take_line_end(s, batch, size, static_cast<std::size_t>(m - batch.marks), k);
-                            steps = &kSteps[s.line_ends_too != 0];
+                            take_line_end(s, b, k);
+                            if (s.balance == nullptr && s.pending == Directive::None && i + 1 < size) {
+                                lex = static_cast<LexState>(state & kLexMask);
+                                return s.hand_over(i + 1 - start < batch.blocks * kMarkBlock
+                                                       ? (i + 1 - start) / kMarkBlock
+                                                       : batch.blocks,
+                                                   i + 1);
+                            }
+                            steps = &kSteps[s.line_end_counts];
                             become(static_cast<LexState>(state & kLexMask));
                             // Braces may be marked now.
                             plain = m->stops;
@@ -575,9 +640,137 @@ void take_lines(Planner& p, const char* text, std::size_t size) {
                 found = ((state & kLooksAtLineEnds) != 0 ? with_line_ends : plain) & after;
             }
         }
-        s.line += batch.lines;
+        line = batch.line + batch.lines;
     }
     lex = static_cast<LexState>(state & kLexMask);
+    s.line = line;
+    return size;
+}
+
+// Takes whole lines from byte `from` on, where a line begins outside every
+// group with no directive waiting, in program text or in a comment as
+// `lex` says. There only a '#' line that opens a group counts, and what
+// stands between: whether a line begins in a comment. So the planner looks
+// only for '#' and '/' (a '#' that begins a line in program text, a '/'
+// that begins a comment) and, in a comment, for the '/' after a '*' that
+// ends it; the line ends are counted once, at the end. Strings, character
+// constants and backslashes matter only before a comment's first '/' on
+// its line (a string may hold it): there, and at a '#' line that opens a
+// group, the rule is followed byte by byte again, and this gives where,
+// with `lex`. Gives the text's end when it got there.
+std::size_t take_outside(LineState& s, LexState& lex, std::size_t from) {
+    static const MarkFunctions& mark = best_mark_functions();
+    const char* text = s.text;
+    const std::size_t size = s.size;
+    // The lines are counted from the first byte of the block that holds
+    // `from`, whose line s.line is, up to the block of where the rule goes
+    // on.
+    const std::size_t counted = from - from % kMarkBlock;
+    auto hand_over = [&](std::size_t at) {
+        lex = LexState::Code;
+        s.line += static_cast<int>(mark.count_line_ends(text, counted, at - at % kMarkBlock));
+        return at;
+    };
+    // The lexical state is `lex` from byte `known` on, and at every line
+    // that begins after it; the bytes before `next` are taken.
+    std::size_t known = from;
+    std::size_t next = from;
+    // A line comment goes on to its line's end: false when that lies past
+    // the text.
+    auto line_comment = [&](std::size_t slashes) {
+        std::size_t end = line_end_after(text, slashes + 2, size);
+        if (end == std::string_view::npos) return false;
+        known = next = end + 1;
+        return true;
+    };
+    while (next < size) {
+        if (lex == LexState::BlockComment) {
+            // A comment ends at the first '/' after a '*', the '*' that
+            // began it too; another comment may begin at that '/'.
+            std::size_t i = next;
+            for (;;) {
+                const void* slash = std::memchr(text + i, '/', size - i);
+                i = slash == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(slash) - text);
+                if (i == size || text[i - 1] == '*') break;
+                i += 1;
+            }
+            if (i == size) break;
+            lex = LexState::Code;
+            known = next = i + 1;
+            if (text[i + 1] == '*') {
+                lex = LexState::BlockComment;
+                known = next = i + 2;
+            } else if (text[i + 1] == '/' && !line_comment(i)) {
+                return hand_over(i + 1);
+            }
+            continue;
+        }
+        std::size_t i = mark.find_hash_or_slash(text, next, size);
+        if (i == size) break;
+        if (text[i] == '/') {
+            char after = text[i + 1];
+            if (after != '*' && after != '/') {
+                next = i + 1;
+                continue;
+            }
+            // A comment begins, unless a string, a character constant or
+            // an escape on its line holds the '/'.
+            std::size_t end = i;
+            std::size_t line = i;
+            for (;;) {
+                bool quoted = false;
+                line = mark.line_start_before(text, known, end, &quoted);
+                if (quoted) return hand_over(line_start_after_escapes(text, known, line));
+                if (line == known || !line_end_escaped(text, line - 1)) break;
+                end = line - 1;
+            }
+            if (after == '*') {
+                lex = LexState::BlockComment;
+                known = next = i + 2;
+            } else if (!line_comment(i)) {
+                return hand_over(line);
+            }
+            continue;
+        }
+        // A '#' that begins a line in program text, after blanks, and opens
+        // a group.
+        next = i + 1;
+        std::size_t q = i;
+        while (q > 0 && is_blank(text[q - 1])) --q;
+        if (q == 0 || text[q - 1] != '\n' || line_end_escaped(text, q - 1)) continue;
+        if (directive_after_hash(text + i + 1) == Directive::Opens) return hand_over(q);
+    }
+    // A line that goes on past the text's last line end is taken with
+    // every rule.
+    if (lex == LexState::Code && line_end_escaped(text, size - 1)) {
+        return hand_over(line_start_after_escapes(text, known, size - 1));
+    }
+    s.line += static_cast<int>(mark.count_line_ends(text, counted, size));
+    return size;
+}
+
+// Takes whole lines, the last byte of the text being a line end, as take
+// would one by one.
+void take_lines(Planner& p, const char* text, std::size_t size) {
+    LexState lex = p.lex;
+    LineState s{p,
+                text,
+                size,
+                p.preprocessor,
+                p.word_state == WordState::Done ? directive_of(p.word) : Directive::None,
+                p.directive_line,
+                p.at_line_start,
+                static_cast<char>(p.previous)};
+    s.balance = innermost_balance(p);
+    s.line = p.line;
+    // A comment's first '/' may be the last byte taken before the text.
+    if (lex == LexState::Code && p.previous == '/' && text[0] == '*') lex = LexState::BlockComment;
+    std::size_t at = 0;
+    bool outside = false;
+    while (at < size) {
+        at = outside ? take_outside(s, lex, at) : take_with_every_rule(s, lex, at);
+        outside = !outside;
+    }
 
     // The planner as take leaves it after the text's last line end.
     bool escaped_end = s.after_escaped_end == size;

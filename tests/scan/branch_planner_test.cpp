@@ -44,6 +44,8 @@ std::string random_text(std::mt19937& random, std::size_t pieces) {
         "#ifdefined\n", "#\\\nif\n", "#/**/if\n", "{", "}", "{\n", "}\n", "\"", "'", "/", "*", "/*", "*/", "//",
         "\\", "\\\\", "\\\n", "\\\r\n", "\n", "\n", "\n", "\r\n", "\r", " ", "  ", "\t", "x", "if (a) ", "#",
         "\"{\"", "'{'", "'\"'", "\"/*\"", "/*/", "*/*", "//\\\n", "x = 1; # {\n", "elif", "endif",
+        "*//", "'/'", "\"//\"", "\\\\\n", "\\\\\\\n", "/* */ #if Y\n", "\n#if Z\n", "\n  #ifdef Q\n",
+        "// c \\\n#if W\n", "\"s\\\n#if V\"\n", "/*\n#if U\n*/", "a / b", "\\/*", "\\//",
     };
     std::uniform_int_distribution<std::size_t> which(0, std::size(kPieces) + 3);
     std::uniform_int_distribution<int> run(1, 140);
@@ -62,6 +64,9 @@ std::string random_text(std::mt19937& random, std::size_t pieces) {
     return text;
 }
 
+}
+std::string random_text_for_min(std::mt19937& random, std::size_t pieces) { return random_text(random, pieces); }
+namespace {
 TEST(BranchPlanner, PlansAsTheRuleDoesOnAnyText) {
     std::mt19937 random(20270101);
     const std::size_t kPieceSizes[] = {1, 2, 3, 7, 63, 64, 65, 200, 1023, 4096};
@@ -75,31 +80,49 @@ TEST(BranchPlanner, PlansAsTheRuleDoesOnAnyText) {
     }
 }
 
-TEST(BranchPlanner, EveryMarkerMarksTheSame) {
+TEST(BranchPlanner, EveryWayOfMarkingGivesTheSame) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> pick(0, 9);
     const char kLikely[] = "\\\"'/#{}\n\r*";
-    for (int n = 0; n < 2000; ++n) {
-        char block[2 * kMarkBlock];
-        for (char& c : block) c = static_cast<char>(pick(random) < 6 ? kLikely[pick(random)] : byte(random));
-        for (bool braces : {false, true}) {
-            BlockMarks expected[2];
-            int lines = mark_blocks_by_table(block, 2, braces, 5, expected);
-            std::vector<BlockMarker> markers;
+    std::vector<const MarkFunctions*> ways;
 #if defined(__x86_64__)
-            markers.push_back(mark_blocks_sse2);
-            if (cpu_has_avx2()) markers.push_back(mark_blocks_avx2);
+    ways.push_back(&mark_functions_sse2());
+    if (cpu_has_avx2()) ways.push_back(&mark_functions_avx2());
 #endif
-            for (BlockMarker marker : markers) {
-                BlockMarks got[2];
-                ASSERT_EQ(marker(block, 2, braces, 5, got), lines);
-                for (int b = 0; b < 2; ++b) {
+    const MarkFunctions& table = mark_functions_by_table();
+    for (int n = 0; n < 2000; ++n) {
+        char text[3 * kMarkBlock];
+        for (char& c : text) c = static_cast<char>(pick(random) < 6 ? kLikely[pick(random)] : byte(random));
+        for (Marking what : {Marking::Stops, Marking::StopsAndBraces}) {
+            BlockMarks expected[3];
+            int lines = table.mark_blocks(text, 3, what, 5, expected);
+            for (const MarkFunctions* way : ways) {
+                BlockMarks got[3];
+                ASSERT_EQ(way->mark_blocks(text, 3, what, 5, got), lines);
+                for (int b = 0; b < 3; ++b) {
                     EXPECT_EQ(got[b].stops, expected[b].stops);
                     EXPECT_EQ(got[b].line_ends, expected[b].line_ends);
                     EXPECT_EQ(got[b].lines_before, expected[b].lines_before);
                 }
             }
+        }
+        // The line that holds a byte, back to where the text was known.
+        std::size_t from = static_cast<std::size_t>(n) % 40;
+        std::size_t i = from + static_cast<std::size_t>(n * 7) % (sizeof text - from + 1);
+        bool quoted = false;
+        std::size_t start = table.line_start_before(text, from, i, &quoted);
+        for (const MarkFunctions* way : ways) {
+            bool way_quoted = !quoted;
+            EXPECT_EQ(way->line_start_before(text, from, i, &way_quoted), start) << n;
+            EXPECT_EQ(way_quoted, quoted) << n;
+        }
+        // The next '#' or '/', and the line ends of a stretch.
+        std::size_t found = table.find_hash_or_slash(text, from, i);
+        std::size_t lines = table.count_line_ends(text, from, i);
+        for (const MarkFunctions* way : ways) {
+            EXPECT_EQ(way->find_hash_or_slash(text, from, i), found) << n;
+            EXPECT_EQ(way->count_line_ends(text, from, i), lines) << n;
         }
     }
 }
