@@ -64,9 +64,6 @@ std::string random_text(std::mt19937& random, std::size_t pieces) {
     return text;
 }
 
-}
-std::string random_text_for_min(std::mt19937& random, std::size_t pieces) { return random_text(random, pieces); }
-namespace {
 TEST(BranchPlanner, PlansAsTheRuleDoesOnAnyText) {
     std::mt19937 random(20270101);
     const std::size_t kPieceSizes[] = {1, 2, 3, 7, 63, 64, 65, 200, 1023, 4096};
