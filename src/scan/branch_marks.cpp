@@ -63,11 +63,36 @@ std::size_t line_start_before_by_table(const char* text, std::size_t from, std::
     return at;
 }
 
-std::size_t find_hash_or_slash_by_table(const char* text, std::size_t from, std::size_t size) {
+constexpr std::size_t kUnknown = ~std::size_t{0};
+
+HashOrSlash find_hash_or_slash_by_table(const char* text, std::size_t from, std::size_t size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::size_t i = from;
-    while (i < size && (kClasses[bytes[i]] & kHashOrSlash) == 0) ++i;
-    return i;
+    HashOrSlash found{size, kUnknown, false};
+    for (std::size_t i = from; i < size; ++i) {
+        unsigned c = kClasses[bytes[i]];
+        if ((c & kHashOrSlash) != 0) {
+            found.at = i;
+            break;
+        }
+        if ((c & kLineEnd) != 0) {
+            found.line_start = i + 1;
+            found.quoted = false;
+        } else if ((c & kQuoteOrBackslash) != 0) {
+            found.quoted = true;
+        }
+    }
+    return found;
+}
+
+// The stop at bit k of a chunk that begins at byte `at`, with the chunk's
+// line ends and quotes.
+inline HashOrSlash stop_in_chunk(std::size_t at, unsigned k, std::uint64_t line_ends, std::uint64_t quotes) {
+    std::uint64_t below = (std::uint64_t{1} << k) - 1;
+    line_ends &= below;
+    if (line_ends == 0) return {at + k, kUnknown, false};
+    auto last = static_cast<unsigned>(63 - std::countl_zero(line_ends));
+    std::uint64_t after_last = ~((std::uint64_t{2} << last) - 1);
+    return {at + k, at + last + 1, (quotes & below & after_last) != 0};
 }
 
 std::size_t count_line_ends_by_table(const char* text, std::size_t from, std::size_t to) {
@@ -134,12 +159,17 @@ std::size_t line_start_before_sse2(const char* text, std::size_t from, std::size
     return start;
 }
 
-std::size_t find_hash_or_slash_sse2(const char* text, std::size_t from, std::size_t size) {
+HashOrSlash find_hash_or_slash_sse2(const char* text, std::size_t from, std::size_t size) {
     std::size_t i = from;
     for (; i + 16 <= size; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(equal16(v, '#'), equal16(v, '/'))));
-        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+        if (hits != 0) {
+            std::uint64_t line_ends = bits16(equal16(v, '\n'), 0);
+            std::uint64_t quotes =
+                bits16(_mm_or_si128(_mm_or_si128(equal16(v, '"'), equal16(v, '\'')), equal16(v, '\\')), 0);
+            return stop_in_chunk(i, static_cast<unsigned>(std::countr_zero(hits)), line_ends, quotes);
+        }
     }
     return find_hash_or_slash_by_table(text, i, size);
 }
@@ -234,7 +264,7 @@ __attribute__((target("avx2"))) std::size_t line_start_before_avx2(const char* t
 }
 
 // Sixty-four bytes at a time: the '#' and '/' of real code are far apart.
-__attribute__((target("avx2"))) std::size_t find_hash_or_slash_avx2(const char* text, std::size_t from,
+__attribute__((target("avx2"))) HashOrSlash find_hash_or_slash_avx2(const char* text, std::size_t from,
                                                                      std::size_t size) {
     std::size_t i = from;
     for (; i + 64 <= size; i += 64) {
@@ -242,8 +272,14 @@ __attribute__((target("avx2"))) std::size_t find_hash_or_slash_avx2(const char* 
         __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32));
         __m256i low_hits = _mm256_or_si256(equal32(low, '#'), equal32(low, '/'));
         __m256i high_hits = _mm256_or_si256(equal32(high, '#'), equal32(high, '/'));
-        if (!_mm256_testz_si256(_mm256_or_si256(low_hits, high_hits), _mm256_or_si256(low_hits, high_hits))) {
-            return i + static_cast<std::size_t>(std::countr_zero(bits32(low_hits, high_hits)));
+        __m256i hits = _mm256_or_si256(low_hits, high_hits);
+        if (!_mm256_testz_si256(hits, hits)) {
+            // Before the stop no '#' or '/' stands, so the quote-like bytes
+            // there are quotes and backslashes.
+            std::uint64_t line_ends = bits32(equal32(low, '\n'), equal32(high, '\n'));
+            std::uint64_t quotes = bits32(stops_of(low), stops_of(high));
+            return stop_in_chunk(i, static_cast<unsigned>(std::countr_zero(bits32(low_hits, high_hits))), line_ends,
+                                 quotes);
         }
     }
     return find_hash_or_slash_sse2(text, i, size);
@@ -256,11 +292,13 @@ __attribute__((target("avx2"))) std::size_t count_line_ends_avx2(const char* tex
     std::size_t lines = 0;
     std::size_t i = from;
     const __m256i line_end = _mm256_set1_epi8('\n');
-    while (i + 32 <= to) {
+    while (i + 64 <= to) {
         __m256i sums = _mm256_setzero_si256();
-        for (int n = 0; n < 255 && i + 32 <= to; ++n, i += 32) {
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-            sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(v, line_end));
+        for (int n = 0; n < 127 && i + 64 <= to; ++n, i += 64) {
+            __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+            __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32));
+            sums = _mm256_sub_epi8(sums, _mm256_add_epi8(_mm256_cmpeq_epi8(low, line_end),
+                                                         _mm256_cmpeq_epi8(high, line_end)));
         }
         __m256i wide = _mm256_sad_epu8(sums, _mm256_setzero_si256());
         lines += static_cast<std::size_t>(_mm256_extract_epi64(wide, 0) + _mm256_extract_epi64(wide, 1) +

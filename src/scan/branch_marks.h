@@ -27,6 +27,16 @@ struct BlockMarks {
     int lines_before;          // the line ends of the blocks marked before it
 };
 
+// The next '#' or '/' of a text, and what stands before it on its line when
+// that is seen on the way: `line_start` is npos, or the byte after a line
+// end no other line end follows before `at`, and then `quoted` tells
+// whether a '"', a '\'' or a '\\' stands between the two.
+struct HashOrSlash {
+    std::size_t at;
+    std::size_t line_start;
+    bool quoted;
+};
+
 struct MarkFunctions {
     // Marks `blocks` whole blocks of text, the first at `text`, into
     // `marks`. The line ends before the first block are `lines_before`;
@@ -37,8 +47,9 @@ struct MarkFunctions {
     // and whether a '"', a '\'' or a '\\' stands between there and i. Reads
     // the text from byte 0 up to i at most.
     std::size_t (*line_start_before)(const char* text, std::size_t from, std::size_t i, bool* quote_or_backslash);
-    // The first '#' or '/' from byte `from` on, or `size`.
-    std::size_t (*find_hash_or_slash)(const char* text, std::size_t from, std::size_t size);
+    // The first '#' or '/' from byte `from` on, or `size`; a line start
+    // it gives lies between `from` and it.
+    HashOrSlash (*find_hash_or_slash)(const char* text, std::size_t from, std::size_t size);
     // The line ends of the bytes from `from` up to `to`.
     std::size_t (*count_line_ends)(const char* text, std::size_t from, std::size_t to);
 };

@@ -705,7 +705,8 @@ std::size_t take_outside(LineState& s, LexState& lex, std::size_t from) {
             }
             continue;
         }
-        std::size_t i = mark.find_hash_or_slash(text, next, size);
+        const HashOrSlash stop = mark.find_hash_or_slash(text, next, size);
+        const std::size_t i = stop.at;
         if (i == size) break;
         if (text[i] == '/') {
             char after = text[i + 1];
@@ -714,15 +715,20 @@ std::size_t take_outside(LineState& s, LexState& lex, std::size_t from) {
                 continue;
             }
             // A comment begins, unless a string, a character constant or
-            // an escape on its line holds the '/'.
-            std::size_t end = i;
-            std::size_t line = i;
-            for (;;) {
-                bool quoted = false;
-                line = mark.line_start_before(text, known, end, &quoted);
-                if (quoted) return hand_over(line_start_after_escapes(text, known, line));
-                if (line == known || !line_end_escaped(text, line - 1)) break;
-                end = line - 1;
+            // an escape on its line holds the '/'. Mostly the search saw
+            // the line begin.
+            std::size_t line = stop.line_start;
+            if (line != std::string_view::npos && line >= known && !line_end_escaped(text, line - 1)) {
+                if (stop.quoted) return hand_over(line);
+            } else {
+                std::size_t end = i;
+                for (;;) {
+                    bool quoted = false;
+                    line = mark.line_start_before(text, known, end, &quoted);
+                    if (quoted) return hand_over(line_start_after_escapes(text, known, line));
+                    if (line == known || !line_end_escaped(text, line - 1)) break;
+                    end = line - 1;
+                }
             }
             if (after == '*') {
                 lex = LexState::BlockComment;

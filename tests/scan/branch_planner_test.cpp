@@ -114,12 +114,32 @@ TEST(BranchPlanner, EveryWayOfMarkingGivesTheSame) {
             EXPECT_EQ(way->line_start_before(text, from, i, &way_quoted), start) << n;
             EXPECT_EQ(way_quoted, quoted) << n;
         }
-        // The next '#' or '/', and the line ends of a stretch.
-        std::size_t found = table.find_hash_or_slash(text, from, i);
-        std::size_t lines = table.count_line_ends(text, from, i);
-        for (const MarkFunctions* way : ways) {
-            EXPECT_EQ(way->find_hash_or_slash(text, from, i), found) << n;
-            EXPECT_EQ(way->count_line_ends(text, from, i), lines) << n;
+        // The next '#' or '/', with the start of its line when that was
+        // seen; and the line ends of a stretch. Stops are sparse in real
+        // code: here one at most.
+        char sparse[sizeof text];
+        std::replace_copy_if(
+            text, text + sizeof text, sparse, [](char c) { return c == '#' || c == '/'; }, 'a');
+        sparse[static_cast<std::size_t>(n * 13) % sizeof text] = n % 2 == 0 ? '#' : '/';
+        std::vector<const MarkFunctions*> all = ways;
+        all.push_back(&table);
+        for (const char* bytes : {static_cast<const char*>(text), static_cast<const char*>(sparse)}) {
+            std::string_view stretch(bytes, i);
+            std::size_t found = std::min(stretch.find_first_of("#/", from), i);
+            auto lines = static_cast<std::size_t>(std::count(bytes + from, bytes + i, '\n'));
+            for (const MarkFunctions* way : all) {
+                HashOrSlash stop = way->find_hash_or_slash(bytes, from, i);
+                EXPECT_EQ(stop.at, found) << n;
+                if (stop.line_start != std::string_view::npos) {
+                    ASSERT_GT(stop.line_start, from) << n;
+                    ASSERT_LE(stop.line_start, found) << n;
+                    EXPECT_EQ(bytes[stop.line_start - 1], '\n') << n;
+                    std::string_view line = stretch.substr(stop.line_start, found - stop.line_start);
+                    EXPECT_EQ(line.find('\n'), std::string_view::npos) << n;
+                    EXPECT_EQ(stop.quoted, line.find_first_of("\"'\\") != std::string_view::npos) << n;
+                }
+                EXPECT_EQ(way->count_line_ends(bytes, from, i), lines) << n;
+            }
         }
     }
 }
