@@ -68,7 +68,10 @@ using RunStops = std::array<bool, 256>;
 constexpr std::size_t kRunSlack = 64;
 std::string_view read_run(const RunStops& stops, std::size_t limit);
 // How many of the first `size` bytes of text come before the first stop.
-inline std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
+// Always inlined: most runs are short, and the optimiser, left to itself,
+// sometimes calls it, which costs the readers a call for every run.
+[[gnu::always_inline]] inline std::size_t count_until_stop(const char* text, std::size_t size,
+                                                           const RunStops& stops) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     auto stop = [&stops](unsigned char c) { return stops[c]; };
     // Many runs end before they begin: a stop follows a stop.
