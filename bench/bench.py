@@ -40,7 +40,7 @@ class Bench:
         self.results = []
         self.pending = []
         self.env = dict(os.environ)
-        for name in ("EXCLIST", "OPRLIST", "TARVELON_PRINTER"):
+        for name in ("EXCLIST", "OPRLIST", "TARVELON_PRINTER", "TARVELON_CHARSET"):
             self.env.pop(name, None)
         self.env["LC_ALL"] = "C"
 
@@ -134,6 +134,10 @@ def corpus_figures(b, tarvelon, corpus, files, have):
     fig = "reformat, many files"
     b.measure(fig, "tarvelon /S /FORMAT", [tarvelon, "/S", "/FORMAT"] + files, size,
               cwd=corpus, prepare=at_corpus)
+    # The check a CI job runs: every file laid out in memory and compared
+    # with its bytes, nothing written (exit 1: the corpus is not laid out).
+    b.measure(fig, "tarvelon /FORMAT --check", [tarvelon, "/FORMAT", "--check"] + files, size,
+              cwd=corpus, prepare=at_corpus)
     if have("indent"):
         b.measure(fig, "indent (in place)", ["indent"] + files, size, prepare=fresh)
     if have("astyle"):
@@ -149,6 +153,13 @@ def corpus_figures(b, tarvelon, corpus, files, have):
             b.measure(fig, "enscript", ["enscript", "-q", "-p", "-"] + files, size,
                       cwd=corpus, prepare=at_corpus)
         b.measure(fig, "cat -n", ["cat", "-n"] + files, size, cwd=corpus, prepare=at_corpus)
+
+    # The box printout as PDF pages, against the same printout as text.
+    fig = "box printout as PDF, many files"
+    b.measure(fig, "tarvelon /S /PRINT", [tarvelon, "/S", "/PRINT"] + files, size,
+              cwd=corpus, prepare=at_corpus)
+    b.measure(fig, "tarvelon --pdf /S /PRINT", [tarvelon, "--pdf", "/S", "/PRINT"] + files, size,
+              cwd=corpus, prepare=at_corpus, slow=True)
 
     fig = "tree and index, whole corpus"
     b.measure(fig, "tarvelon /S /TREE /INDEX", [tarvelon, "/S", "/TREE", "/INDEX"] + files,
@@ -219,6 +230,7 @@ def start_figures(b, tarvelon, have):
 # Which Tarvelon command each peer is set against, per figure.
 PEERS = {
     "tarvelon /S /FORMAT": ("indent", "astyle"),
+    "tarvelon /FORMAT --check": ("indent", "astyle"),
     "tarvelon /S /PRINT": ("enscript", "cat -n"),
     "tarvelon /S /SIDE": ("enscript", "cat -n"),
     "tarvelon /S /NORMAL /NUMBER": ("enscript", "cat -n"),
@@ -281,12 +293,21 @@ def print_goals(rows, out):
 
     for fig in ("reformat, many files", "one file: corpus's largest file"):
         faster(f"{fig}, reformatting", fig, "tarvelon /S /FORMAT", "indent", 2.0)
+    # --check costs no more than reformatting: reformatting's time over the
+    # check's is at least 1.
+    faster("reformat, many files, --check against writing the text", "reformat, many files",
+           "tarvelon /FORMAT --check", "tarvelon /S /FORMAT", 1.0)
     for fig in ("box printout, many files", "side-bar printout, many files",
                 "numbered normal printout, many files"):
         tool = find(rows, fig, "tarvelon")
         if tool:
             faster(fig, fig, tool["tool"], "enscript", 1.0)
             faster(fig, fig, tool["tool"], "cat -n", 1 / 3)
+    fig = "box printout as PDF, many files"
+    text, pdf = find(rows, fig, "tarvelon /S /PRINT"), find(rows, fig, "tarvelon --pdf")
+    if text and pdf and text["wall"] > 0:
+        times = pdf["wall"] / text["wall"]
+        checks.append((times <= 5.0, f"{fig}: {times:.1f} times the text printout's time (goal 5)"))
     fig = "tree and index, whole corpus"
     faster(fig, fig, "tarvelon", "cflow", 20.0)
     t, c = find(rows, fig, "tarvelon"), find(rows, fig, "cflow")

@@ -4,7 +4,10 @@
 # error, the exit code and every file the run leaves behind (kav.txt, the
 # reformatted source, its backup).
 #
-#   bench/compare_builds.sh OLD NEW [--corpus DIR] [--sample N] [--jobs N]
+#   bench/compare_builds.sh OLD NEW [--corpus DIR] [--sample N] [--jobs N] [--no-stderr]
+#
+# --no-stderr leaves standard error out of the comparison (for two builds
+# between which the messages changed on purpose).
 #
 # OLD and NEW are two executables, for example a build of main kept aside
 # before a change and the build after it. The corpus is the C code that
@@ -15,18 +18,20 @@
 # across files. Exit code 1 when any run differs.
 set -euo pipefail
 
-usage() { echo "usage: $0 OLD NEW [--corpus DIR] [--sample N] [--jobs N]" >&2; exit 2; }
+usage() { echo "usage: $0 OLD NEW [--corpus DIR] [--sample N] [--jobs N] [--no-stderr]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 OLD=$(realpath "$1") NEW=$(realpath "$2")
 shift 2
 corpus=${TARVELON_CORPUS:-/var/tmp/tarvelon-corpus}
 sample=0
 jobs=$(nproc)
+NO_STDERR=0
 while [ $# -gt 0 ]; do
     case $1 in
         --corpus) corpus=$2; shift 2 ;;
         --sample) sample=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
+        --no-stderr) NO_STDERR=1; shift ;;
         *) usage ;;
     esac
 done
@@ -42,7 +47,7 @@ OPTION_SETS=(
     "/S /FORMAT /TREE /INDEX" "/E1 /PRINT /!" "/L2 /SIDE /!" "/PRINT /A /!"
 )
 
-export OLD NEW
+export OLD NEW NO_STDERR
 export OPTIONS_TEXT
 OPTIONS_TEXT=$(printf '%s\n' "${OPTION_SETS[@]}")
 
@@ -63,6 +68,7 @@ compare_one() {
             (cd "$work/$side" && LC_ALL=C TARVELON_PRINTER=printer.out EXCLIST= OPRLIST= \
                 timeout 60 "$bin" $options "$name" >.stdout 2>.stderr </dev/null) || code=$?
             echo "$code" > "$work/$side/.code"
+            [ "$NO_STDERR" = 1 ] && rm -f "$work/$side/.stderr"
         done
         if ! diff -r -q "$work/old" "$work/new" >/dev/null; then
             echo "DIFF $file [$options]: $(diff -r -q "$work/old" "$work/new" | head -n 3 | tr '\n' ' ')"
@@ -90,13 +96,13 @@ results=$(tr '\n' '\0' < "$list" | xargs -0 -P "$jobs" -n 1 bash -c 'compare_one
 
 # The cross-reference of many files at once.
 for options in "/S /TREE /INDEX" "/S /TREEM /INDEXC"; do
-    old_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL=C "$OLD" $options 2>&1 </dev/null | md5sum) || true
-    new_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL=C "$NEW" $options 2>&1 </dev/null | md5sum) || true
+    old_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL=C "$OLD" $options 2>/dev/null </dev/null | md5sum) || true
+    new_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL=C "$NEW" $options 2>/dev/null </dev/null | md5sum) || true
     [ "$old_out" = "$new_out" ] || results+=$'\n'"DIFF all files [$options]"
 done
 
 if [ -n "$results" ]; then
-    echo "$results" | sed '/^$/d' | head -n 60
+    echo "$results" | sed '/^$/d' | head -n "${TARVELON_COMPARE_SHOWN:-60}"
     echo "compare: $(echo "$results" | grep -c '^DIFF') runs differ" >&2
     exit 1
 fi

@@ -8,9 +8,10 @@
 _tarvelon_long_options="--box --quick --no-braces --side --normal --number
 --extra-lines --index --index-excluding --tree --tree-modules --callers
 --depth= --start= --graph= --format
---format= --screen --file --output= --html --no-wait --ascii --colour --colour=
+--format= --check --diff --in-place --no-backup --no-banner --screen --file
+--output= --html --pdf --paper= --no-wait --ascii --colour --colour=
 --color --color= --width= --tabs= --page= --pause= --exclude= --stdin-name=
---help --version"
+--charset= --help --version"
 
 # The DOS keywords offered after a '/' (beside the paths that begin there).
 _tarvelon_dos_options="/PRINT /Q /SIDE /NORMAL /NUMBER /X /INDEX /INDEXC
@@ -58,6 +59,10 @@ _tarvelon() {
                 ;;
             --colour|--color)
                 mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$value") ;;
+            --paper)
+                mapfile -t COMPREPLY < <(compgen -W "a4 letter" -- "$value") ;;
+            --charset)
+                mapfile -t COMPREPLY < <(compgen -W "utf-8 cp437" -- "$value") ;;
             --graph)
                 mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$value") ;;
             --output|--exclude)
@@ -74,9 +79,15 @@ _tarvelon() {
 
     # The value of an option written as the next word.
     case $prev in
+        --paper)
+            mapfile -t COMPREPLY < <(compgen -W "a4 letter" -- "$cur")
+            return 0 ;;
         -o|--output|--exclude)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return 0 ;;
+        --charset)
+            mapfile -t COMPREPLY < <(compgen -W "utf-8 cp437" -- "$cur")
             return 0 ;;
         --graph)
             mapfile -t COMPREPLY < <(compgen -W "dot json" -- "$cur")
@@ -94,7 +105,7 @@ _tarvelon() {
             fi
             return 0 ;;
         -)
-            COMPREPLY=(-o -h -)
+            COMPREPLY=(-o -h -i -)
             mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -W "$_tarvelon_long_options" -- "$cur")
             return 0 ;;
     esac

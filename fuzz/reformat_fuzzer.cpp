@@ -2,7 +2,8 @@
 //
 // The first byte of the input picks the style; the rest is the source file.
 // Whatever the bytes, a run ends normally; where the source's tokens are well
-// defined, the reformatted text has the same tokens.
+// defined, the reformatted text has the same tokens, and reformatting it
+// again changes nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,31 @@ std::vector<std::string> args_for(unsigned char selector) {
 
 bool reformatter_built = false;
 
+// Text of printable ASCII characters, tabs and line ends whose brackets
+// pair up, for the second pass. Control bytes (form feeds, a lone CR) and
+// bytes beyond ASCII are kept as they stand but not always where the
+// layout put them, and text whose brackets do not pair is laid out only so
+// that no token is lost. The banner check looks for the end of a banner in
+// the raw text, where the layout may take it apart: a source that holds
+// one is left out too.
+bool plain_text(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c != '\n' && c != '\t' && (c < 32 || c > 126)) return false;
+    }
+    if (text.find("====*/") != std::string_view::npos) return false;
+    std::string open;
+    for (const std::string& token : fuzz::c_tokens(text)) {
+        if (token == "(" || token == "[" || token == "{") {
+            open += token[0];
+        } else if (token == ")" || token == "]" || token == "}") {
+            char wanted = token == ")" ? '(' : token == "]" ? '[' : '{';
+            if (open.empty() || open.back() != wanted) return false;
+            open.pop_back();
+        }
+    }
+    return open.empty();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -51,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string difference =
             fuzz::first_difference(fuzz::c_tokens(source), fuzz::c_tokens(run.out));
         if (!difference.empty()) fuzz::fail("reformatting changed the tokens: " + difference, source);
+        if (plain_text(source)) {
+            fuzz::write_file("in.c", run.out);
+            fuzz::Run again = fuzz::run_program(args_for(data[0]));
+            if (again.out != run.out) fuzz::fail("a second pass changed the reformatted text", source);
+        }
     }
     return 0;
 }

@@ -23,11 +23,25 @@ void send_output_to(std::string_view name) {
     settings.output_target = OutputTarget::File;
 }
 
+// The reformatter's modes: what becomes of each file's result.
+void check_only(std::string_view) { settings.reformat_mode = ReformatMode::Check; }
+void show_differences(std::string_view) { settings.reformat_mode = ReformatMode::Diff; }
+void put_in_place(std::string_view) { settings.reformat_mode = ReformatMode::InPlace; }
+void keep_no_backup(std::string_view) { settings.keep_backup = 0; }
+void write_no_banner(std::string_view) { settings.write_banner = 0; }
 void choose_graph(std::string_view form) {
     settings.call_graph = form == "dot" ? CallGraph::Dot : CallGraph::Json;
 }
 // The printouts, the tree and the index as one HTML document.
 void make_html_document(std::string_view) { settings.document = DocumentKind::Html; }
+
+// The printouts as the pages of a PDF document.
+void ask_for_pdf(std::string_view) { settings.document = DocumentKind::Pdf; }
+
+void choose_paper(std::string_view name) { settings.paper = name == "letter" ? PaperSize::Letter : PaperSize::A4; }
+
+// The character set of every output but the printer, whatever the locale says.
+void choose_character_set(std::string_view name) { platform::choose_character_set(name); }
 
 void show_help(std::string_view) {
     print_usage(false);
@@ -66,6 +80,16 @@ const LongOption kLongOptions[] = {
     {.name = "format", .takes = Takes::OptionalValue, .form = ValueForm::Style, .short_form = "/FORMAT",
      .value_open = "(", .value_close = ")", .value_name = "STYLE",
      .help = "reformat, in the layout style of the format text"},
+    {.name = "check", .sets = Sets::Action, .action = check_only,
+     .help = "with /FORMAT: name each file that would change (exit 1), write nothing"},
+    {.name = "diff", .sets = Sets::Action, .action = show_differences,
+     .help = "with /FORMAT: the changes as a unified diff, nothing else"},
+    {.name = "in-place", .letter = 'i', .sets = Sets::Action, .action = put_in_place,
+     .help = "with /FORMAT: put each result in place without asking"},
+    {.name = "no-backup", .sets = Sets::Action, .action = keep_no_backup,
+     .help = "with --in-place: keep no backup (prog.BAC)"},
+    {.name = "no-banner", .sets = Sets::Action, .action = write_no_banner,
+     .help = "with /FORMAT: write no banner comment"},
     {.name = "screen", .short_form = "/S", .help = "output to the screen (standard output)"},
     {.name = "file", .short_form = "/F", .help = "output to the file kav.txt"},
     {.name = "output", .letter = 'o', .takes = Takes::Value, .sets = Sets::Action,
@@ -73,6 +97,11 @@ const LongOption kLongOptions[] = {
     {.name = "html", .sets = Sets::Action, .action = make_html_document,
      .help = "one HTML document of the printouts, the tree and the index: to standard output with /S, "
              "into FILE with -o, else into kav.html"},
+    {.name = "pdf", .sets = Sets::Action, .action = ask_for_pdf,
+     .help = "the printout as PDF pages: to standard output with /S, into FILE with -o, into kav.pdf "
+             "with /F, else to the printer"},
+    {.name = "paper", .takes = Takes::Value, .form = ValueForm::Paper, .sets = Sets::Action,
+     .action = choose_paper, .value_name = "SIZE", .help = "the PDF's sheets: a4 or letter"},
     {.name = "no-wait", .short_form = "/!", .help = "never wait for the printer"},
     {.name = "ascii", .short_form = "/A", .help = "ASCII box characters, no printer codes"},
     {.name = "colour", .takes = Takes::OptionalValue, .form = ValueForm::Digit, .short_form = "/C",
@@ -90,7 +119,11 @@ const LongOption kLongOptions[] = {
     {.name = "exclude", .takes = Takes::Value, .sets = Sets::Texts, .texts = &Settings::exclude_patterns,
      .value_name = "GLOB", .help = "leave out the files of a folder that match (repeatable)"},
     {.name = "stdin-name", .takes = Takes::Value, .sets = Sets::Text, .text = &Settings::stdin_name,
-     .value_name = "NAME", .help = "the name of standard input (-) in titles and the index"},
+     .value_name = "NAME", .help = "the name of standard input (-) in titles, the index and the banner"},
+    {.name = "charset", .takes = Takes::Value, .form = ValueForm::Charset, .sets = Sets::Action,
+     .action = choose_character_set, .value_name = "NAME",
+     .help = "the character set of every output but the printer: utf-8 or cp437 (default: the "
+             "locale's, or TARVELON_CHARSET)"},
     {.name = "help", .letter = 'h', .sets = Sets::Action, .action = show_help, .help = "this text"},
     {.name = "version", .sets = Sets::Action, .action = show_version, .help = "the version"},
 };
@@ -133,8 +166,12 @@ bool value_fits(const LongOption& option, std::string_view value) {
         }
         case ValueForm::Style:
             return !value.empty() && value.size() <= 4 && value.find(')') == std::string_view::npos;
+        case ValueForm::Charset:
+            return platform::names_character_set(value);
         case ValueForm::Graph:
             return value == "dot" || value == "json";
+        case ValueForm::Paper:
+            return value == "a4" || value == "letter";
     }
     return false;
 }

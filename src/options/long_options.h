@@ -27,7 +27,9 @@ enum class ValueForm {
     Digit,    // one decimal digit
     Tabs,     // N or N,M
     Style,    // a format text: one to four characters, no ')'
+    Charset,  // the name of a character set the outputs can be written in
     Graph,    // a form of the call graph: dot or json
+    Paper,    // a4 or letter
 };
 
 // What using the option does.

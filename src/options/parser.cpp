@@ -106,7 +106,9 @@ void step_over() {
 // word, when its number was taken from this one.
 void not_recognised(std::size_t letter_pos, const std::string& before = "") {
     std::string shown = before + (letter_pos < source.text.size() ? source.text.substr(letter_pos) : "");
-    platform::write_error("I don't recognise option '/" + shown + "'.\n");
+    platform::write_error("I don't recognise option '/");
+    platform::write_error_name(shown);
+    platform::write_error("'.\n");
     report.not_recognised += 1;
     std::size_t pos = letter_pos;
     while (pos < source.text.size()) {
@@ -375,7 +377,9 @@ bool word_ends_options() {
 }
 
 void report_bad_option(const std::string& shown) {
-    platform::write_error("I don't recognise option '" + shown + "'.\n");
+    platform::write_error("I don't recognise option '");
+    platform::write_error_name(shown);
+    platform::write_error("'.\n");
     report.not_recognised += 1;
 }
 
@@ -417,7 +421,9 @@ bool take_long_option_word() {
     std::string shown = word;
     if (!has_value && option->takes == Takes::Value) {
         if (source.words_left <= 0) {
-            platform::write_error("The option '" + name_shown + "' needs a value.\n");
+            platform::write_error("The option '");
+            platform::write_error_name(name_shown);
+            platform::write_error("' needs a value.\n");
             report.not_recognised += 1;
             return true;
         }
@@ -434,6 +440,7 @@ bool take_long_option_word() {
     apply_long_option(*option, value, has_value);
     return true;
 }
+
 
 }  // namespace
 

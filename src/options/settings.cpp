@@ -4,6 +4,7 @@
 #include "options/config.h"
 #include "options/file_list.h"
 #include "options/parser.h"
+#include "platform/platform.h"
 
 namespace tarvelon::options {
 
@@ -125,6 +126,7 @@ void set_defaults() {
     s.tree_depth = -1;
     s.tree_starts.clear();
     s.call_graph = CallGraph::None;
+    s.paper = PaperSize::Default;
     file_list.count = 0;
     select_printer_profile('I', true);
 }
@@ -142,6 +144,20 @@ void complete_settings() {
     if (s.use_italics == 0) {
         s.profile.comment_on_codes.clear();
         s.profile.comment_off_codes.clear();
+    }
+    if (s.reformat == 1 && reformat_compares()) {
+        // Comparing writes nothing at all: no printout, no index or tree,
+        // no document, no kav.txt; a difference goes to the screen.
+        s.print_boxes = s.print_side_bar = s.print_normal = 0;
+        s.make_index = s.make_tree = 0;
+        s.call_graph = CallGraph::None;
+        s.document = DocumentKind::None;
+        s.output_target = OutputTarget::Screen;
+    }
+    if (s.reformat == 1 && s.reformat_mode != ReformatMode::Dialogue) {
+        // The text compared or put in place is the one the reformatter lays
+        // out: blanks stay blanks.
+        s.output_tab_size = 999;
     }
     // A document shows a reformatted text as its plain printout: the text
     // goes through kav.tmp, and no closing dialogue offers a kav.txt that was
@@ -162,6 +178,7 @@ void complete_settings() {
 
 void reset_options() {
     settings = Settings{};
+    platform::forget_character_set_choice();
     reset_option_source();
     clear_file_list();
     reset_config();

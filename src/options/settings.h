@@ -12,10 +12,18 @@ namespace tarvelon::options {
 
 enum class OutputTarget { Printer, Screen, File };
 
+// What the reformatter does with a file's result: the closing dialogue asks
+// whether to put it in place; --check and --diff only compare it with the
+// file (and write nothing); --in-place puts it in place without asking.
+enum class ReformatMode { Dialogue, Check, Diff, InPlace };
 // The call graph written in place of the call tree.
 enum class CallGraph { None, Dot, Json };
 // A document made from the printouts in place of their text.
 enum class DocumentKind { None, Html, Pdf };
+
+// The sheet a PDF's pages are laid out for; Default stands for the size the
+// system names (the locale, /etc/papersize).
+enum class PaperSize { Default, A4, Letter };
 
 // Output choices and printer types are the dialog's field numbers.
 constexpr int kChoiceNone = 0;
@@ -93,6 +101,9 @@ struct Settings {
     std::string output_file;                  // -o: the file that /F output goes to, "" for kav.txt
     std::string stdin_name = "stdin";         // what titles and the index call standard input
     std::vector<std::string> exclude_patterns;   // files of a folder that are left out
+    ReformatMode reformat_mode = ReformatMode::Dialogue;   // --check, --diff, --in-place
+    int keep_backup = 1;                      // --no-backup: 0
+    int write_banner = 1;                     // --no-banner: 0
     // The call tree's options of the Linux command line: the tree turned
     // round (the callers of each function), the levels of calls drawn below
     // a root (-1: all), the functions the trees start from (all: none
@@ -101,10 +112,11 @@ struct Settings {
     int tree_depth = -1;
     std::vector<std::string> tree_starts;
     CallGraph call_graph = CallGraph::None;
+    PaperSize paper = PaperSize::Default;         // --paper=a4|letter
 
     PrinterProfile profile;
 
-    DocumentKind document = DocumentKind::None;
+    DocumentKind document = DocumentKind::None;   // --html, --pdf
 };
 
 extern Settings settings;
@@ -117,6 +129,18 @@ void set_defaults();
 inline const std::string& output_file_name() {
     static const std::string kTextFile = "kav.txt";
     return settings.output_file.empty() ? kTextFile : settings.output_file;
+}
+
+// --check or --diff: the reformatter compares and writes nothing.
+inline bool reformat_compares() {
+    return settings.reformat_mode == ReformatMode::Check || settings.reformat_mode == ReformatMode::Diff;
+}
+
+// The file a document goes to with the output to a file: -o FILE, else
+// kav.pdf (kav.html for the HTML view).
+inline std::string document_file_name() {
+    if (!settings.output_file.empty()) return settings.output_file;
+    return settings.document == DocumentKind::Html ? "kav.html" : "kav.pdf";
 }
 
 // A printout of the files is asked for: the box, side-bar or normal one.

@@ -1,8 +1,10 @@
 #include "output/channel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "options/settings.h"
 #include "output/printer_prompt.h"
@@ -51,6 +53,21 @@ struct OutputChannel {
     char* line_room = nullptr;
     char* line_text = nullptr;
     Sink* sink = nullptr;         // the output, when it is not text
+    OutputStream document_file;   // the sink's document, with the output to a file
+    platform::KeptFile document_kept;     // the document's file, complete
+    platform::RendererProcess renderer;   // draws the sink's document
+    // The stream output goes to writes the program's characters converted;
+    // the program's characters and source text then go out differently.
+    bool converting = false;
+    // Source text is counted in the columns of its characters rather than
+    // a column a byte: in converted text, and in a sink's.
+    bool measuring = false;
+    // Output takes a way of its own: to a sink, converted or measured. One
+    // test on the paths that every character takes.
+    bool diverted = false;
+    // The bytes of a character not yet complete, whose columns wait for the
+    // rest of it.
+    platform::ColumnCount columns;
 };
 
 OutputChannel channel;
@@ -221,6 +238,8 @@ void open_output_file(const std::string& input_path, const std::string& source_p
     if (&f == &channel.text_file) channel.text_file_made = true;
 }
 
+void settle_character_set();
+
 // Waits for the printer; true when the user sent the output elsewhere.
 bool wait_for_printer() {
     if (printer_ready() || settings.ignore_printer_status) return false;
@@ -242,9 +261,44 @@ bool wait_for_printer() {
     return true;
 }
 
+// The pages of a document are no text for a terminal to show.
+void refuse_document_on_terminal() {
+    if (!platform::screen_is_terminal()) return;
+    platform::write_error("\nA document is not written to a terminal: send it to a file (-o FILE) or a pipe.\n");
+    platform::end_run(platform::kExitOutputFailed);
+}
+
+// A document is opened once, for the first file; like the text output it
+// never overwrites a file that is being read. kav.pdf is the program's own
+// (a link of that name is replaced); a file the command line named is the
+// user's.
+void open_document_file(const std::string& input_path, const std::string& source_path) {
+    OutputStream& f = channel.document_file;
+    const std::string name = options::document_file_name();
+    bool is_input = platform::same_file(name, input_path) || platform::same_file(name, source_path);
+    if (!is_input && f.kind == StreamKind::File) {
+        platform::restrict_permissions(f, channel.source_mode);
+        return;
+    }
+    if (name == "-") refuse_document_on_terminal();
+    bool own = settings.output_file.empty();
+    if (is_input || platform::is_directory(name) || !platform::open_output_file(f, name, channel.source_mode, !own)) {
+        cannot_open_output(name);
+    }
+}
+
+// The reformatter's text for a printout that follows goes into kav.tmp
+// even while a sink is installed: only the printout of it is the sink's.
+bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
+
 bool prepare_output(const std::string& input_path, const std::string& source_path) {
     bool redirected = false;
     if (settings.output_target == OutputTarget::Printer) redirected = wait_for_printer();
+    if (channel.sink != nullptr) {
+        if (settings.output_target == OutputTarget::File) open_document_file(input_path, source_path);
+        if (settings.output_target == OutputTarget::Screen) refuse_document_on_terminal();
+        return redirected;
+    }
     if (settings.output_target == OutputTarget::File) open_output_file(input_path, source_path);
     return redirected;
 }
@@ -258,18 +312,25 @@ bool make_output_ready(const std::string& input_path, const std::string& source_
     // A document is written whole at the end, to its own destination; only
     // the reformatter's kav.tmp is still a file of the channel.
     if (channel.sink != nullptr) {
-        if (writing_temp_file()) open_output_file(input_path, source_path);
-        return false;
+        if (writing_temp_file()) {
+            open_output_file(input_path, source_path);
+            return false;
+        }
+        // The renderer's pages go where the output goes: the channel makes
+        // that ready as for text.
+        if (settings.document != options::DocumentKind::Pdf) return false;
     }
     bool redirected = prepare_output(input_path, source_path);
     // A printer that could not be opened before may have been put on-line.
     if (channel.printer.kind != StreamKind::Printer) channel.printer_tried = false;
+    settle_character_set();
     return redirected;
 }
 
 void start_progress(bool on) {
     channel.progress_count = 0;
-    channel.show_progress_on = on;
+    // Only someone at a terminal watches the count go up.
+    channel.show_progress_on = on && platform::error_is_terminal();
 }
 
 namespace {
@@ -281,9 +342,10 @@ bool compressing_blanks() {
 
 // Counts a line end: the output column and the held blanks start again, and
 // the page count goes up, except in kav.tmp. True when the line ends the page.
-bool count_line_end() {
+[[gnu::always_inline]] inline bool count_line_end() {
     channel.pending_blanks = 0;
     channel.out_column = 0;
+    if (channel.diverted) [[unlikely]] channel.columns = platform::ColumnCount{};
     if (stream_is_temp() || channel.pages_held) return false;
     channel.page_line += 1;
     if (channel.page_line < settings.page_length) return false;
@@ -337,12 +399,59 @@ bool plain_screen_line_end() {
 // the line end go in together, unless a page ends with the line.
 void emit_line_break();
 
+// ---- Converted and measured output: the program's characters in the
+// terminal's character set, source text counted in the columns of its
+// characters. The paths for plain text serve whatever holds only bytes
+// below 0x80, whose columns are its bytes; the rest takes the general ones.
+
+// The columns of source text, a character that began in the text before
+// included; in measured output only.
+int text_columns(std::string_view s) { return platform::count_text_columns(channel.columns, s); }
+
+// Whether source text goes out measured and is not all of one column a
+// byte: the plain paths cannot take it.
+bool needs_measuring(std::string_view s) {
+    return channel.measuring && (platform::columns_pending(channel.columns) || !platform::is_plain_text(s));
+}
+
+// Columns of a character cut short: they are counted before the next blank
+// or program character, which begins no character of the source.
+[[gnu::noinline]] void settle_columns_now() { channel.out_column += platform::finish_columns(channel.columns); }
+
+void settle_columns() {
+    if (platform::columns_pending(channel.columns)) [[unlikely]] settle_columns_now();
+}
+
+// Whether the stream output goes to now converts the program's characters.
+// A printer gets code page 437 and its codes; so does a file made for one:
+// kav.txt for the print spooler, and, unless the user chose the character
+// set, kav.txt written with the codes of a laser or dot matrix profile,
+// which choose a printer's character set. The reformatted text that a
+// printout follows is measured as the printout's output will be.
+bool stream_converts() {
+    if (!platform::converts_program_chars()) return false;
+    OutputTarget target = settings.output_target;
+    if (target == OutputTarget::File && writing_temp_file()) target = settings.print_target;
+    switch (target) {
+        case OutputTarget::Screen: return true;
+        case OutputTarget::Printer: return false;
+        case OutputTarget::File: break;
+    }
+    if (settings.output_choice == options::kChoiceSpooler) return false;
+    bool printer_codes = settings.printer_kind == options::kPrinterLaser ||
+                         settings.printer_kind == options::kPrinterDotMatrix;
+    return platform::character_set_chosen() || !printer_codes;
+}
+
+[[gnu::noinline]] void settle_character_set() {
+    channel.converting = !to_sink() && stream_converts();
+    channel.measuring = channel.converting || (to_sink() && platform::converts_program_chars());
+    channel.diverted = to_sink() || channel.converting || channel.measuring;
+    channel.columns = platform::ColumnCount{};
+}
+
 // ---- Output to a sink: no blanks held, no tabs, no codes; the columns,
 // lines and pages are counted as for text.
-
-// The reformatter's text for a printout that follows goes into kav.tmp
-// even while a sink is installed: only the printout of it is the sink's.
-bool to_sink() { return channel.sink != nullptr && !stream_is_temp(); }
 
 void sink_line_end() {
     check_escape();
@@ -354,7 +463,7 @@ void sink_line_end() {
 void sink_piece(std::string_view s, TextKind kind) {
     if (s.empty()) return;
     check_escape_for(static_cast<int>(s.size()));
-    channel.out_column += static_cast<int>(s.size());
+    channel.out_column += channel.measuring && kind == TextKind::Source ? text_columns(s) : static_cast<int>(s.size());
     channel.sink->text(s, kind);
 }
 
@@ -382,12 +491,85 @@ void sink_char(int c, TextKind kind) {
 
 }  // namespace
 
-void use_sink(Sink* sink) { channel.sink = sink; }
+void use_sink(Sink* sink) {
+    channel.sink = sink;
+    settle_character_set();
+}
+
+namespace {
+
+// emit_char in measured output: a byte of a character of several counts
+// its columns with the last of them.
+[[gnu::noinline]] void emit_measured_char(int c) {
+    check_escape();
+    channel.out_column += platform::count_columns(channel.columns, static_cast<unsigned char>(c));
+    if (c != ' ' && c != '\n' && channel.pending_blanks == 0) {
+        write_byte(c);
+        return;
+    }
+    emit_special_char(c);
+}
+
+}  // namespace
+
+namespace {
+
+// emit_char to a sink or in measured text; false when the plain way takes
+// the character. Out of line, as are the other ways of their own: the plain
+// ways stay as short as they were.
+[[gnu::noinline]] bool emit_char_diverted(int c) {
+    if (to_sink()) {
+        sink_char(c, TextKind::Source);
+        return true;
+    }
+    // A byte below 0x80 after whole characters takes one column, as ever.
+    if (c >= 0x80 || platform::columns_pending(channel.columns)) {
+        emit_measured_char(c);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+OutputStream* document_destination() {
+    switch (settings.output_target) {
+        case OutputTarget::Screen:
+            return &channel.screen;
+        case OutputTarget::File:
+            return channel.document_file.kind == StreamKind::File ? &channel.document_file : nullptr;
+        case OutputTarget::Printer:
+            return current_stream();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void write_to_renderer(std::string_view bytes) {
+    if (bytes.empty()) return;
+    platform::RendererProcess& renderer = channel.renderer;
+    if (renderer.pid < 0) {
+        OutputStream* destination = document_destination();
+        if (destination == nullptr || !platform::start_renderer(*destination, renderer)) {
+            platform::end_run(platform::kExitOutputFailed);
+        }
+    }
+    // A renderer that stopped reading has failed and said why.
+    if (!platform::write_renderer(renderer, bytes)) {
+        platform::finish_renderer(renderer);
+        platform::end_run(platform::kExitOutputFailed);
+    }
+}
 
 void emit_char(int c) {
-    if (to_sink()) [[unlikely]] {
-        sink_char(c, TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        // A byte below 0x80 after whole characters takes one column, as ever.
+        if (to_sink() || c >= 0x80 || platform::columns_pending(channel.columns)) {
+            if (emit_char_diverted(c)) return;
+        }
     }
     check_escape();
     channel.out_column += 1;
@@ -413,12 +595,24 @@ int columns_to_tab_stop() {
 
 }  // namespace
 
-void emit_blanks(int n) {
-    if (n <= 0) return;
-    if (to_sink()) [[unlikely]] {
+namespace {
+
+[[gnu::noinline]] bool emit_blanks_diverted(int n) {
+    if (to_sink()) {
         static const std::string blanks(256, ' ');
         for (; n > 0; n -= 256) sink_text(std::string_view(blanks).substr(0, static_cast<std::size_t>(std::min(n, 256))), TextKind::Source);
-        return;
+        return true;
+    }
+    settle_columns();
+    return false;
+}
+
+}  // namespace
+
+void emit_blanks(int n) {
+    if (n <= 0) return;
+    if (channel.diverted) [[unlikely]] {
+        if (emit_blanks_diverted(n)) return;
     }
     int stop = settings.output_tab_size;
     if (!compressing_blanks() || stop <= 0) {
@@ -450,11 +644,23 @@ void emit_blanks(int n) {
     }
 }
 
+namespace {
+
+[[gnu::noinline]] bool emit_word_diverted(std::string_view text) {
+    if (to_sink()) {
+        sink_text(text, TextKind::Source);
+        return true;
+    }
+    if (channel.measuring) channel.out_column += text_columns(text) - static_cast<int>(text.size());
+    return false;
+}
+
+}  // namespace
+
 void emit_word(std::string_view text) {
     if (text.empty()) return;
-    if (to_sink()) [[unlikely]] {
-        sink_text(text, TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (emit_word_diverted(text)) return;
     }
     check_escape_for(static_cast<int>(text.size()));
     channel.out_column += static_cast<int>(text.size());
@@ -466,10 +672,22 @@ void emit_word(std::string_view text) {
     for (char c : text) write_byte_to_stream(static_cast<unsigned char>(c));
 }
 
-void emit_literal_blank() {
-    if (to_sink()) [[unlikely]] {
+namespace {
+
+[[gnu::noinline]] bool emit_literal_blank_diverted() {
+    if (to_sink()) {
         sink_char(' ', TextKind::Source);
-        return;
+        return true;
+    }
+    settle_columns();
+    return false;
+}
+
+}  // namespace
+
+void emit_literal_blank() {
+    if (channel.diverted) [[unlikely]] {
+        if (emit_literal_blank_diverted()) return;
     }
     check_escape();
     channel.out_column += 1;
@@ -488,7 +706,7 @@ int tab_stop_from(int column, int stop) {
 
 // Writes the held blanks into the screen's buffer; most are one blank
 // between two words.
-char* write_blanks_at(char* out, int& pending) {
+[[gnu::always_inline]] inline char* write_blanks_at(char* out, int& pending) {
     if (pending == 1) {
         *out++ = ' ';
     } else if (pending > 1) {
@@ -725,11 +943,13 @@ void line_text_written(std::size_t n) { finish_line_text(channel.line_room, chan
 
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
-void emit_line_text(std::string_view s) {
-    if (to_sink()) [[unlikely]] {
-        sink_text(s, TextKind::Source);
-        return;
-    }
+namespace {
+
+void emit_plain_text(std::string_view s);
+void emit_text_in_words(std::string_view s);
+
+// emit_line_text for text whose columns are its bytes.
+void emit_plain_line_text(std::string_view s) {
     if (settings.output_target == OutputTarget::Screen && settings.output_tab_size >= 999) {
         std::size_t n = s.size();
         char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
@@ -740,14 +960,53 @@ void emit_line_text(std::string_view s) {
             return;
         }
     }
-    emit_text(s);
+    emit_plain_text(s);
+}
+
+}  // namespace
+
+namespace {
+
+// emit_line_text and emit_text to a sink or in measured text; false when
+// the plain way takes the text.
+[[gnu::noinline]] bool emit_text_diverted(std::string_view s) {
+    if (to_sink()) {
+        sink_text(s, TextKind::Source);
+        return true;
+    }
+    if (needs_measuring(s)) {
+        emit_text_in_words(s);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void emit_line_text(std::string_view s) {
+    if (channel.diverted) [[unlikely]] {
+        if (emit_text_diverted(s)) return;
+    }
+    emit_plain_line_text(s);
+}
+
+void emit_single_column_text(std::string_view s) {
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(s, TextKind::Source);
+            return;
+        }
+        settle_columns();
+    }
+    emit_plain_line_text(s);
 }
 
 // A printout's line most often ends with a piece of it: the piece, the
 // blanks held before it and the line end go into the screen's buffer
 // together, when the line end is a plain one that does not end a page.
 bool emit_line_text_and_end(std::string_view s) {
-    if (!plain_screen_line_end() || settings.output_tab_size < 999 || to_sink()) return false;
+    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
+    if (channel.diverted && (to_sink() || needs_measuring(s))) return false;
     std::size_t n = s.size();
     char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
     if (out == nullptr) return false;
@@ -764,6 +1023,24 @@ bool emit_line_text_and_end(std::string_view s) {
 }
 
 namespace {
+
+// emit_text a word, a run of blanks or a line end at a time.
+void emit_text_in_words(std::string_view s) {
+    while (!s.empty()) {
+        std::size_t n = 0;
+        if (s[0] == '\n') {
+            emit_char('\n');
+            n = 1;
+        } else if (s[0] == ' ') {
+            while (n < s.size() && s[n] == ' ') ++n;
+            emit_blanks(static_cast<int>(n));
+        } else {
+            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
+            emit_word(s.substr(0, n));
+        }
+        s.remove_prefix(n);
+    }
+}
 
 void emit_line_break() {
     if (!plain_screen_line_end()) {
@@ -787,10 +1064,20 @@ void emit_line_break() {
 
 // Words and runs of blanks go out whole; a line end goes on its own.
 void emit_text(std::string_view s) {
-    if (to_sink()) [[unlikely]] {
-        sink_text(s, TextKind::Source);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        // Most texts here are a line end, which needs no more looking at.
+        if (s.size() != 1 || static_cast<unsigned char>(s[0]) >= 0x80 || to_sink() ||
+            platform::columns_pending(channel.columns)) {
+            if (emit_text_diverted(s)) return;
+        }
     }
+    emit_plain_text(s);
+}
+
+namespace {
+
+// emit_text for text whose columns are its bytes.
+void emit_plain_text(std::string_view s) {
     // Most texts are a printout's line end.
     if (s.size() == 1 && s[0] == '\n') {
         emit_line_break();
@@ -805,25 +1092,52 @@ void emit_text(std::string_view s) {
         emit_to_screen(s, kNoLiteralBlank);
         return;
     }
-    while (!s.empty()) {
-        std::size_t n = 0;
-        if (s[0] == '\n') {
-            emit_char('\n');
-            n = 1;
-        } else if (s[0] == ' ') {
-            while (n < s.size() && s[n] == ' ') ++n;
-            emit_blanks(static_cast<int>(n));
-        } else {
-            while (n < s.size() && s[n] != ' ' && s[n] != '\n') ++n;
-            emit_word(s.substr(0, n));
-        }
-        s.remove_prefix(n);
-    }
+    emit_text_in_words(s);
 }
 
+}  // namespace
+
+// Four cells a test; a cell's code above the bytes has no bit 0x80.
+bool cells_are_plain(std::u16string_view s) {
+    const char16_t* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t high = 0;
+    while (n >= 4) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 4;
+        n -= 4;
+    }
+    while (n > 0) {
+        high |= *p++;
+        --n;
+    }
+    return (high & 0x0080008000800080u) == 0;
+}
+
+namespace {
+
+// Whether a cell's byte is one that measured output counts apart.
+bool cells_need_measuring(std::u16string_view s) {
+    if (!channel.measuring || platform::columns_pending(channel.columns)) return channel.measuring;
+    return !cells_are_plain(s);
+}
+
+}  // namespace
+
+void emit_single_column_cells(std::u16string_view s, char16_t literal_blank) {
+    if (!to_sink() && settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0) {
+        settle_columns();
+        emit_to_screen(s, literal_blank);
+        return;
+    }
+    emit_cells(s, literal_blank);
+}
 
 void emit_cells(std::u16string_view s, char16_t literal_blank) {
-    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0 && !to_sink()) {
+    bool plain = !channel.diverted || (!to_sink() && !cells_need_measuring(s));
+    if (settings.output_target == OutputTarget::Screen && settings.output_tab_size > 0 && plain) {
         emit_to_screen(s, literal_blank);
         return;
     }
@@ -841,6 +1155,7 @@ void emit_cells(std::u16string_view s, char16_t literal_blank) {
 void send_code(std::string_view codes) {
     // A printer's codes mean nothing to a document.
     if (codes.empty() || to_sink()) return;
+    settle_columns();
     OutputStream* s = current_stream();
     if (s == nullptr) return;
     platform::write_stream(*s, codes, true);
@@ -859,28 +1174,173 @@ void comment_font_off() {
     send_code(settings.profile.comment_off_codes);
 }
 
-void emit_program_char(int c) {
-    if (to_sink()) [[unlikely]] {
+namespace {
+
+// A piece of the program's characters converted into the screen's buffer,
+// after the held blanks, as emit_line_text puts a piece there: its blanks
+// at the end are held again. Each character takes one column. False, with
+// nothing put, when the buffer has no room now or blanks become tabs.
+[[gnu::always_inline]] inline bool converted_piece_to_screen(std::string_view s) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999) return false;
+    const std::size_t n = s.size();
+    char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + platform::converted_room(n));
+    if (room == nullptr) return false;
+    settle_columns();
+    char* const end = platform::convert_program_text_into(write_blanks_at(room, channel.pending_blanks), s);
+    char* kept = end;
+    if (s.back() == ' ') {
+        while (kept != room && kept[-1] == ' ') --kept;
+    }
+    channel.pending_blanks = static_cast<int>(end - kept);
+    platform::screen_written(kept);
+    check_escape_for(static_cast<int>(n));
+    channel.out_column += static_cast<int>(n);
+    return true;
+}
+
+// Characters of the program's own, none of them a blank, in their
+// converted form: each takes one column.
+[[gnu::noinline]] void emit_converted(std::string_view s) {
+    check_escape_for(static_cast<int>(s.size()));
+    settle_columns();
+    channel.out_column += static_cast<int>(s.size());
+    write_held_blanks();
+    write_bytes(platform::converted_program_text(s));
+}
+
+// The converted forms of a piece, made in the channel's own room.
+std::vector<char> converted_text;
+
+// A piece of the program's characters converted, to a stream that holds
+// blanks and writes no tabs, as emit_piece_without_tabs puts a piece.
+void emit_converted_without_tabs(std::string_view s) {
+    settle_columns();
+    if (converted_text.size() < platform::converted_room(s.size())) converted_text.resize(platform::converted_room(s.size()));
+    char* const start = converted_text.data();
+    std::string_view piece(start, static_cast<std::size_t>(platform::convert_program_text_into(start, s) - start));
+    std::size_t last = piece.find_last_not_of(' ');
+    if (last != std::string_view::npos) {
+        if (channel.pending_blanks > 0) write_held_blanks();
+        write_bytes(piece.substr(0, last + 1));
+        channel.pending_blanks = static_cast<int>(piece.size() - last - 1);
+    } else {
+        channel.pending_blanks += static_cast<int>(piece.size());
+    }
+    check_escape_for(static_cast<int>(s.size()));
+    channel.out_column += static_cast<int>(s.size());
+}
+
+// A piece of the program's characters to the screen with blanks that become
+// tabs: written as plain text is, and the bytes it put marked to go out
+// converted. False when the screen's buffer has no room for it now.
+bool marked_piece_with_tabs(std::string_view s) {
+    if (platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + s.size()) == nullptr) return false;
+    settle_columns();
+    char* const before = platform::screen_room_for(0);
+    emit_plain_text(s);
+    char* const after = platform::screen_room_for(0);
+    if (before != nullptr && after != nullptr && after >= before) {
+        platform::mark_screen_program_bytes(before, static_cast<std::size_t>(after - before));
+    }
+    return true;
+}
+
+[[gnu::noinline]] bool emit_program_char_diverted(int c) {
+    if (channel.converting && c >= 0x80) {
+        char ch = static_cast<char>(c);
+        if (converted_piece_to_screen(std::string_view(&ch, 1))) return true;
+    }
+    if (to_sink()) {
         sink_char(c, TextKind::Program);
-        return;
+        return true;
+    }
+    if (channel.converting && c != ' ' && c != '\n') {
+        char ch = static_cast<char>(c);
+        emit_converted(std::string_view(&ch, 1));
+        return true;
+    }
+    return false;
+}
+
+[[gnu::noinline]] bool emit_program_text_diverted(std::string_view s) {
+    if (channel.converting && !s.empty() && converted_piece_to_screen(s)) return true;
+    if (to_sink()) {
+        sink_text(s, TextKind::Program);
+        return true;
+    }
+    if (!channel.converting) return false;
+    const int stop = settings.output_tab_size;
+    if (stop >= 999 && compressing_blanks()) {
+        emit_converted_without_tabs(s);
+        return true;
+    }
+    if (settings.output_target == OutputTarget::Screen && stop > 0 && marked_piece_with_tabs(s)) return true;
+    // The blanks between edges are blanks like any others.
+    while (!s.empty()) {
+        std::size_t n = s.find(' ');
+        if (n == std::string_view::npos) n = s.size();
+        if (n > 0) emit_converted(s.substr(0, n));
+        std::size_t blanks = n;
+        while (blanks < s.size() && s[blanks] == ' ') ++blanks;
+        emit_blanks(static_cast<int>(blanks - n));
+        s.remove_prefix(blanks);
+    }
+    return true;
+}
+
+}  // namespace
+
+void emit_program_char(int c) {
+    if (channel.diverted) [[unlikely]] {
+        if (emit_program_char_diverted(c)) return;
     }
     emit_char(c);
 }
 
 void emit_program_text(std::string_view s) {
-    if (to_sink()) [[unlikely]] {
-        sink_text(s, TextKind::Program);
-        return;
+    if (channel.diverted) [[unlikely]] {
+        if (emit_program_text_diverted(s)) return;
     }
-    emit_line_text(s);
+    emit_plain_line_text(s);
 }
 
-bool emit_program_text_and_end(std::string_view s) { return emit_line_text_and_end(s); }
+namespace {
 
-bool program_text_plain() { return !to_sink(); }
+// The program's characters converted and a line end, in the screen's
+// buffer as emit_line_text_and_end puts them.
+[[gnu::noinline]] bool converted_text_and_end(std::string_view s) {
+    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
+    const std::size_t n = s.size();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + platform::converted_room(n) + 1);
+    if (out == nullptr) return false;
+    out = platform::convert_program_text_into(write_blanks_at(out, channel.pending_blanks), s);
+    *out++ = '\n';
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(n));
+    check_escape();
+    count_line_end();
+    return true;
+}
 
+}  // namespace
+
+bool emit_program_text_and_end(std::string_view s) {
+    if (channel.converting) [[unlikely]] return converted_text_and_end(s);
+    return emit_line_text_and_end(s);
+}
+
+bool program_text_plain() { return !channel.diverted || (!to_sink() && !channel.converting); }
+
+bool source_in_characters() { return channel.measuring; }
+
+bool program_chars_in_room() { return channel.converting; }
+
+
+
+// Told while the reformatter writes kav.tmp too: the printout of it that
+// follows is that file's.
 void tell_file_begun(std::string_view name) {
-    if (to_sink()) channel.sink->file_begun(name);
+    if (channel.sink != nullptr) channel.sink->file_begun(name);
 }
 
 void tell_box_opened(BoxKind kind) {
@@ -1002,7 +1462,7 @@ std::string_view next_progress_text(int count) {
 void show_progress() {
     if (!channel.show_progress_on) return;
     channel.progress_count += 1;
-    platform::write_error(next_progress_text(channel.progress_count));
+    platform::write_error_hint(next_progress_text(channel.progress_count));
 }
 
 int out_column() { return channel.out_column; }
@@ -1022,7 +1482,9 @@ void hold_page_ends(bool held) { channel.pages_held = held; }
 
 void set_comment_font_flag(bool on) { channel.comment_font = on; }
 
-bool output_is_open() { return current_stream() != nullptr; }
+// A document's destination is opened only when its first bytes are ready,
+// so that a printer command is never started for nothing.
+bool output_is_open() { return !to_sink() && current_stream() != nullptr; }
 
 namespace {
 
@@ -1039,7 +1501,9 @@ bool finish_file(OutputStream& f, platform::KeptFile& kept) {
 
 bool close_output_file() {
     OutputStream& f = written_file();
-    return finish_file(f, &f == &channel.temp_file ? channel.temp_kept : channel.text_kept);
+    bool ok = finish_file(f, &f == &channel.temp_file ? channel.temp_kept : channel.text_kept);
+    settle_character_set();
+    return ok;
 }
 
 bool close_all_outputs() {
@@ -1049,6 +1513,8 @@ bool close_all_outputs() {
         ok = channel.sink->written();
         channel.sink = nullptr;
     }
+    if (!platform::finish_renderer(channel.renderer)) ok = false;
+    if (!finish_file(channel.document_file, channel.document_kept)) ok = false;
     if (!finish_file(channel.text_file, channel.text_kept)) ok = false;
     if (!finish_file(channel.temp_file, channel.temp_kept)) ok = false;
     if (channel.printer.kind != StreamKind::None && !platform::close_stream(channel.printer)) {
@@ -1064,6 +1530,14 @@ bool close_all_outputs() {
 }
 
 void abandon_outputs(bool user_abort) {
+    // A document cut short by ESC is not drawn to its end; otherwise the
+    // renderer finishes the pages it has, for a printer that prints them.
+    if (user_abort) {
+        platform::abandon_renderer(channel.renderer);
+    } else {
+        platform::finish_renderer(channel.renderer);
+    }
+    platform::abandon_stream(channel.document_file, user_abort);
     platform::abandon_stream(channel.text_file, user_abort);
     platform::abandon_stream(channel.temp_file, user_abort);
     platform::abandon_stream(channel.printer, user_abort);
@@ -1076,14 +1550,18 @@ const platform::KeptFile& intermediate_file() { return channel.temp_kept; }
 void text_file_moved() { platform::close_kept_file(channel.text_kept); }
 
 bool spool_text_file() {
-    if (!platform::is_kept(channel.text_kept)) return true;
+    const bool document = platform::is_kept(channel.document_kept);
+    if (!document && !platform::is_kept(channel.text_kept)) return true;
     OutputStream printer;
     if (!platform::open_printer_stream(printer)) {
         report_printer_failure(printer);
         return false;
     }
     platform::InputFile in;
-    if (platform::open_kept_input(in, channel.text_kept)) {
+    if (document) {
+        // A document goes as it stands, every byte.
+        if (!platform::append_kept_file(printer, channel.document_kept)) printer.failed = true;
+    } else if (platform::open_kept_input(in, channel.text_kept)) {
         std::string chunk;
         int c;
         while ((c = platform::read_byte(in)) >= 0) {
@@ -1139,7 +1617,9 @@ void reset_channel() {
     abandon_outputs(false);
     platform::close_kept_file(channel.text_kept);
     platform::close_kept_file(channel.temp_kept);
+    platform::close_kept_file(channel.document_kept);
     channel = OutputChannel{};
+    settle_character_set();
     progress = ProgressText{};
     escape_countdown = 0;
 }

@@ -16,6 +16,12 @@ namespace tarvelon::output {
 // output (null: back to the text output). The run installs one before the
 // first file and the channel finishes it when it closes the outputs.
 void use_sink(Sink* sink);
+// The input of the program that draws a sink's document (the PDF
+// renderer), started with the first bytes: it writes the document where the
+// output goes, to standard output, the printer (as it stands, never with CR
+// LF) or the document's file (options::document_file_name), which
+// make_output_ready has opened. close_all_outputs waits for it.
+void write_to_renderer(std::string_view bytes);
 
 // Makes the output ready for the next file: opens the output file, or waits
 // for the printer, asking what to do while it is not ready. An output file
@@ -42,12 +48,20 @@ void emit_text(std::string_view s);
 // Text without line ends, as emit_text would put it: the printouts' pieces
 // of a line.
 void emit_line_text(std::string_view s);
+// emit_line_text for a piece each of whose bytes takes one column (in
+// measured text, every byte below 0x80), as a printout knows its runs of
+// plain characters to be: it is not looked at again.
+void emit_single_column_text(std::string_view s);
+// emit_cells for cells each of whose bytes takes one column (in measured
+// text, none of 0x80 or above), as the reformatter knows a line to be.
+void emit_single_column_cells(std::u16string_view cells, char16_t literal_blank);
 // emit_line_text in two steps, for a printout that makes the piece in the
 // output's own buffer: room for n characters after the held blanks (what
 // lies there past the characters written is left out), or null
 // when the output has no such buffer or no room in it now; then the count
 // of the characters written there, which go out as emit_line_text would
-// have put them.
+// have put them. Each byte written there takes one column: in measured text
+// it is a byte below 0x80 or one of the program's characters, marked.
 char* line_text_room(std::size_t n);
 void line_text_written(std::size_t n);
 // emit_line_text(s) and then a line end, as emit_text("\n") puts it, in one
@@ -66,6 +80,18 @@ bool emit_program_text_and_end(std::string_view s);
 // text would (the text output in code page 437): a printout may then write
 // both in one piece.
 bool program_text_plain();
+// True while source text is measured in the columns of its characters
+// (platform::measure_char) rather than a column a byte: where the program's
+// characters are converted for the user's terminal and editors. It holds
+// for a file's whole printout.
+bool source_in_characters();
+// While the program's characters are converted, a printout may still put
+// them into the room line_text_room gives, among source text, each marked
+// with program_char_in_room before line_text_written: true then.
+bool program_chars_in_room();
+inline void program_char_in_room(const char* at) {
+    if (static_cast<unsigned char>(*at) >= 0x80) platform::mark_screen_program_char(at);
+}
 
 // What the printouts tell of the structure they draw; the text output has
 // drawn it already and takes no notice, a sink may.
@@ -119,6 +145,9 @@ void emit_literal_blank();
 // emit_literal_blank each cell that holds the code `literal_blank`: a line
 // with hard spaces goes out in one call. The code lies above the bytes.
 void emit_cells(std::u16string_view cells, char16_t literal_blank);
+// Whether no cell holds a byte of 0x80 or above (a code above the bytes, as
+// a hard space, holds none): such cells take a column each.
+bool cells_are_plain(std::u16string_view cells);
 void send_code(std::string_view codes);
 void comment_font_on();
 void comment_font_off();
@@ -158,8 +187,9 @@ const platform::KeptFile& intermediate_file();
 // The kav.txt held has itself taken a source's place (as a rename would
 // have moved it there, its name is gone): the channel lets it go.
 void text_file_moved();
-// Sends the kav.txt of the run to the printer (the print spooler's job);
-// false, told, when the printer fails.
+// Sends the kav.txt of the run to the printer (the print spooler's job),
+// or the kav.pdf it made instead, as it stands; false, told, when the
+// printer fails.
 bool spool_text_file();
 // A failure that lets the run go on sets its exit code at the end.
 void note_failure(int code);

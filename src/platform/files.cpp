@@ -223,6 +223,7 @@ void close_input(InputFile& in) {
     in.end = 0;
     in.at_start = true;
     in.whole_file = false;
+    in.crlf_pairs = 0;
     in.failure = OpenFailure::None;
     in.failure_reason.clear();
     if (in.in_memory) in.buffer.reset();
@@ -230,6 +231,7 @@ void close_input(InputFile& in) {
 }
 
 void rewind_input(InputFile& in) {
+    in.crlf_pairs = 0;
     if (in.in_memory || in.whole_file) {
         in.next = 0;
         return;
@@ -269,6 +271,7 @@ int read_byte_from_file(InputFile& in) {
     if (in.next >= in.end && !refill(in)) return c;
     if (in.buffer[in.next] != '\n') return c;
     in.next += 1;
+    in.crlf_pairs += 1;
     return '\n';
 }
 

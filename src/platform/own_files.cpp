@@ -410,7 +410,20 @@ void discard_file(OutputStream& out) {
 }
 
 bool append_kept_file(OutputStream& out, const KeptFile& kept) {
-    if (kept.fd < 0 || out.kind != StreamKind::File) return true;
+    if (kept.fd < 0) return true;
+    if (out.kind == StreamKind::Printer) {
+        // To a printer as it stands, every byte (a document for lp).
+        char buffer[1 << 16];
+        off_t offset = 0;
+        for (;;) {
+            ssize_t n = ::pread(kept.fd, buffer, sizeof buffer, offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0 && !out.failed;
+            write_stream(out, std::string_view(buffer, static_cast<std::size_t>(n)), true);
+            offset += n;
+        }
+    }
+    if (out.kind != StreamKind::File) return true;
     if (std::fflush(out.file) != 0 || !copy_fd(kept.fd, ::fileno(out.file))) {
         out.failed = true;
         if (out.error == 0) out.error = errno;
@@ -447,6 +460,39 @@ bool open_kept_input(InputFile& in, const KeptFile& kept) {
     in.path = kept.path;
     detail::fill_identity(fd, in.identity);
     return true;
+}
+
+bool kept_file_matches(const KeptFile& kept, const std::string& path) {
+    if (kept.fd < 0) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool same = true;
+    char a[65536];
+    char b[65536];
+    for (off_t at = 0;;) {
+        ssize_t na = ::pread(kept.fd, a, sizeof a, at);
+        ssize_t nb = 0;
+        // A read may come back short before the end: the other side is read
+        // to the same length.
+        while (na > 0 && nb < na) {
+            ssize_t n = ::pread(fd, b + nb, static_cast<std::size_t>(na - nb), at + nb);
+            if (n <= 0) break;
+            nb += n;
+        }
+        if (na < 0 || nb != na || std::memcmp(a, b, static_cast<std::size_t>(na)) != 0) {
+            same = false;
+            break;
+        }
+        if (na == 0) {
+            // The kept file has ended: so must the other one.
+            char extra;
+            same = ::pread(fd, &extra, 1, at) == 0;
+            break;
+        }
+        at += na;
+    }
+    ::close(fd);
+    return same;
 }
 
 bool save_text_file(const std::string& path, std::string_view text) {

@@ -5,7 +5,10 @@
 // files through these calls and nothing else.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,6 +134,7 @@ struct InputFile {
     std::unique_ptr<unsigned char[]> buffer;
     std::size_t next = 0;               // the next byte to hand out
     std::size_t end = 0;                // the end of the bytes in the buffer
+    std::size_t crlf_pairs = 0;         // CRs dropped before an LF so far
     // The next read begins at the file's first byte; the buffer holds the
     // whole file from its first byte, so that it is read once however
     // often it is rewound.
@@ -188,8 +192,7 @@ struct OutputStream {
     std::string waiting;        // Printer command: bytes not yet taken by the pipe
 };
 
-// Screen: standard output. Bytes pass through unchanged, except that a terminal
-// in a UTF-8 locale shows the code page 437 graphics as Unicode characters.
+// Screen: standard output. Bytes pass through unchanged.
 void write_screen(std::string_view bytes);
 namespace detail {
 // The free part of standard output's buffer: empty while messages wait to be
@@ -218,6 +221,7 @@ inline void write_screen_byte(unsigned char byte) {
     write_screen_byte_slowly(byte);
 }
 bool screen_is_terminal();
+bool error_is_terminal();
 // Standard output as a printing stream ("the screen").
 OutputStream open_screen_stream();
 // Opens the printer destination (TARVELON_PRINTER, else lp); false on
@@ -270,7 +274,8 @@ void restrict_permissions(OutputStream& out, unsigned mode);
 bool publish_file(OutputStream& out, KeptFile* kept);
 // Removes a private file that is not to be published.
 void discard_file(OutputStream& out);
-// Copies a kept file's text to the end of an output.
+// Copies a kept file's text to the end of an output (to a printer as it
+// stands, never with CR LF).
 bool append_kept_file(OutputStream& out, const KeptFile& kept);
 // Removes the kept file's name, if it still names that file.
 void remove_kept_name(const KeptFile& kept);
@@ -281,6 +286,9 @@ void close_kept_file(KeptFile& kept);
 bool is_kept(const KeptFile& kept);
 // Opens a kept file as an input, from its first byte.
 bool open_kept_input(InputFile& in, const KeptFile& kept);
+// Whether a kept file holds the same bytes as the named file; false when
+// either cannot be read.
+bool kept_file_matches(const KeptFile& kept, const std::string& path);
 // Opens the file that output goes to. "-" is standard output, which takes
 // the bytes as they are; a name that leads to no regular file (a device, a
 // pipe) is written as it stands; any other gets a private file that takes
@@ -330,8 +338,201 @@ struct ReplaceResult {
 ReplaceResult replace_file(const ReplaceRequest& request);
 
 // Messages for the user: standard error, buffered, flushed before prompts.
+// The text is the program's own (code page 437, converted as the program's
+// characters are); a name or other text of the user's inside a message goes
+// out as its bytes stand.
 void write_error(std::string_view text);
+void write_error_name(std::string_view bytes);
+// A hint that only someone watching the terminal needs (the progress count,
+// which keys do what): left out when the error stream is a file or a pipe,
+// where it would only fill a log.
+void write_error_hint(std::string_view text);
 void flush_all();
+
+// ---- Character sets ------------------------------------------------------------
+//
+// The program's own characters (box edges, side bars, rules, the tree's lines,
+// its messages) are code page 437 values; source text is bytes. An output
+// writes the program's characters either as those bytes or converted to
+// UTF-8, the character set of the user's terminal and editors: the user's
+// choice (--charset, TARVELON_CHARSET) decides, else the locale's character
+// set. Source bytes pass unchanged either way; an output that converts
+// measures source text in UTF-8 characters (below).
+
+// Whether the outputs that are not the printer convert the program's
+// characters: the terminal, pipes and files, the error stream, the dialog.
+bool converts_program_chars();
+// Whether the user chose the character set (it then holds for every output
+// but the printer, files made for a printer included).
+bool character_set_chosen();
+// The user's choice by its name ("utf-8", "cp437"; any case); false, with
+// nothing chosen, for a name that is none of them.
+bool choose_character_set(std::string_view name);
+// Whether a name is one that choose_character_set takes.
+bool names_character_set(std::string_view name);
+// Back to the choice of the environment and the locale.
+void forget_character_set_choice();
+// Program text in its converted form (valid up to the next call).
+std::string_view converted_program_text(std::string_view cp437);
+namespace detail {
+// A program character's converted form: its bytes and how many they are, in
+// four bytes that are copied at once.
+struct ConvertedForm {
+    char bytes[3];
+    unsigned char length;
+};
+extern const std::array<ConvertedForm, 256> converted_forms;
+// Eight of the same character converted, for the runs of a box's edge line.
+struct ConvertedRun {
+    char bytes[24];
+};
+extern const std::array<ConvertedRun, 256> converted_runs;
+}  // namespace detail
+// The room convert_program_text_into needs for n characters.
+constexpr std::size_t converted_room(std::size_t n) { return 3 * n + 8; }
+// The converted form of program text written at `out`, which has
+// converted_room of its size; gives the end of what was written. The
+// blanks and other ASCII go eight bytes a move up to the next character of
+// 0x80 or above, and eight of the same one (an edge line) go at once.
+inline char* convert_program_text_into(char* out, std::string_view cp437) {
+    const char* p = cp437.data();
+    std::size_t n = cp437.size();
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t high = word & 0x8080808080808080u;
+        if (high == 0) {
+            std::memcpy(out, p, 8);
+            out += 8;
+            p += 8;
+            n -= 8;
+            continue;
+        }
+        const auto first = static_cast<unsigned char>(p[0]);
+        if (word == first * 0x0101010101010101u) {
+            std::memcpy(out, detail::converted_runs[first].bytes, 24);
+            out += 8 * detail::converted_forms[first].length;
+            p += 8;
+            n -= 8;
+            continue;
+        }
+        // The ASCII before the first character of 0x80 or above, then it.
+        const auto plain = static_cast<std::size_t>(__builtin_ctzll(high) / 8);
+        std::memcpy(out, p, 8);
+        out += plain;
+        const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(p[plain])];
+        std::memcpy(out, &f, sizeof f);
+        out += f.length;
+        p += plain + 1;
+        n -= plain + 1;
+    }
+    for (; n > 0; --n, ++p) {
+        const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
+        std::memcpy(out, &f, sizeof f);
+        out += f.length;
+    }
+    return out;
+}
+
+namespace detail {
+// The stretches of standard output's buffer that hold program characters
+// to go out converted, in the order they were written.
+struct ProgramStretch {
+    const char* begin;
+    const char* end;
+};
+struct ProgramMarks {
+    ProgramStretch* at = nullptr;
+    std::size_t count = 0;
+    std::size_t room = 0;
+};
+extern ProgramMarks program_marks;
+void grow_program_marks();
+inline void add_program_stretch(const char* begin, const char* end) {
+    ProgramMarks& m = program_marks;
+    if (m.count > 0 && m.at[m.count - 1].end == begin) {
+        m.at[m.count - 1].end = end;
+        return;
+    }
+    if (m.count == m.room) grow_program_marks();
+    m.at[m.count++] = {begin, end};
+}
+}  // namespace detail
+// The byte at `at`, just written into standard output's buffer (in the room
+// screen_room_for gave), is one of the program's characters: it goes out in
+// its converted form. Marks are made in the order the bytes were written.
+inline void mark_screen_program_char(const char* at) { detail::add_program_stretch(at, at + 1); }
+// The same for a piece of the program's characters: the runs of its bytes
+// of 0x80 and above are marked, the others being the same in either form.
+inline void mark_screen_program_bytes(const char* at, std::size_t n) {
+    const char* p = at;
+    const char* const end = at + n;
+    while (p != end) {
+        while (p != end && (static_cast<unsigned char>(*p) & 0x80) == 0) ++p;
+        if (p == end) return;
+        const char* run = p;
+        while (p != end && (static_cast<unsigned char>(*p) & 0x80) != 0) ++p;
+        detail::add_program_stretch(run, p);
+    }
+}
+
+// ---- Source text in columns ------------------------------------------------------
+//
+// Where the program's characters are converted, source text is measured in
+// the columns its UTF-8 characters take on the terminal: the columns wcwidth
+// gives (two for East Asian wide characters, none for combining marks), and
+// one for each byte that begins no valid character. Only columns depend on
+// it: the bytes pass unchanged, and the program's character classes stay
+// those of single bytes.
+
+struct SourceChar {
+    int length;    // its bytes, at least 1
+    int columns;
+};
+// The character at the start of a text of `size` bytes (at least 1); a
+// character cut short by the text's end is no character.
+SourceChar measure_char(const char* text, std::size_t size);
+// The most bytes a character that begins with this byte can have (1 for a
+// byte that begins none).
+int most_char_bytes(unsigned char first);
+// The columns of a text.
+int measure_columns(std::string_view text);
+// Columns of bytes that come one at a time: a character's columns are
+// counted with its last byte, and when bytes turn out to make no character
+// each of them takes one.
+struct ColumnCount {
+    std::uint32_t code = 0;
+    int have = 0;
+    int need = 0;
+    unsigned char low = 0;      // the range of the second byte
+    unsigned char high = 0;
+};
+int count_columns(ColumnCount& count, unsigned char byte);
+// The columns of the bytes still waiting for the rest of a character, which
+// none will complete now; the count starts afresh.
+int finish_columns(ColumnCount& count);
+inline bool columns_pending(const ColumnCount& count) { return count.have != 0; }
+// The columns of a text that goes on from the bytes counted before it.
+int count_text_columns(ColumnCount& count, std::string_view text);
+// Whether every byte of a text is a character of one column by itself (all
+// of them below 0x80). Eight bytes a test.
+inline bool is_plain_text(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t high = 0;
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+        p += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        high |= static_cast<unsigned char>(*p++);
+        --n;
+    }
+    return (high & 0x8080808080808080u) == 0;
+}
 
 // ---- Printer port --------------------------------------------------------------
 
@@ -407,5 +608,61 @@ void append_document_char(std::string& out, unsigned char cp437);
 // could not be written.
 bool write_document(const std::string& path, const std::vector<std::string_view>& pieces, bool own_name,
                     unsigned mode);
+
+// ---- The characters, paper and date of the PDF printouts -----------------------------
+
+// Source text as the characters a document shows: text that is valid UTF-8
+// as its characters, every other byte as its code page 437 character.
+// Appends to `out`.
+void decode_source_text(std::string_view bytes, std::u32string& out);
+// The character of a code page 437 byte (the program's own characters).
+char32_t cp437_character(unsigned char byte);
+// A character in the form the text of a document takes (UTF-8, as cairo
+// and the text of a PDF page want it), appended to `out`.
+void append_character(std::string& out, char32_t ch);
+// The day of the run, YYYY-MM-DD, and with `with_time` the moment too
+// (YYYY-MM-DDTHH:MM:SS), in local time; SOURCE_DATE_EPOCH, when set, stands
+// for the moment (in UTC), so that a document can be made again alike.
+std::string run_date(bool with_time);
+// The paper size the system names, "a4" or "letter": PAPERSIZE, else
+// /etc/papersize, else the paper of the locale; "" when none says.
+std::string system_paper_size();
+// The rule of system_paper_size over its sources as given: the value of
+// PAPERSIZE, the text of the papersize file and the locale's name (each
+// may be empty).
+std::string paper_size_from(std::string_view variable, std::string_view file_text, std::string_view locale);
+// True when no printer is named (TARVELON_PRINTER unset): the printer is
+// the lp command, a queue that prints documents rather than the bytes of a
+// printer on a parallel port.
+bool printer_takes_documents();
+
+// ---- The PDF renderer (a program of its own) -----------------------------------------
+
+// The printouts' pages are drawn by tarvelon-pdf, beside the executable (or
+// in ../libexec/tarvelon from it), which gets them on its standard input.
+struct RendererProcess {
+    int pid = -1;
+    int input = -1;            // its standard input
+    int output = -1;           // where its standard output went
+    int output_flags = -1;     // that file's flags before it started
+    std::string program;
+};
+// Starts the renderer with its standard output on where the stream goes
+// (the screen: standard output, after what it holds); false when it cannot
+// be started, with a message.
+bool start_renderer(OutputStream& destination, RendererProcess& renderer);
+// Bytes for its input; false when it has stopped reading (it has failed).
+bool write_renderer(RendererProcess& renderer, std::string_view bytes);
+// Closes its input and waits for it; true when it ended well.
+bool finish_renderer(RendererProcess& renderer);
+// Ends it at once (the user stopped the run).
+void abandon_renderer(RendererProcess& renderer);
+
+// The renderer's own side: its standard input a piece at a time (false at
+// the end), and its standard output, buffered until finished (false when a
+// write failed).
+bool read_standard_input(std::string& piece);
+bool write_standard_output(std::string_view bytes);
+bool finish_standard_output();
 
 }  // namespace tarvelon::platform

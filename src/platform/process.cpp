@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -20,25 +21,6 @@ volatile int redraw_wanted = 0;
 
 namespace {
 
-// Code page 437, bytes 0x80 to 0xFF.
-constexpr char16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 constexpr char kRestore[] = "\x1b[0m\x1b(B\x1b)B\x0f\x1b[?25h";
 constexpr char kLeaveAlternate[] = "\x1b[?1049l";
@@ -94,9 +76,7 @@ void install_signal_handlers() {
 
 }  // namespace
 
-char32_t cp437_to_unicode(unsigned char byte) {
-    return byte < 0x80 ? byte : kCp437High[byte - 0x80];
-}
+char32_t cp437_to_unicode(unsigned char byte) { return cp437_code(byte); }
 
 int unicode_to_cp437(char32_t ch) {
     if (ch < 0x80) return static_cast<int>(ch);
@@ -154,6 +134,23 @@ void end_run(int code) { throw ExitRequest{code}; }
 
 namespace {
 
+// A locale that is named but not installed still names the terminal's
+// character set: the first of LC_ALL, LC_CTYPE and LANG that is set.
+bool locale_name_says_utf8() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        std::string name;
+        for (const char* p = value; *p != '\0'; ++p) {
+            char c = *p;
+            if (c == '-') continue;
+            name += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        return name.find(".utf8") != std::string::npos;
+    }
+    return false;
+}
+
 bool same_open_file(int a, int b) {
     struct stat sa {};
     struct stat sb {};
@@ -169,12 +166,17 @@ void start_process(int argc, char** argv) {
     detail::terminal.stdout_tty = isatty(STDOUT_FILENO) != 0;
     detail::terminal.stderr_tty = isatty(STDERR_FILENO) != 0;
     detail::terminal.streams_apart = !same_open_file(STDOUT_FILENO, STDERR_FILENO);
+    // The locale says only whether the terminal is UTF-8; the program's
+    // own character classes never follow it.
+    bool locale_utf8 = false;
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         const char* codeset = nl_langinfo(CODESET);
-        detail::terminal.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 ||
-                                                       std::strcmp(codeset, "utf8") == 0);
+        locale_utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    } else {
+        locale_utf8 = locale_name_says_utf8();
     }
     std::setlocale(LC_CTYPE, "C");
+    detail::set_up_character_set(locale_utf8);
     detail::install_signal_handlers();
     if (detail::terminal.stdin_tty) detail::enter_raw_mode();
 }

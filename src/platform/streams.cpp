@@ -30,12 +30,15 @@ constexpr std::size_t kFlushSize = 1 << 16;
 // and a compare. The bytes held end at the screen room's next pointer.
 struct ScreenBuffer {
     char bytes[kFlushSize];
-    std::string partial;   // the start of a UTF-8 character cut by a flush
     bool failed = false;   // a write to standard output failed
 };
 
 ScreenBuffer screen;
 std::string errors;
+
+// The screen's buffer with the program's characters in their converted
+// forms: three bytes for each at the most.
+std::unique_ptr<char[]> converted_screen;
 
 std::size_t screen_size() { return static_cast<std::size_t>(detail::screen_room.next - screen.bytes); }
 
@@ -55,48 +58,6 @@ void set_screen_size(std::size_t n) {
     update_screen_room();
 }
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 character at s[i], 0 when there is none, or -1
-// when the text ends inside one.
-int utf8_length(const std::string& s, std::size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0) return 0;
-    for (int k = 1; k < n; ++k) {
-        if (i + k >= s.size()) return -1;
-        if (!is_continuation(static_cast<unsigned char>(s[i + k]))) return 0;
-    }
-    return n;
-}
-
-// A terminal in a UTF-8 locale shows the program's code page 437 graphics as
-// Unicode; source text that is valid UTF-8 goes through as it is.
-std::string to_terminal_text(std::string& pending, bool final) {
-    std::string out;
-    out.reserve(pending.size() + pending.size() / 4);
-    std::size_t i = 0;
-    while (i < pending.size()) {
-        unsigned char c = static_cast<unsigned char>(pending[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int n = utf8_length(pending, i);
-        if (n < 0 && !final) break;
-        if (n > 0) {
-            out.append(pending, i, static_cast<std::size_t>(n));
-            i += static_cast<std::size_t>(n);
-        } else {
-            detail::append_utf8(out, detail::cp437_to_unicode(c));
-            ++i;
-        }
-    }
-    pending.erase(0, i);
-    return out;
-}
-
 void flush_errors() {
     if (!errors.empty()) {
         detail::write_all(STDERR_FILENO, errors);
@@ -105,17 +66,47 @@ void flush_errors() {
     }
 }
 
-void write_screen_now(bool final) {
+// The buffer with the program's characters it holds converted: the bytes
+// between them are copied as they stand.
+// Copies the bytes between two stretches; most are a few blanks or a
+// piece of a line, moved in two overlapping moves.
+inline char* copy_between(char* out, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
+    } else {
+        std::memcpy(out, from, n);
+    }
+    return out + n;
+}
+
+std::string_view converted_held(std::string_view held) {
+    if (!converted_screen) converted_screen = std::make_unique<char[]>(3 * kFlushSize + 4);
+    char* out = converted_screen.get();
+    const char* from = held.data();
+    detail::ProgramMarks& marks = detail::program_marks;
+    for (std::size_t i = 0; i < marks.count; ++i) {
+        const detail::ProgramStretch& stretch = marks.at[i];
+        out = copy_between(out, from, static_cast<std::size_t>(stretch.begin - from));
+        for (const char* p = stretch.begin; p != stretch.end; ++p) {
+            const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
+            std::memcpy(out, &f, sizeof f);
+            out += f.length;
+        }
+        from = stretch.end;
+    }
+    out = copy_between(out, from, static_cast<std::size_t>(held.data() + held.size() - from));
+    marks.count = 0;
+    return {converted_screen.get(), static_cast<std::size_t>(out - converted_screen.get())};
+}
+
+void write_screen_now() {
     std::string_view held(screen.bytes, screen_size());
     set_screen_size(0);
-    bool ok = true;
-    if (detail::terminal.stdout_tty && detail::terminal.utf8) {
-        screen.partial.append(held);
-        std::string data = to_terminal_text(screen.partial, final);
-        ok = data.empty() || detail::write_all(STDOUT_FILENO, data);
-    } else {
-        ok = held.empty() || detail::write_all(STDOUT_FILENO, held);
-    }
+    if (detail::program_marks.count != 0) held = converted_held(held);
+    bool ok = held.empty() || detail::write_all(STDOUT_FILENO, held);
     if (!ok) screen.failed = true;
     if (!ok && errno == EPIPE) end_run(kExitOutputFailed);
 }
@@ -125,7 +116,7 @@ void append_screen_byte(char byte) {
     std::size_t size = screen_size();
     screen.bytes[size] = byte;
     set_screen_size(size + 1);
-    if (size + 1 == kFlushSize) write_screen_now(false);
+    if (size + 1 == kFlushSize) write_screen_now();
 }
 
 
@@ -336,6 +327,19 @@ ScreenRoom screen_room{screen.bytes, screen.bytes + kFlushSize - 1};
 
 void write_screen_byte_slowly(unsigned char byte) { append_screen_byte(static_cast<char>(byte)); }
 
+namespace detail {
+
+ProgramMarks program_marks;
+
+void grow_program_marks() {
+    static std::vector<ProgramStretch> stretches;
+    stretches.resize(stretches.empty() ? 4096 : 2 * stretches.size());
+    program_marks.at = stretches.data();
+    program_marks.room = stretches.size();
+}
+
+}  // namespace detail
+
 namespace {
 
 void note_write_failure(OutputStream& out) {
@@ -378,11 +382,13 @@ void write_screen(std::string_view bytes) {
         std::memcpy(screen.bytes + size, bytes.data(), n);
         set_screen_size(size + n);
         bytes.remove_prefix(n);
-        if (size + n == kFlushSize) write_screen_now(false);
+        if (size + n == kFlushSize) write_screen_now();
     }
 }
 
 bool screen_is_terminal() { return detail::terminal.stdout_tty; }
+
+bool error_is_terminal() { return detail::terminal.stderr_tty; }
 
 OutputStream open_screen_stream() {
     OutputStream s;
@@ -529,24 +535,41 @@ void abandon_stream(OutputStream& out, bool user_abort) {
     out.kind = StreamKind::None;
 }
 
-void write_error(std::string_view text) {
+namespace {
+
+void append_error(std::string_view text, bool program_text) {
     if (!detail::terminal.streams_apart) {
         // Messages and screen output share a file or the terminal: keep
         // their order.
-        if (screen_size() > 0) write_screen_now(false);
+        if (screen_size() > 0) write_screen_now();
+    }
+    if (program_text && detail::terminal.utf8) {
+        detail::append_converted(errors, text);
+    } else {
         errors.append(text);
+    }
+    if (!detail::terminal.streams_apart) {
         update_screen_room();
         if (errors.size() >= kFlushSize) flush_all();
         return;
     }
     // Apart from the screen, messages go out at once on a terminal; to a file
     // or a pipe they go out a buffer at a time, as the screen's bytes do.
-    errors.append(text);
     if (detail::terminal.stderr_tty || errors.size() >= kFlushSize) flush_errors();
 }
 
+}  // namespace
+
+void write_error(std::string_view text) { append_error(text, true); }
+
+void write_error_name(std::string_view bytes) { append_error(bytes, false); }
+
+void write_error_hint(std::string_view text) {
+    if (detail::terminal.stderr_tty) append_error(text, true);
+}
+
 void flush_all() {
-    write_screen_now(false);
+    write_screen_now();
     flush_errors();
 }
 

@@ -12,6 +12,7 @@
 #include "print/run_state.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/branches.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
@@ -47,7 +48,9 @@ struct Lookahead {
     // put back; a look at the bytes where they stand only counts them.
     std::vector<int> text;
     bool keep = false;
-    int size = 1;                  // the characters looked at, and a blank before them
+    int size = 1;                  // the columns looked at, and a blank before them
+    bool measured = false;         // the columns of the source's characters
+    platform::ColumnCount columns; // a character not yet complete
     int last = ' ';
     bool nonblank = false;
     bool newline = false;
@@ -60,11 +63,17 @@ struct Lookahead {
         nonblank = false;
         newline = false;
         width = 0;
+        columns = platform::ColumnCount{};
     }
     void add(int c) {
         if (keep) text.push_back(c);
-        size += 1;
+        size += measured && c >= 0 && c < 256 ? platform::count_columns(columns, static_cast<unsigned char>(c)) : 1;
         last = c;
+    }
+    // A run of bytes below 0x80 follows: a character cut short before it
+    // takes its columns.
+    void settle() {
+        if (measured) size += platform::finish_columns(columns);
     }
     void mark_close_brace() {
         last = kTextCloseBrace;
@@ -84,6 +93,7 @@ struct PlacingState {
     bool swallow_newline = false;
     bool escape = false;
     bool preprocessor = false;
+    bool measured = false;         // columns are those of the source's characters
     LexState lex = LexState::Code;
     int previous = ' ';
     int line_counter = 1;
@@ -254,6 +264,24 @@ const scan::RunStops kLookStringStops = scan::run_stops(std::string_view("\n\\\"
 const scan::RunStops kLookCharStops = scan::run_stops(std::string_view("\n\\'"));
 const scan::RunStops kLookLineStops = scan::run_stops(std::string_view("\n"));
 
+// The same stops with every byte of 0x80 and above, for measured text: a
+// run then has a column a byte.
+scan::RunStops with_high_bytes(scan::RunStops stops) {
+    for (std::size_t c = 0x80; c < 256; ++c) stops[c] = true;
+    return stops;
+}
+const scan::RunStops kMeasuredLookCodeStops = with_high_bytes(kLookCodeStops);
+const scan::RunStops kMeasuredLookStringStops = with_high_bytes(kLookStringStops);
+const scan::RunStops kMeasuredLookCharStops = with_high_bytes(kLookCharStops);
+const scan::RunStops kMeasuredLookLineStops = with_high_bytes(kLookLineStops);
+
+const scan::RunStops& look_stops(int quote) {
+    if (place.measured) {
+        return quote == 0 ? kMeasuredLookCodeStops : quote == '"' ? kMeasuredLookStringStops : kMeasuredLookCharStops;
+    }
+    return quote == 0 ? kLookCodeStops : quote == '"' ? kLookStringStops : kLookCharStops;
+}
+
 // A look at the bytes already read, where they stand: the bytes that no
 // rule of the look cares about are counted a run at a time.
 struct PeekSource {
@@ -269,6 +297,7 @@ struct PeekSource {
         std::size_t n = scan::count_until_stop(bytes.data() + seen, room, stops);
         if (n == 0) return {};
         std::string_view run = bytes.substr(seen, n);
+        la.settle();
         la.size += static_cast<int>(n);
         la.last = static_cast<unsigned char>(run.back());
         seen += n;
@@ -296,8 +325,7 @@ bool read_block_start(Lookahead& la, int limit, Source& src) {
     bool escaped = false;
     while (la.size < limit) {
         if (!escaped) {
-            const scan::RunStops& stops = quote == 0 ? kLookCodeStops : quote == '"' ? kLookStringStops : kLookCharStops;
-            std::string_view run = src.skip(la, stops, limit - la.size);
+            std::string_view run = src.skip(la, look_stops(quote), limit - la.size);
             if (!la.nonblank && holds_nonblank(run)) la.nonblank = true;
             if (la.size >= limit) break;
         }
@@ -334,7 +362,7 @@ bool read_block_start(Lookahead& la, int limit, Source& src) {
 template <typename Source>
 bool read_next_indentation(Lookahead& la, int limit, Source& src) {
     while (!la.newline && la.size < limit) {
-        src.skip(la, kLookLineStops, limit - la.size);
+        src.skip(la, place.measured ? kMeasuredLookLineStops : kLookLineStops, limit - la.size);
         if (la.size >= limit) break;
         int c = src.next();
         if (c == kLookStopped) return false;
@@ -364,6 +392,7 @@ bool read_next_indentation(Lookahead& la, int limit, Source& src) {
 template <typename Source>
 bool look_after_brace(Lookahead& la, int limit, bool keep_text, Source& src) {
     la.start(keep_text);
+    la.measured = place.measured;
     if (!read_block_start(la, limit, src)) return false;
     bool fits = la.last == kTextCloseBrace;
     if (!fits && la.nonblank && !place.at_line_start) return read_next_indentation(la, limit, src);
@@ -456,7 +485,16 @@ const scan::RunStops kPlacingStopsAfterText = [] {
     return stops;
 }();
 
+// In measured text the bytes of 0x80 and above are placed a character at a
+// time as well.
+const scan::RunStops kMeasuredPlacingStops = with_high_bytes(kPlacingStops);
+const scan::RunStops kMeasuredPlacingStopsAfterText = with_high_bytes(kPlacingStopsAfterText);
+
 const scan::RunStops& placing_stops() { return place.previous == '/' ? kPlacingStops : kPlacingStopsAfterText; }
+
+const scan::RunStops& measured_placing_stops() {
+    return place.previous == '/' ? kMeasuredPlacingStops : kMeasuredPlacingStopsAfterText;
+}
 
 // How many characters may be placed before the drawing half catches up:
 // it must not reach the line being filled while the run is placed, since
@@ -658,6 +696,40 @@ bool is_text_close_brace() {
     return true;
 }
 
+// A character of 0x80 or above in measured text, with the rest of its bytes:
+// it is placed whole at the columns it takes, and one that would reach past
+// the line width starts the next span of columns. No placing rule looks at
+// its bytes. Gives its last byte, or the brace that took its place.
+[[gnu::noinline]] int place_whole_char(int first) {
+    scan::WholeChar ch = scan::read_rest_of_char(first);
+    if (place.pending_brace) {
+        // The waiting brace takes its place: the character is read again.
+        for (int i = ch.length - 1; i >= 1; --i) scan::push_back_char(static_cast<unsigned char>(ch.bytes[i]));
+        return place_char(first);
+    }
+    place.escape = false;
+    // The drawing half prints the character whole: its bytes are none of
+    // the plain ones it takes a run at a time.
+    auto put_ruled = [](int c) {
+        put_ring(c);
+        ring.note_ruled(ring.write - 1);
+    };
+    if (ch.columns == 0) {
+        // A mark that combines with the character before it takes no column.
+        for (char byte : ch.text()) put_ruled(static_cast<unsigned char>(byte));
+        place.swallow_newline = false;
+        return static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+    }
+    if (ch.columns > 1 && place.column + ch.columns >= settings.line_width) place.column = -1;
+    place_char(first);
+    ring.note_ruled(ring.write - 1);
+    for (int i = 1; i < ch.length; ++i) put_ruled(static_cast<unsigned char>(ch.bytes[i]));
+    place.column += ch.columns - 1;
+    box::LineRecord& rec = ring.writing();
+    if (place.column > rec.right_most && counts_as_text(first)) rec.right_most = place.column;
+    return static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+}
+
 int place_source_char(int c) {
     if (c == '}' && is_text_close_brace()) c = kTextCloseBrace;
     if (place.escape) return place_escaped(c);
@@ -734,11 +806,18 @@ void reset_printout() {
 }
 
 void box_printout() {
+    place.measured = output::source_in_characters();
+    ring.measured = place.measured;
     output::tell_part_begun(output::PartKind::BoxListing);
     scan::plan_branches();
     put_ring('\n');
-    scan::read_all(placing_stops, run_limit, place_run,
-                   [](int c) { place.previous = place_source_char(c); });
+    if (place.measured) {
+        scan::read_all(measured_placing_stops, run_limit, place_run, [](int c) {
+            place.previous = c >= 0x80 && c < 0x100 ? place_whole_char(c) : place_source_char(c);
+        });
+    } else {
+        scan::read_all(placing_stops, run_limit, place_run, [](int c) { place.previous = place_source_char(c); });
+    }
     box::print_rest();
     output::emit_text("\n\n");
     if (output::comment_font()) output::comment_font_off();

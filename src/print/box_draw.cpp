@@ -12,6 +12,7 @@
 #include "print/box_ring.h"
 #include "print/line_number.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
 
@@ -63,10 +64,10 @@ int last_significant = 0;
 
 bool quick() { return settings.quick_boxes != 0; }
 
-// A document links function boxes with their callers, so it always has the
+// The HTML view links function boxes with their callers, so it always has the
 // identifiers scanned.
 bool feeding_scanner() {
-    return settings.make_index != 0 || settings.make_tree != 0 || settings.document != options::DocumentKind::None;
+    return settings.make_index != 0 || settings.make_tree != 0 || settings.document == options::DocumentKind::Html;
 }
 
 unsigned char box_char(options::BoxChar role) { return settings.profile.box_chars[role]; }
@@ -421,9 +422,24 @@ void print_unescaped(int c) {
     }
 }
 
-// A line that reaches the line width goes on on the next output line.
-void cut_full_line() {
+// Whether the character at a ring position is a mark that combines with
+// the one before it: a line is not cut between the two.
+[[gnu::noinline]] bool combining_char_at(long long position) {
+    if (position >= ring.write) return false;
+    int first = ring.at(position);
+    if (first < 0x80 || first > 0xFF) return false;
+    char bytes[4] = {static_cast<char>(first)};
+    const long long most = std::min<long long>(platform::most_char_bytes(static_cast<unsigned char>(first)), ring.write - position);
+    for (long long i = 1; i < most; ++i) bytes[i] = static_cast<char>(ring.at(position + i));
+    return platform::measure_char(bytes, static_cast<std::size_t>(most)).columns == 0;
+}
+
+// A line that reaches the line width goes on on the next output line, but
+// for the marks that combine with its last character. `next` is the ring
+// position of the character that follows.
+void cut_full_line(long long next) {
     if (draw.out_column >= settings.line_width) {
+        if (ring.measured && combining_char_at(next)) return;
         output::tell_line_continued();
         emit('\n');
         draw.out_column = 0;
@@ -444,14 +460,47 @@ void after_printing(int c) {
         draw.comment_ends = false;
     }
     draw.out_column += 1;
-    cut_full_line();
+    cut_full_line(ring.read);
 }
 
-bool in_run(int c) { return is_drawn_plain(c); }
+bool in_run(int c) { return ring.is_plain_here(c); }
+
+// A character of 0x80 or above in measured text: the rest of its bytes
+// follow it in the ring, and it is printed whole, on the next output line
+// when it would reach past the line width.
+[[gnu::noinline]] void print_whole_char(int first) {
+    char bytes[4] = {static_cast<char>(first)};
+    const long long most = std::min<long long>(platform::most_char_bytes(static_cast<unsigned char>(first)), 1 + ring.held());
+    for (long long i = 1; i < most; ++i) bytes[i] = static_cast<char>(ring.at(ring.read + i - 1));
+    platform::SourceChar ch = platform::measure_char(bytes, static_cast<std::size_t>(most));
+    ring.read += ch.length - 1;
+    draw.escape = false;
+    if (ch.columns > 0 && draw.out_column > 0 && draw.out_column + ch.columns > settings.line_width) {
+        output::tell_line_continued();
+        emit('\n');
+        draw.out_column = 0;
+        number_line(draw.line_number);
+    }
+    std::string_view text(bytes, static_cast<std::size_t>(ch.length));
+    output::emit_line_text(text);
+    if (draw.lex == LexState::Code) {
+        if (feeding_scanner()) xref::scan_identifier_text(text);
+        last_significant = static_cast<unsigned char>(text.back());
+    }
+    draw.previous = static_cast<unsigned char>(text.back());
+    if (draw.comment_ends) {
+        draw.lex = LexState::Code;
+        draw.comment_ends = false;
+    }
+    draw.out_column += ch.columns;
+    cut_full_line(ring.read);
+}
 
 // The blanks of a run that stand in a column of a box edge show the edge,
 // as print_space prints them; the text starts at the output column. The
-// edges are taken from the edge bits a word at a time.
+// edges are taken from the edge bits a word at a time. With `Mark`, each
+// edge put is marked as the program's own for the output.
+template <bool Mark = false>
 void show_edges_in_blanks(char* text, int n) {
     const int first = draw.out_column;
     int last = first + n - 1;
@@ -465,7 +514,10 @@ void show_edges_in_blanks(char* text, int n) {
         for (; word != 0; word &= word - 1) {
             int column = w * 64 + std::countr_zero(word);
             char& c = text[column - first];
-            if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
+            if (c == ' ') {
+                c = draw.column_text[static_cast<std::size_t>(column)];
+                if constexpr (Mark) output::program_char_in_room(&c);
+            }
         }
     }
 }
@@ -502,11 +554,11 @@ void emit_with_edges(std::string_view text) {
          column = next_edge(column + 1)) {
         auto at = static_cast<std::size_t>(column - first);
         if (text[at] != ' ') continue;
-        output::emit_line_text(text.substr(done, at - done));
+        output::emit_single_column_text(text.substr(done, at - done));
         output::emit_program_char(draw.column_text[static_cast<std::size_t>(column)]);
         done = at + 1;
     }
-    output::emit_line_text(text.substr(done));
+    output::emit_single_column_text(text.substr(done));
 }
 
 // Whether a box edge stands in a column the run's text covers.
@@ -522,11 +574,20 @@ bool edge_within(int n) {
 // asked for, so that the piece is copied in a move of a fixed size.
 bool print_piece_in_place(const char* text, int n) {
     if (draw.lex == LexState::Code && feeding_scanner()) return false;
-    if (!output::program_text_plain() && edge_within(n)) return false;
+    bool mark = false;
+    if (!output::program_text_plain() && edge_within(n)) {
+        // Converted edges are marked where they are put.
+        if (!output::program_chars_in_room()) return false;
+        mark = true;
+    }
     char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
     if (out == nullptr) return false;
     copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
-    show_edges_in_blanks(out, n);
+    if (mark) [[unlikely]] {
+        show_edges_in_blanks<true>(out, n);
+    } else {
+        show_edges_in_blanks(out, n);
+    }
     if (draw.lex == LexState::Code) {
         int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
         if (significant >= 0) last_significant = significant;
@@ -547,7 +608,7 @@ int print_plain_piece(long long from, int n) {
     if (slot + static_cast<std::size_t>(n) <= kRingSlots &&
         print_piece_in_place(reinterpret_cast<const char*>(ring.bytes.data()) + slot, n)) {
         draw.out_column += n;
-        cut_full_line();
+        cut_full_line(from + n);
         return n;
     }
     char* start = reinterpret_cast<char*>(ring.bytes.data()) + slot;
@@ -571,10 +632,10 @@ int print_plain_piece(long long from, int n) {
         emit_with_edges(text);
     } else {
         if (edges) show_edges_in_blanks(copy, n);
-        output::emit_line_text(text);
+        output::emit_single_column_text(text);
     }
     draw.out_column += n;
-    cut_full_line();
+    cut_full_line(from + n);
     return n;
 }
 
@@ -624,6 +685,10 @@ namespace {
 // A character that some drawing rule looks at; kept out of line so that the
 // common plain character costs only a test.
 [[gnu::noinline]] void print_ruled(int c) {
+    if (c >= 0x80 && c < 0x100 && ring.measured) {
+        print_whole_char(c);
+        return;
+    }
     if (draw.escape) {
         draw.escape = false;
         if (c == '\n') {

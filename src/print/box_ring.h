@@ -82,6 +82,10 @@ struct LookaheadRing {
     // piece, when it must print a ruled one or when the placing half looks
     // at the read position.
     long long due_read = 0;
+    // Source text is measured in the columns of its characters: the bytes of
+    // 0x80 and above are ruled, so that a character of several bytes or
+    // columns is printed whole, and a plain piece has a column a byte.
+    bool measured = false;
 
     static std::size_t slot(long long position) { return static_cast<std::size_t>(position) & (kRingSlots - 1); }
     int at(long long position) const {
@@ -128,10 +132,11 @@ struct LookaheadRing {
     long long plain_ahead() {
         if (plain_end > read) return plain_end - read;
         drop_ruled_behind();
-        while (ruled_count() > 0 && ruled_at(first_ruled) == read && is_drawn_plain(at(read))) ++first_ruled;
+        while (ruled_count() > 0 && ruled_at(first_ruled) == read && is_plain_here(at(read))) ++first_ruled;
         plain_end = ruled_count() > 0 ? ruled_at(first_ruled) : write;
         return plain_end - read;
     }
+    bool is_plain_here(int c) const { return is_drawn_plain(c) && (c < 0x80 || !measured); }
     LineRecord& writing() { return lines[static_cast<std::size_t>(write_line)]; }
     LineRecord& reading() { return lines[static_cast<std::size_t>(read_line)]; }
     long long held() const { return write - read; }

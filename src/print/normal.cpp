@@ -19,6 +19,10 @@ using options::settings;
 struct NormalState {
     bool printing = false;
     bool scanning = false;      // the identifier scan wants the program text
+    bool measured = false;      // columns are those of the source's characters
+    // The line has reached the line width; in measured text it is cut before
+    // the next character but a mark that combines with the last one.
+    bool cut_due = false;
     int column = 0;
     int line = 1;
     scan::PrintLexer lexer;
@@ -33,7 +37,7 @@ void next_line() {
 
 // After every line end, a wrapped one included: the extra line and the
 // number of the line that goes on.
-void finish_line_end() {
+[[gnu::always_inline]] inline void finish_line_end() {
     if (settings.extra_lines) {
         if (settings.number_lines) print_line_number(0, NumberStyle::Normal);
         output::emit_text(settings.profile.line_end_text);
@@ -42,11 +46,23 @@ void finish_line_end() {
     if (settings.number_lines) print_line_number(normal.line, NumberStyle::Normal);
 }
 
-// A line that reaches the line width goes on on the next output line.
+// A line cut at the line width. An extra line after the break would stand
+// inside the line a document joins again: it is told only without them.
+[[gnu::noinline]] void cut_line() {
+    normal.cut_due = false;
+    if (!settings.extra_lines) output::tell_line_continued();
+    output::emit_char('\n');
+    finish_line_end();
+}
+
+// A line that reaches the line width goes on on the next output line; in
+// measured text the cut waits for the next character.
 void cut_full_line() {
     if (normal.column < settings.line_width) return;
-    // An extra line after the break would stand inside the line a document
-    // joins again: it is told only without them.
+    if (normal.measured) [[unlikely]] {
+        normal.cut_due = true;
+        return;
+    }
     if (!settings.extra_lines) output::tell_line_continued();
     output::emit_char('\n');
     finish_line_end();
@@ -94,6 +110,29 @@ void switch_font(scan::LexEvent event) {
     if (event == scan::LexEvent::LineCommentEnd) output::comment_font_off();
 }
 
+// A character of several bytes, or of other than one column, in measured
+// text: it is printed whole, and goes on the next line when it would reach
+// past the line width. No rule looks at its bytes but the backslash's.
+[[gnu::noinline]] void handle_whole_char(int first) {
+    scan::WholeChar ch = scan::read_rest_of_char(first);
+    if (normal.cut_due && ch.columns > 0) cut_line();
+    scan::LexEvent event = scan::apply_lex_rules(normal.lexer, first, scan::peek_char);
+    if (normal.printing) {
+        if (normal.column > 0 && normal.column + ch.columns > settings.line_width) cut_line();
+        output::emit_line_text(ch.text());
+        normal.column += ch.columns;
+        cut_full_line();
+    } else {
+        output::check_escape();
+    }
+    for (char byte : ch.text()) {
+        if (normal.scanning && scan::is_program_text(normal.lexer, event)) {
+            xref::scan_identifier_char(static_cast<unsigned char>(byte));
+        }
+    }
+    normal.lexer.previous = static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+}
+
 void handle_char(int c) {
     scan::LexEvent event = scan::LexEvent::Plain;
     if (c == '\t' && !normal.lexer.escaped) {
@@ -117,12 +156,46 @@ void handle_char(int c) {
 
 // The bytes that some rule looks at; the others go a run at a time.
 const scan::RunStops kNormalStops = scan::run_stops(std::string_view("\t\\\"'\n/*"));
+// In measured text the bytes of 0x80 and above are taken a character at a
+// time as well.
+const scan::RunStops kMeasuredNormalStops = [] {
+    scan::RunStops stops = kNormalStops;
+    for (std::size_t c = 0x80; c < 256; ++c) stops[c] = true;
+    return stops;
+}();
 
 // Characters that no rule looks at, as handle_char would take them one by
 // one. The run ends where the line is cut, so the cut is made after it.
 void take_run(std::string_view text) {
     if (normal.printing) {
         output::emit_line_text(text);
+        normal.column += static_cast<int>(text.size());
+        cut_full_line();
+    } else {
+        output::check_escape_for(static_cast<int>(text.size()));
+    }
+    if (normal.scanning && normal.lexer.state == scan::LexState::Code) {
+        xref::scan_identifier_text(text);
+    }
+    normal.lexer.previous = static_cast<unsigned char>(text.back());
+}
+
+// In measured text a line cut that is due comes before the next character
+// that takes a column.
+void handle_measured_char(int c) {
+    if (c >= 0x80) {
+        handle_whole_char(c);
+        return;
+    }
+    if (normal.cut_due) cut_line();
+    handle_char(c);
+}
+
+// A run has no byte of 0x80 or above: a column a byte.
+void take_measured_run(std::string_view text) {
+    if (normal.cut_due) cut_line();
+    if (normal.printing) {
+        output::emit_single_column_text(text);
         normal.column += static_cast<int>(text.size());
         cut_full_line();
     } else {
@@ -149,12 +222,19 @@ void normal_printout() {
     normal = NormalState{};
     normal.printing = settings.print_normal != 0;
     normal.scanning = xref::symbol_scan_started();
+    normal.measured = output::source_in_characters();
     // The cross-reference follows the branches that keep the nesting.
     if (normal.scanning) scan::plan_branches();
     xref::set_scan_line(1);
     if (normal.printing) output::tell_part_begun(output::PartKind::NormalListing);
     if (normal.printing && settings.number_lines) print_line_number(1, NumberStyle::Normal);
-    scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
+    if (normal.measured) {
+        scan::read_all([]() -> const scan::RunStops& { return kMeasuredNormalStops; }, run_limit, take_measured_run,
+                       handle_measured_char);
+        if (normal.cut_due) cut_line();
+    } else {
+        scan::read_all([]() -> const scan::RunStops& { return kNormalStops; }, run_limit, take_run, handle_char);
+    }
     // A comment left open at the end of the file is closed for the next output.
     if (normal.printing && output::comment_font()) output::comment_font_off();
 }

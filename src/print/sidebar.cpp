@@ -11,6 +11,7 @@
 #include "print/line_number.h"
 #include "print/printouts.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/branches.h"
 #include "scan/reader.h"
 #include "xref/xref.h"
@@ -52,8 +53,10 @@ struct SideBarState {
     std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
     std::string margin;                     // the marked columns of the line as printed
+    std::string extra;                      // an extra line's bars
     bool margin_marks = false;              // the margin's piece holds marks, not the line's text
     bool line_has_control = false;          // the line holds a control character
+    bool line_has_wide = false;             // measured text: the line holds a byte of 0x80 or above
     // Pieces of the current line already printed: their columns, the
     // column of their first text (-1 while they held only blanks), and the
     // characters of their first columns, which the margin still looks at.
@@ -66,6 +69,7 @@ struct SideBarState {
     int mark_limit = 0;                     // no mark stands at this column or right of it
     int out_column = 0;
     int column = 0;                         // source column, for tab expansion
+    bool measured = false;                  // columns are those of the source's characters
     int line_counter = 1;
     LexState lex = LexState::Code;
     bool escape = false;
@@ -123,12 +127,34 @@ void settle_column(int k) {
 
 // The character of the line in a column; a column the line does not reach
 // is blank.
+// The character of the line in a column, as the line is printed: control
+// characters take none, and a character of several columns stands in each
+// of them.
+[[gnu::noinline]] int measured_char_in_column(int column) {
+    const std::string& line = bar.line;
+    int at = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        auto c = static_cast<unsigned char>(line[i]);
+        if (c < 32) {
+            ++i;
+            continue;
+        }
+        platform::SourceChar ch = c < 0x80 ? platform::SourceChar{1, 1} : platform::measure_char(line.data() + i, line.size() - i);
+        if (column < at + ch.columns) return c;
+        at += ch.columns;
+        i += static_cast<std::size_t>(ch.length);
+    }
+    return ' ';
+}
+
 int char_in_column(int column) {
     if (bar.line_started) {
         if (column < 0 || static_cast<std::size_t>(column) >= bar.printed_head.size()) return ' ';
         return static_cast<unsigned char>(bar.printed_head[static_cast<std::size_t>(column)]);
     }
-    if (column < 0 || static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
+    if (column < 0) return ' ';
+    if (bar.line_has_wide) return measured_char_in_column(column);
+    if (static_cast<std::size_t>(column) >= bar.line.size()) return ' ';
     return static_cast<unsigned char>(bar.line[static_cast<std::size_t>(column)]);
 }
 
@@ -196,14 +222,19 @@ void close_bar() {
     if (mark_at(next) != Mark::Space && mark_at(next) != Mark::BottomLeft) next += 1;
 }
 
+// The bars of an extra line go out as one piece.
 void print_extra_line() {
     if (settings.number_lines) print_line_number(0, NumberStyle::SideBar);
-    for (int k = 0; k < bar.next_bar; ++k) output::emit_program_char(mark_char(mark_at(k)));
+    std::string& marks = bar.extra;
+    marks.clear();
+    for (int k = 0; k < bar.next_bar; ++k) marks.push_back(static_cast<char>(mark_char(mark_at(k))));
+    if (!marks.empty()) output::emit_program_text(marks);
     output::emit_char('\n');
 }
 
 // Characters of the line as they stand; control characters are not
 // printed and take no column.
+template <bool Measured>
 void print_piece(std::string_view piece) {
     if (bar.line_has_control && std::find_if(piece.begin(), piece.end(), is_control) != piece.end()) {
         std::string& text = bar.text;
@@ -211,22 +242,41 @@ void print_piece(std::string_view piece) {
         text.erase(std::remove_if(text.begin(), text.end(), is_control), text.end());
         piece = text;
     }
-    output::emit_line_text(piece);
-    bar.out_column += static_cast<int>(piece.size());
+    if constexpr (Measured) {
+        const int columns = platform::measure_columns(piece);
+        if (columns == static_cast<int>(piece.size())) {
+            output::emit_single_column_text(piece);
+        } else {
+            output::emit_line_text(piece);
+        }
+        bar.out_column += columns;
+    } else {
+        output::emit_line_text(piece);
+        bar.out_column += static_cast<int>(piece.size());
+    }
 }
 
 // The rest of a line right of every mark, a piece between font switches at
 // a time.
-void print_rest_of_line(std::size_t read, std::size_t font) {
+template <bool Measured>
+void print_rest_of_line_as(std::size_t read, std::size_t font) {
     const std::string_view line = bar.line;
     // The margin may have been padded past the line's end.
     read = std::min(read, line.size());
     while (true) {
         std::size_t end = font < bar.fonts.size() ? bar.fonts[font].at : line.size();
-        print_piece(line.substr(read, end - read));
+        print_piece<Measured>(line.substr(read, end - read));
         read = end;
         if (font == bar.fonts.size()) return;
         put_fonts_before(read, font);
+    }
+}
+
+void print_rest_of_line(std::size_t read, std::size_t font) {
+    if (bar.measured) [[unlikely]] {
+        print_rest_of_line_as<true>(read, font);
+    } else {
+        print_rest_of_line_as<false>(read, font);
     }
 }
 
@@ -236,8 +286,10 @@ void shrink_mark_limit() {
     while (bar.mark_limit > 0 && mark_at(bar.mark_limit - 1) == Mark::Space) bar.mark_limit -= 1;
 }
 
-// Prints the line so far with the bars merged into its blank columns.
-void print_line_start() {
+// Prints the line so far with the bars merged into its blank columns. In
+// measured text a character stands in as many columns as it takes.
+template <bool Measured>
+void print_line_start_as() {
     output::show_progress();
     if (settings.number_lines) print_line_number(bar.line_counter, NumberStyle::SideBar);
     shrink_mark_limit();
@@ -248,28 +300,37 @@ void print_line_start() {
     // the next font switch.
     std::string& margin = bar.margin;
     margin.clear();
+    // The margin's columns, which in measured text its bytes are not.
+    int margin_columns = 0;
+    auto columns_of_margin = [&margin, &margin_columns] {
+        if constexpr (Measured) return margin_columns;
+        return static_cast<int>(margin.size());
+    };
     // A piece of the margin is either marks (with the blanks between them)
     // or the line's own characters.
-    auto print_margin = [&margin] {
+    auto print_margin = [&margin, &margin_columns, &columns_of_margin] {
         if (margin.empty()) return;
         if (bar.margin_marks) {
             output::emit_program_text(margin);
+        } else if (Measured && margin_columns == static_cast<int>(margin.size())) {
+            output::emit_single_column_text(margin);
         } else {
             output::emit_line_text(margin);
         }
-        bar.out_column += static_cast<int>(margin.size());
+        bar.out_column += columns_of_margin();
         margin.clear();
+        margin_columns = 0;
     };
     while (true) {
         if (font < bar.fonts.size() && bar.fonts[font].at <= read) {
             print_margin();
             put_fonts_before(read, font);
         }
-        int column = bar.out_column + static_cast<int>(margin.size());
+        int column = bar.out_column + columns_of_margin();
         if (read >= size && column >= bar.next_bar) break;
         if (column >= bar.mark_limit) {
             print_margin();
-            print_rest_of_line(read, font);
+            print_rest_of_line_as<Measured>(read, font);
             // The margin of the next bar reaches right of every mark left.
             if (bar.out_column < bar.next_bar) {
                 output::emit_blanks(bar.next_bar - bar.out_column);
@@ -286,6 +347,18 @@ void print_line_start() {
             print_margin();
             bar.margin_marks = mark;
         }
+        if constexpr (Measured) {
+            if (c >= 0x80) {
+                // A character of several bytes covers the marks of all its columns.
+                platform::SourceChar ch = platform::measure_char(bar.line.data() + read - 1, size - (read - 1));
+                margin.append(bar.line, read - 1, static_cast<std::size_t>(ch.length));
+                read += static_cast<std::size_t>(ch.length - 1);
+                for (int k = 0; k < ch.columns; ++k) settle_column(column + k);
+                margin_columns += ch.columns;
+                continue;
+            }
+            margin_columns += 1;
+        }
         margin.push_back(static_cast<char>(mark ? mark_char(mark_at(column)) : c));
         settle_column(column);
     }
@@ -295,10 +368,19 @@ void print_line_start() {
     for (int k = bar.out_column; k < bar.mark_limit; ++k) settle_column(k);
 }
 
+void print_line_start() {
+    if (bar.measured) [[unlikely]] {
+        print_line_start_as<true>();
+    } else {
+        print_line_start_as<false>();
+    }
+}
+
 void forget_printed_text() {
     bar.line.clear();
     bar.fonts.clear();
     bar.line_has_control = false;
+    bar.line_has_wide = false;
 }
 
 // A line that has grown long: what it holds so far goes out now, without
@@ -417,6 +499,22 @@ void handle_unescaped(int c) {
     finish(c);
 }
 
+// A character of 0x80 or above in measured text is stored whole, with the
+// columns it takes; no rule looks at its bytes.
+[[gnu::noinline]] void store_whole_char(int first) {
+    bar.escape = false;
+    scan::WholeChar ch = scan::read_rest_of_char(first);
+    bar.line.append(ch.text());
+    bar.line_has_wide = true;
+    bar.column += ch.columns;
+    output::check_escape();
+    for (char byte : ch.text()) {
+        if (bar.lex == LexState::Code) xref::scan_identifier_char(static_cast<unsigned char>(byte));
+    }
+    bar.previous = static_cast<unsigned char>(ch.bytes[ch.length - 1]);
+    check_line_length();
+}
+
 void handle(int c) {
     if (bar.escape) {
         bar.escape = false;
@@ -458,6 +556,13 @@ const scan::RunStops kSideBarStops = [] {
     for (int c = 0; c < 32; ++c) stops[static_cast<std::size_t>(c)] = true;
     return stops;
 }();
+// In measured text the bytes of 0x80 and above are taken a character at a
+// time as well.
+const scan::RunStops kMeasuredSideBarStops = [] {
+    scan::RunStops stops = kSideBarStops;
+    for (std::size_t c = 0x80; c < 256; ++c) stops[c] = true;
+    return stops;
+}();
 
 // Characters that no rule looks at, stored as store and finish would store
 // them one by one.
@@ -482,7 +587,19 @@ void reset_sidebar_run() { bar = SideBarState{}; }
 void sidebar_printout() {
     scan::plan_branches();
     start_file();
-    scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
+    bar.measured = output::source_in_characters();
+    if (bar.measured) {
+        scan::read_all([]() -> const scan::RunStops& { return kMeasuredSideBarStops; }, run_limit, store_run,
+                       [](int c) {
+                           if (c >= 0x80) {
+                               store_whole_char(c);
+                           } else {
+                               handle(c);
+                           }
+                       });
+    } else {
+        scan::read_all([]() -> const scan::RunStops& { return kSideBarStops; }, run_limit, store_run, handle);
+    }
     if (!bar.line.empty() || !bar.fonts.empty() || bar.line_started) print_line();
     if (output::comment_font()) output::comment_font_off();
 }

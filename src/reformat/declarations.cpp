@@ -39,7 +39,7 @@ void end_prototype_in_group() {
     if (!lay.group_just_started) return;
     if (lay.last_was_prototype) {
         rf.out.blank_before = 0;
-        rf.out.blank_after = 0;
+        ask_blank_lines_after(0);
     } else {
         rf.out.blank_before = 1;
     }
@@ -91,7 +91,7 @@ void write_function_body(int indent) {
         write_statement(indent + step, kNewLine, kNoLabelColumn);
     }
     put_token(indent, true);
-    rf.out.blank_after = 3;
+    ask_blank_lines_after(3);
     lay.block_indent = 0;
     read_token(indent);
 }
@@ -205,7 +205,7 @@ void write_structure_body(int indent, int file_level) {
     write_block_head(indent + indent_step(), 0);
     put_token(indent, true);
     rf.layout.block_indent = indent;
-    if (file_level) rf.out.blank_after = 1;
+    if (file_level) ask_blank_lines_after(1);
     read_token(indent);
 }
 
@@ -329,8 +329,8 @@ void write_initializer_elements(int indent) {
     peek_two_tokens();
     int kind = TOK_BINARY;
     if (rf.tok.kind == TOK_STRING) {
-        int length = static_cast<int>(rf.tok.text.size() + rf.tok.peeked[0].text.size() +
-                                      rf.tok.peeked[1].text.size());
+        int length = columns_of(rf.tok.text.view()) + columns_of(rf.tok.peeked[0].text.view()) +
+                     columns_of(rf.tok.peeked[1].text.view());
         if (length + output_column() >= options::settings.line_width) {
             put_token(indent + step, true);
             rf.out.wrap_mode = 1;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options/file_list.h"
 #include "options/settings.h"
 #include "platform/platform.h"
+#include "reformat/diff.h"
 #include "reformat/layout.h"
 #include "reformat/reformat.h"
 #include "reformat/state.h"
@@ -27,8 +29,9 @@ constexpr int kBannerCheckLength = 240;
 constexpr int kRuleLength = 61;
 
 void emit_run(int c, int count) {
-    for (int i = 0; i < count; ++i) output::emit_char(c);
+    for (int i = 0; i < count; ++i) emit_out(c);
 }
+
 
 // A banner written by an earlier run ends its first line with "====*/"; it
 // stands within the first characters of the file.
@@ -46,32 +49,132 @@ bool banner_present() {
     return head.find("====*/") != std::string::npos;
 }
 
+// A banner is three lines at the head of the file: the name between runs
+// of "=" in a comment that ends in "====*/", an empty comment, and a comment
+// of "=". The lines may stand at any column and any width; empty lines may
+// come before them.
+constexpr int kBannerLookahead = 2048;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+bool is_banner_name_line(std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.compare(at, 2, "/*") != 0) return false;
+    std::string_view inner = line.substr(at + 2);
+    if (inner.size() < 6 || !inner.ends_with("====*/")) return false;
+    inner.remove_suffix(2);
+    return inner.find("*/") == std::string_view::npos;
+}
+
+bool is_banner_line(std::string_view line, bool rule) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.size() < at + 4 || line.compare(at, 2, "/*") != 0 ||
+        !line.ends_with("*/")) {
+        return false;
+    }
+    std::string_view inner = line.substr(at + 2, line.size() - at - 4);
+    if (rule) return !inner.empty() && inner.find_first_not_of('=') == std::string_view::npos;
+    return std::all_of(inner.begin(), inner.end(), is_blank);
+}
+
+// The banner at the head of the input, its lines as they stand, and the
+// characters up to and with its last line end; an empty list when the
+// file does not begin with one.
+struct HeldBanner {
+    std::vector<std::string> lines;
+    int length = 0;
+};
+
+HeldBanner banner_at_head() {
+    HeldBanner banner;
+    begin_lookahead(kBannerLookahead);
+    std::vector<std::string> lines;
+    std::string line;
+    int length = 0;
+    bool in_head = true;   // only empty lines so far
+    for (int c = current_char(); c != kEnd && lines.size() < 3; c = reformat_read_char()) {
+        ++length;
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            in_head = false;
+            continue;
+        }
+        if (in_head) continue;
+        lines.push_back(line);
+        line.clear();
+    }
+    end_lookahead();
+    if (lines.size() == 3 && is_banner_name_line(lines[0]) && is_banner_line(lines[1], false) &&
+        is_banner_line(lines[2], true)) {
+        banner.lines = std::move(lines);
+        banner.length = length;
+    }
+    return banner;
+}
+
+// A banner found at the head of the file is the file's own text: it is
+// written as it stands, not laid out as comments, so that reformatting a
+// reformatted file leaves it where it is.
+void keep_banner(const HeldBanner& banner) {
+    for (const std::string& line : banner.lines) {
+        emit_text_out(line);
+        emit_out('\n');
+    }
+    skip_input_chars(banner.length);
+}
+
 void write_banner() {
     const int width = settings.line_width;
     const std::string& name = settings.current_file_name;
-    const int length = static_cast<int>(name.size());
+    const int length = rf.measured ? platform::measure_columns(name) : static_cast<int>(name.size());
     const int lead = std::max(0, (width - length) / 2 - 3);
     // The end run always keeps enough "=" for the check to find it again.
     const int tail = std::max(4, width - 7 - lead - length);
     const int inner = std::max(0, width - 7);
-    output::emit_text("  /*");
+    emit_text_out("  /*");
     emit_run('=', lead);
-    output::emit_text(name);
+    emit_text_out(name);
     emit_run('=', tail);
-    output::emit_text("*/\n");
-    output::emit_text(" /*");
+    emit_text_out("*/");
+    emit_out('\n');
+    emit_text_out(" /*");
     emit_run(' ', inner);
-    output::emit_text("*/\n");
-    output::emit_text("/*");
+    emit_text_out("*/");
+    emit_out('\n');
+    emit_text_out("/*");
     emit_run('=', inner);
-    output::emit_text("*/\n");
+    emit_text_out("*/");
+    emit_out('\n');
+}
+
+// The text may take the source's place: it goes into kav.txt, or is
+// compared with the source, or is the result of a filter on standard input.
+// The screen, the printer and the text that a printout reads are not.
+bool writes_source_text() {
+    if (options::reformat_compares()) return true;
+    if (options::printing_requested()) return false;
+    return settings.output_target == OutputTarget::File || scan::reading_standard_input();
 }
 
 void reformat_pass() {
     rf.tok.statement_indent = 0;
     read_first_char();
+    // A text that may take the source's place keeps the source's line ends.
+    rf.out.crlf = writes_source_text() && input_lines_end_in_crlf();
+    rf.out.first_line_empty = true;
+    emit_out('\n');
     rf.tok.prev_kind = TOK_PUNCT;
-    if (!banner_present()) write_banner();
+    HeldBanner held = banner_at_head();
+    if (!held.lines.empty()) {
+        keep_banner(held);
+    } else if (!banner_present() && settings.write_banner) {
+        write_banner();
+    } else if (current_char() == '\n') {
+        // Without a banner, a text this pass wrote begins with the line end
+        // that opens the output: it is passed over, so that read again the
+        // empty first line is not taken for a blank line of the source.
+        skip_input_chars(1);
+    }
     rf.tok.prev_kind = TOK_PUNCT;
     rf.tok.prev_ends = TokenEnds{};
     read_token(0);
@@ -94,6 +197,7 @@ void reformat_pass() {
 // deleted to make room for another.
 struct DriverState {
     std::vector<platform::FileIdentity> backups_made;
+    bool would_change = false;      // a file compared by --check or --diff would change
 };
 
 DriverState driver;
@@ -148,14 +252,24 @@ BackupName make_backup_name(const std::string& given, const std::string& opened,
     return backup;
 }
 
-void say(const std::string& text) { platform::write_error(text); }
+// The program's texts and the names of the user's files go to the error
+// stream apart: only the program's own characters are converted.
+struct Name {
+    std::string_view text;
+};
+void say_part(std::string_view text) { platform::write_error(text); }
+void say_part(Name name) { platform::write_error_name(name.text); }
+template <typename... Parts>
+void say(const Parts&... parts) {
+    (say_part(parts), ...);
+}
 
 void ask_to_rename(const BackupName& backup, const std::string& given) {
     const std::string rule(kRuleLength, '\xC4');
     say("\n\n" + rule + "\n");
     say("Reformatting has been completed. Do you want me to rename\n");
-    say("the original \"" + backup.shown + "\" and name the output as \n");
-    say("\"" + given + "\"?\n");
+    say("the original \"", Name{backup.shown}, "\" and name the output as \n");
+    say("\"", Name{given}, "\"?\n");
     say(rule + "\n");
     say("( )\r(");
 }
@@ -175,7 +289,7 @@ void keep_output_in_kav_txt() { platform::restore_kept_name(output::text_file())
 // The source is left as it is, and the run will end with a failure.
 void left_as_it_is(const std::string& given, const std::string& why) {
     keep_output_in_kav_txt();
-    say("\n\"" + given + "\" " + why + ": it stays as it is, and the output is in \"kav.txt\".\n");
+    say("\n\"", Name{given}, "\" ", why, ": it stays as it is, and the output is in \"kav.txt\".\n");
     output::note_failure(platform::kExitOutputFailed);
 }
 
@@ -187,9 +301,12 @@ void closing_dialogue() {
     // an output file the command line named is where the user wants it:
     // either way the result stays where it was written.
     const bool result_stays = source.empty() || !settings.output_file.empty();
+    const bool in_place = settings.reformat_mode == options::ReformatMode::InPlace;
+    // A result put in place without a backup needs no backup name.
+    const bool backup_named = !result_stays && (!in_place || settings.keep_backup);
     std::size_t dot = options::extension_dot(given);
-    if (dot == std::string::npos && !result_stays) {
-        say("Error-" + given + ", " + given + "\a ()\n");
+    if (dot == std::string::npos && backup_named) {
+        say("Error-", Name{given}, ", ", Name{given}, "\a ()\n");
         platform::end_run(platform::kExitOutputFailed);
     }
     put_char('\n');
@@ -201,13 +318,24 @@ void closing_dialogue() {
     }
     if (options::printing_requested()) return;
     if (result_stays) {
-        say("\nOk. The output is in the file \"" + options::output_file_name() + "\".\n");
+        if (!in_place) say("\nOk. The output is in the file \"", Name{options::output_file_name()}, "\".\n");
         return;
     }
     // Only a regular file can be put in place: a pipe or a device would be
     // renamed away and a plain file put in its place.
     if (!platform::is_regular(as_read)) {
         left_as_it_is(given, "is not a regular file");
+        return;
+    }
+    if (in_place) {
+        // A file laid out already is left as it is, and no backup is made.
+        if (platform::kept_file_matches(output::text_file(), source)) {
+            platform::remove_kept_name(output::text_file());
+            return;
+        }
+        BackupName backup;
+        if (backup_named) backup = make_backup_name(given, source, platform::replacement_target(source), dot);
+        put_result_in_place(source, as_read, given, backup.path, backup.shown);
         return;
     }
     BackupName backup = make_backup_name(given, source, platform::replacement_target(source), dot);
@@ -219,6 +347,28 @@ void closing_dialogue() {
         return;
     }
     put_result_in_place(source, as_read, given, backup.path, backup.shown);
+}
+
+// --check and --diff: the file is laid out in memory and compared with its
+// bytes; nothing is written but the name of a file that would change, or
+// the difference.
+void compare_with_source() {
+    std::string text;
+    keep_input_bytes(true);
+    capture_output(&text);
+    reformat_pass();
+    put_char('\n');
+    put_char('\n');
+    capture_output(nullptr);
+    const std::string& source = input_bytes();
+    if (text == source) return;
+    driver.would_change = true;
+    const std::string& name = settings.current_file_name;
+    if (settings.reformat_mode == options::ReformatMode::Check) {
+        say(Name{name}, " would be reformatted\n");
+    } else {
+        output::emit_text(unified_diff(source, text, name));
+    }
 }
 
 }  // namespace
@@ -249,17 +399,17 @@ bool put_result_in_place(const std::string& source, const platform::FileIdentity
         case platform::Replacement::Failed:
             keep_output_in_kav_txt();
             if (r.failed_path == backup && r.error == EEXIST) {
-                say("\nThe backup name \"" + shown_backup + "\" is the name of the file itself.\n");
+                say("\nThe backup name \"", Name{shown_backup}, "\" is the name of the file itself.\n");
             } else {
-                say("\nI couldn't write \"" + r.failed_path + "\": " + platform::reason_text(r.error) + ".\n");
+                say("\nI couldn't write \"", Name{r.failed_path}, "\": ", Name{platform::reason_text(r.error)}, ".\n");
             }
             say("\nSome error occurred. Output is in \"kav.txt\".\n");
             output::note_failure(platform::kExitOutputFailed);
             return false;
     }
-    if (r.old_backup_removed) say("\nAn old copy of \"" + shown_backup + "\" has been deleted.\n");
+    if (r.old_backup_removed) say("\nAn old copy of \"", Name{shown_backup}, "\" has been deleted.\n");
     if (!backup.empty() && r.backup != backup) {
-        say("\nThe original is kept as \"" + r.backup + "\", since \"" + shown_backup +
+        say("\nThe original is kept as \"", Name{r.backup}, "\", since \"", Name{shown_backup},
             "\" holds another original.\n");
     }
     if (!backup.empty()) driver.backups_made.push_back(r.backup_identity);
@@ -271,8 +421,14 @@ bool put_result_in_place(const std::string& source, const platform::FileIdentity
 
 void reformat_file(const std::string& format_text) {
     decode_format_style(format_text);
+    if (options::reformat_compares()) {
+        compare_with_source();
+        return;
+    }
     reformat_pass();
     closing_dialogue();
 }
+
+bool a_file_would_change() { return driver.would_change; }
 
 }  // namespace tarvelon::reformat

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "reformat/state.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 #include "scan/reader.h"
 
@@ -108,8 +109,14 @@ struct Reader {
     std::vector<SavedState> saved;
     int depth = 0;                   // open look-aheads
     bool input_ended = false;        // the end of the file or Ctrl-Z was met
+    bool high_bytes = true;          // measured text: the input holds a byte of 0x80 or above
     std::array<bool, kOperatorSlots> operator_slots{};
     bool operator_words = false;     // the list of operator words holds any
+    bool crlf_line_ends = false;     // most line ends of the input were CR LF
+    // The input's bytes as the file holds them (every CR kept), when the
+    // reformatted text is to be compared with them.
+    bool keep_raw = false;
+    std::string raw;
 };
 
 Reader reader;
@@ -150,12 +157,19 @@ bool read_file_bytes(std::size_t most) {
         std::size_t n = std::min({held.find('\r'), held.size(), most - (reader.cells.size() - start)});
         if (n > 0) {
             append_cells(held.substr(0, n));
+            if (reader.keep_raw) reader.raw.append(held.substr(0, n));
             scan::skip_input(n);
             continue;
         }
+        std::size_t crlf = scan::input_crlf_count();
         int b = scan::read_input_byte();
         if (b < 0) return false;
         reader.cells.push_back(static_cast<char16_t>(b));
+        if (reader.keep_raw) {
+            // The reader of single bytes drops the CR of a CR LF, and counts it.
+            if (scan::input_crlf_count() != crlf) reader.raw.push_back('\r');
+            reader.raw.push_back(static_cast<char>(b));
+        }
     }
     return true;
 }
@@ -163,7 +177,21 @@ bool read_file_bytes(std::size_t most) {
 void end_cells() {
     reader.length = reader.cells.size();
     reader.cells.push_back(0);
+    if (rf.measured) {
+        // A tab's column needs correcting only after a character of several bytes.
+        reader.high_bytes = false;
+        for (char16_t c : reader.cells) reader.high_bytes = reader.high_bytes || c >= 0x80;
+    }
     update_stop();
+}
+
+// Whether most line ends of what was read first (the whole file, or its
+// first piece) are CR LF: the reader of single bytes counts the CRs it drops.
+void learn_line_ends() {
+    if (test_input) return;
+    const std::size_t line_ends = static_cast<std::size_t>(std::count(reader.cells.begin(), reader.cells.end(), u'\n'));
+    const std::size_t crlf = std::min(line_ends, scan::input_crlf_count());
+    reader.crlf_line_ends = crlf > line_ends - crlf;
 }
 
 // The piece size the tests ask for, to read a small input in many pieces.
@@ -177,10 +205,12 @@ std::size_t input_piece_for_tests() {
 void load_input() {
     reader.loaded = true;
     reader.cells.clear();
+    reader.raw.clear();
     const std::size_t test_piece = input_piece_for_tests();
     reader.piece = test_piece > 0 ? test_piece : kInputPiece;
     if (test_input) {
         append_cells(*test_input);
+        if (reader.keep_raw) reader.raw = *test_input;
         reader.file_ended = true;
     } else if (std::size_t size = scan::input_size_hint(); size > 0 && size <= kWholeInputLimit && test_piece == 0) {
         // The room for the whole file is made at once: growing it step by
@@ -193,6 +223,7 @@ void load_input() {
         reader.cells.reserve(reader.piece + 1);
         reader.file_ended = !read_file_bytes(reader.piece);
     }
+    learn_line_ends();
     end_cells();
 }
 
@@ -245,6 +276,35 @@ int read_char(bool keep_tab);
     return kEnd;
 }
 
+// The column counts a byte a column. In measured text a tab's stop is found
+// from the columns of the characters before it: their bytes since the tab
+// or line start before are counted again, and the difference taken off.
+[[gnu::noinline]] void correct_tab_column() {
+    const std::size_t tab = reader.pos - 1;
+    std::size_t start = tab;
+    bool high = false;
+    while (start > 0 && reader.cells[start - 1] != '\n' && reader.cells[start - 1] != '\t') {
+        --start;
+        high = high || reader.cells[start] >= 0x80;
+    }
+    if (!high) return;
+    int as_bytes = 0;
+    int as_characters = 0;
+    platform::ColumnCount count;
+    for (std::size_t i = start; i < tab; ++i) {
+        int c = reader.cells[i];
+        if (c < 30) {
+            // A control character takes no column, and ends any character begun.
+            as_characters += platform::finish_columns(count);
+            continue;
+        }
+        as_bytes += 1;
+        as_characters += platform::count_columns(count, static_cast<unsigned char>(c));
+    }
+    as_characters += platform::finish_columns(count);
+    reader.column -= as_bytes - as_characters;
+}
+
 // Control characters: Ctrl-Z ends the input, a newline starts a column count
 // and a tab is expanded; the rest pass unchanged and move no column.
 [[gnu::noinline]] int read_control_char(int c, bool keep_tab) {
@@ -261,6 +321,7 @@ int read_char(bool keep_tab);
         return kEnd;
     }
     if (c == '\t') {
+        if (rf.measured && reader.high_bytes) [[unlikely]] correct_tab_column();
         int next_stop = (reader.column / options::input_tab_size() + 1) * options::input_tab_size();
         if (keep_tab) {
             reader.column = next_stop;
@@ -925,31 +986,79 @@ void hand_comment_line() { hand_line(write_comment_line); }
 // ordinary token needs few registers.
 
 // Current character: the '*' after the '/'.
+// The comment's opening mark was read just now: its first character stood
+// two columns back. The lines after a line end are placed from that column.
+void start_comment() {
+    rf.tok.noise_count = 0;
+    rf.tok.comment_column = std::max(0, reader.column - 2);
+    rf.tok.comment_line = CommentLine::First;
+}
+
+// A line handed on at a line end of the input: the next one is a further
+// line of the comment.
+void hand_comment_line_at_end() {
+    hand_comment_line();
+    rf.tok.comment_line = CommentLine::Further;
+}
+
+// The empty further lines of a block comment are handed on when a line
+// with text or the closing mark follows them: a comment that the input
+// ends in keeps none at its end, so that the line ends after it, read
+// again, do not become lines of it.
+int held_empty_lines = 0;
+
+void hand_held_empty_lines() {
+    for (; held_empty_lines > 0; --held_empty_lines) hand_comment_line_at_end();
+}
+
+void hand_block_comment_line_at_end() {
+    if (rf.tok.comment_line == CommentLine::Further && token().empty() && !in_lookahead()) {
+        ++held_empty_lines;
+        return;
+    }
+    hand_held_empty_lines();
+    hand_comment_line_at_end();
+}
+
+// A line cut for its length: what follows stands on the same input line.
+void hand_cut_comment_line() {
+    append_plain('\n');
+    hand_comment_line();
+    rf.tok.comment_line = CommentLine::Cut;
+}
+
+// A cut is made only where more of the line follows: a line that ends at
+// the limit is written whole, or the next pass would find an empty line
+// after it.
+bool line_goes_on() { return reader.current != '\n' && reader.current != kEnd; }
+
 [[gnu::noinline]] void scan_block_comment() {
     const std::size_t limit = static_cast<std::size_t>(2 * settings.line_width - 10);
-    rf.tok.noise_count = 0;
+    start_comment();
     collect_comment_char('/');
     collect_comment_char('*');
     advance();
     int before = 0;   // the character before the current one inside the comment
+    held_empty_lines = 0;
     for (;;) {
         int c = reader.current;
         if (c == kEnd) {
-            hand_comment_line();
+            held_empty_lines = 0;
+            if (!token().empty() || rf.tok.comment_line != CommentLine::Further) hand_comment_line();
             return;
         }
         if (c == '\n') {
-            hand_comment_line();
+            hand_block_comment_line_at_end();
             advance();
             before = 0;
             continue;
         }
+        hand_held_empty_lines();
         if (collect_comment_run(limit, true)) {
             // The run held no "*": only the length can end the line here.
             before = token().back();
-            if (token().size() >= limit && !cut_splits_character(limit)) {
-                append_plain('\n');
-                hand_comment_line();
+            if (token().size() >= limit && line_goes_on() && !cut_splits_character(limit)) {
+                hand_cut_comment_line();
                 before = 0;
             }
             continue;
@@ -962,18 +1071,32 @@ void hand_comment_line() { hand_line(write_comment_line); }
         }
         before = c;
         bool closing_next = c == '*' && reader.current == '/';
-        if (token().size() >= limit && !closing_next && !cut_splits_character(limit)) {
-            append_plain('\n');
-            hand_comment_line();
+        if (token().size() >= limit && line_goes_on() && !closing_next && !cut_splits_character(limit)) {
+            hand_cut_comment_line();
             before = 0;
         }
     }
 }
 
+// The line end of a line comment or a directive is read with it: it counts
+// as the first line end passed, so that a blank line after such a line is a
+// blank line of the input like any other.
+void line_end_taken() {
+    if (!in_lookahead()) rf.tok.newline_count = 1;
+}
+
+// A backslash with nothing but blanks after it joins the next line, as the
+// compiler reads it.
+bool ends_in_splice(const Cells& t) {
+    std::size_t n = t.size();
+    while (n > 0 && (t[n - 1] == kHardSpace || t[n - 1] == ' ' || t[n - 1] == '\t')) --n;
+    return n > 0 && t[n - 1] == '\\';
+}
+
 // Current character: the second '/'. A line ending in a backslash goes on
 // into the next line, as the compiler reads it.
 [[gnu::noinline]] void scan_line_comment() {
-    rf.tok.noise_count = 0;
+    start_comment();
     collect_comment_char('/');
     collect_comment_char('/');
     advance();
@@ -984,10 +1107,13 @@ void hand_comment_line() { hand_line(write_comment_line); }
             return;
         }
         if (c == '\n') {
-            bool spliced = !token().empty() && token().back() == '\\';
-            hand_comment_line();
+            bool spliced = ends_in_splice(token());
+            hand_comment_line_at_end();
             advance();
-            if (!spliced) return;
+            if (!spliced) {
+                line_end_taken();
+                return;
+            }
             continue;
         }
         if (!collect_comment_run(kTokenLimit, false)) {
@@ -1097,7 +1223,10 @@ bool collect_directive_run(DirectiveScan& s) {
             // first character as its own: a tab there stays a tab.
             reader.current = read_char(goes_on && s.quote > 0);
             rf.tok.directive_goes_on = goes_on;
-            if (!goes_on) return 0;
+            if (!goes_on) {
+                line_end_taken();
+                return 0;
+            }
             s.before = 0;
             continue;
         }
@@ -1184,13 +1313,47 @@ void closing_brace_indent() {
     if (rf.tok.statement_indent >= step) rf.tok.statement_indent -= step;
 }
 
+int& blank_line_counter(bool before) { return before ? rf.out.blank_before : rf.out.blank_after; }
+
+// The blank lines of the input are copied, at most three: a blank line that
+// a layout rule asked for here already is one of them, not one more, so that
+// the laid-out text, read again, gets the same blank lines.
 void count_newline() {
-    rf.tok.newline_count += 1;
-    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
-    if (in_lookahead() || rf.tok.newline_count < 2 || !rf.style.copy_blank_lines) return;
-    int& counter = rf.layout.line_state >= kLineComment ? rf.out.blank_before : rf.out.blank_after;
-    if (counter < 3) counter += 1;
-    rf.tok.newline_count = 1;
+    TokenState& t = rf.tok;
+    t.newline_count += 1;
+    if (is_single(t.prev_ends, ';')) t.statement_indent = rf.layout.block_indent;
+    if (in_lookahead() || t.newline_count < 2 || !rf.style.copy_blank_lines) return;
+    if (t.input_blank_lines == 0) {
+        t.blank_lines_before = rf.layout.line_state >= kLineComment;
+        t.blank_line_base = blank_line_counter(t.blank_lines_before);
+    }
+    if (t.input_blank_lines < 3) t.input_blank_lines += 1;
+    int& counter = blank_line_counter(t.blank_lines_before);
+    counter = std::max(t.blank_line_base, t.input_blank_lines);
+    if (!t.blank_lines_before) {
+        // Copied to after the open line: noted, so that at the end of the
+        // input they go again.
+        rf.out.copied_after = counter;
+        rf.out.copied_after_base = t.blank_line_base;
+    }
+    t.newline_count = 1;
+}
+
+// The blank lines at the end of the input are not copied: the text ends
+// with line ends of its own.
+void drop_final_blank_lines() {
+    TokenState& t = rf.tok;
+    if (t.input_blank_lines > 0) {
+        blank_line_counter(t.blank_lines_before) = t.blank_line_base;
+        t.input_blank_lines = 0;
+    }
+    // So do those copied from inside the last line: read again, they would
+    // stand at the end.
+    OutputLine& o = rf.out;
+    if (o.copied_after > 0 && o.blank_after == o.copied_after) o.blank_after = o.copied_after_base;
+    o.copied_after = 0;
+    if (o.carried_copied_base >= 0) o.carried_blank = o.carried_copied_base;
+    o.carried_copied_base = -1;
 }
 
 // Slash: a comment, "/=" or "/". 0 when a comment was read.
@@ -1302,8 +1465,13 @@ void start_scan(int indent) {
     if (!rf.tok.written && rf.tok.kind != TOK_END) report_failed_check("assertion 1 failed.");
     rf.tok.written = false;
     rf.tok.newline_count = 0;
+    rf.tok.input_blank_lines = 0;
     rf.tok.noise_count = 0;
     rf.tok.statement_indent = indent;
+    // After a ";" the statement indentation is the block's, as a line end
+    // there makes it, whether one comes or not: laid out, the text has its
+    // line end there, and read again it must be placed the same.
+    if (is_single(rf.tok.prev_ends, ';')) rf.tok.statement_indent = rf.layout.block_indent;
 }
 
 }  // namespace
@@ -1330,6 +1498,8 @@ void start_reader() {
     reader.newlines_seen = 0;
     reader.depth = 0;
     reader.input_ended = false;
+    reader.crlf_line_ends = false;
+    reader.raw.clear();
     update_stop();
     load_operator_words();
     make_byte_sets();
@@ -1340,6 +1510,19 @@ int reformat_read_char() { return read_char(false); }
 int current_char() { return reader.current; }
 
 void read_first_char() { advance(); }
+
+void keep_input_bytes(bool keep) { reader.keep_raw = keep; }
+
+const std::string& input_bytes() { return reader.raw; }
+
+void skip_input_chars(int n) {
+    for (int i = 0; i < n; ++i) advance();
+}
+
+bool input_lines_end_in_crlf() {
+    if (!reader.loaded) load_input();
+    return reader.crlf_line_ends;
+}
 
 void begin_lookahead(int count) {
     if (!reader.loaded) load_input();
@@ -1426,6 +1609,7 @@ int read_token(int indent) {
     if (rf.tok.resume != kResumeNone) return resume_cut_token();
     for (;;) {
         int kind = scan_step();
+        if (kind == TOK_END && !in_lookahead()) drop_final_blank_lines();
         if (kind != 0) return kind;
     }
 }

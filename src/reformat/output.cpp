@@ -3,6 +3,8 @@
 // too long for the line width.
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "options/settings.h"
 #include "reformat/state.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "scan/classes.h"
 
 namespace tarvelon::reformat {
@@ -20,30 +23,150 @@ using options::settings;
 
 std::string* captured = nullptr;
 
+// A line laid out but not written: its flush and its forced break run as
+// they would, and only tell whether a piece began with the marked text.
+struct DryRun {
+    bool on = false;
+    bool alone = false;
+};
+DryRun dry;
+constexpr char16_t kMark = 0xFFFF;
+
 int width() { return settings.line_width; }
 
-void emit_blanks(int n) {
+// The CR of a CR LF line end: it belongs to the line end, not to the line.
+[[gnu::noinline]] void emit_cr() {
+    if (dry.on) return;
     if (captured != nullptr) {
-        for (int i = 0; i < n; ++i) emit_out(' ');
+        captured->push_back('\r');
+        return;
+    }
+    output::emit_char('\r');
+}
+
+void emit_blanks(int n) {
+    if (dry.on) return;
+    if (captured != nullptr) {
+        if (n > 0) captured->append(static_cast<std::size_t>(n), ' ');
         return;
     }
     output::emit_blanks(n);
 }
 
+// With `SingleColumn` the line is known to take a column a cell (measured
+// text): its cells need no looking at again.
+template <bool SingleColumn = false>
 void emit_range(std::u16string_view text, std::size_t from, std::size_t to) {
-    if (captured != nullptr) {
-        for (std::size_t i = from; i < to; ++i) emit_out(text[i]);
+    if (dry.on) {
+        while (from < to && (text[from] == u' ' || text[from] == kHardSpace)) ++from;
+        if (from < to && text[from] == kMark) dry.alone = true;
         return;
     }
-    output::emit_cells(text.substr(from, to - from), kHardSpace);
+    if (captured != nullptr) {
+        // The bytes of the cells, a hard space as a blank, in one step.
+        const std::size_t at = captured->size();
+        captured->resize(at + (to - from));
+        char* out = captured->data() + at;
+        for (std::size_t i = from; i < to; ++i) {
+            char16_t c = text[i];
+            *out++ = c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF);
+        }
+        return;
+    }
+    if constexpr (SingleColumn) {
+        output::emit_single_column_cells(text.substr(from, to - from), kHardSpace);
+    } else {
+        output::emit_cells(text.substr(from, to - from), kHardSpace);
+    }
 }
+
+// In measured text the length at which a forced break is due grows while
+// the line holds fewer columns than cells; the next line starts from twice
+// the width again.
+void restart_forced_break_length() { rf.out.forced_break_length = static_cast<std::size_t>(2 * width()); }
 
 // Only a plain blank breaks a line: the blanks of strings, character
 // constants and comments are hard spaces.
 bool is_break_blank(char16_t c) { return c == ' '; }
 
+// ---- Measured text: the columns of a line are those of its characters,
+// and a character of several bytes is never cut. Out of line: text of one
+// column a cell takes none of this.
+
+// The characters of cells one after the other, with the column each starts in.
+struct ColumnWalk {
+    std::u16string_view cells;
+    std::size_t at;
+    int column = 0;
+    // Steps over the character at `at`.
+    void step() {
+        char16_t c = cells[at];
+        if (c < 0x80 || c > 0xFF) {
+            ++at;
+            ++column;
+            return;
+        }
+        char bytes[4];
+        std::size_t n = 0;
+        while (n < 4 && at + n < cells.size() && cells[at + n] <= 0xFF) {
+            bytes[n] = static_cast<char>(cells[at + n]);
+            ++n;
+        }
+        platform::SourceChar ch = platform::measure_char(bytes, n);
+        at += static_cast<std::size_t>(ch.length);
+        column += ch.columns;
+    }
+};
+
+// The columns of cells: a column a cell, or in measured text those of
+// their characters.
+template <bool Measured>
+int columns_in(std::u16string_view cells) {
+    if constexpr (Measured) {
+        return measured_columns(cells);
+    } else {
+        return static_cast<int>(cells.size());
+    }
+}
+
+// The columns of the line's cells from `from` to `to`.
+template <bool Measured>
+int columns_between(std::size_t from, std::size_t to) {
+    if constexpr (Measured) {
+        return measured_columns(rf.out.buffer.view().substr(from, to - from));
+    } else {
+        return static_cast<int>(to - from);
+    }
+}
+
+// The right-most break blank of the rest from pos that starts in a column
+// from `to` up to `from` (counted from pos).
+[[gnu::noinline]] std::optional<std::size_t> measured_search_back(std::size_t pos, std::size_t end, int from, int to) {
+    ColumnWalk walk{rf.out.buffer.view().substr(0, end), pos};
+    std::optional<std::size_t> found;
+    while (walk.at < end && walk.column <= from) {
+        if (walk.column >= to && is_break_blank(walk.cells[walk.at])) found = walk.at;
+        walk.step();
+    }
+    return found;
+}
+
+// The first break blank of the rest from pos in a column from `from` on,
+// short of the column `before` and of the end.
+[[gnu::noinline]] std::optional<std::size_t> measured_search_forward(std::size_t pos, std::size_t end, int from,
+                                                                     int before) {
+    ColumnWalk walk{rf.out.buffer.view().substr(0, end), pos};
+    while (walk.at < end && walk.column < before) {
+        if (walk.column >= from && is_break_blank(walk.cells[walk.at])) return walk.at;
+        walk.step();
+    }
+    return std::nullopt;
+}
+
 // The right-most break blank of the rest from column `from` back to `to`.
+template <bool Measured>
 std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int from, int to) {
+    if constexpr (Measured) return measured_search_back(pos, end, from, to);
     const LineBuffer& b = rf.out.buffer;
     for (int col = from; col >= to; --col) {
         std::size_t i = pos + static_cast<std::size_t>(col);
@@ -52,7 +175,9 @@ std::optional<std::size_t> search_back(std::size_t pos, std::size_t end, int fro
     return std::nullopt;
 }
 
+template <bool Measured>
 std::optional<std::size_t> search_forward(std::size_t pos, std::size_t end, int from) {
+    if constexpr (Measured) return measured_search_forward(pos, end, from, INT_MAX);
     const LineBuffer& b = rf.out.buffer;
     for (std::size_t i = pos + static_cast<std::size_t>(from); i < end; ++i) {
         if (is_break_blank(b[i])) return i;
@@ -65,6 +190,12 @@ bool only_blanks(std::size_t from, std::size_t to) {
     return std::all_of(b.begin(), b.end(), is_break_blank);
 }
 
+bool only_backslash_after(std::size_t from, std::size_t to) {
+    const LineBuffer& b = rf.out.buffer;
+    while (from < to && is_break_blank(b[from])) ++from;
+    return from + 1 == to && b[from] == u'\\';
+}
+
 // Blanks before a continued piece: its column in the wrap modes, else as
 // many as put the piece flush right.
 int continuation_blanks(int rest_length) {
@@ -73,32 +204,37 @@ int continuation_blanks(int rest_length) {
 }
 
 void report_far_break(std::size_t break_point) {
+    if (dry.on) return;
     output::report_error(break_point < 240, "A token is too long.");
 }
 
 // Where the rest from pos is broken, or nothing when it is written whole.
-std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, bool& skip_indent) {
+template <bool Measured>
+std::optional<std::size_t> find_break(std::size_t pos, std::size_t end, int d, bool& skip_indent) {
     const int w = width();
-    const int d = static_cast<int>(end - pos);
     skip_indent = false;
     // A directive piece ends in a blank and a backslash within the width.
     int from = rf.out.preprocessor ? w - 3 : w - 1;
-    std::optional<std::size_t> bp = search_back(pos, end, from, w / 3);
+    std::optional<std::size_t> bp = search_back<Measured>(pos, end, from, w / 3);
     if (!bp) {
         if (d < w + 12) return std::nullopt;
-        bp = search_forward(pos, end, w);
+        bp = search_forward<Measured>(pos, end, w);
         if (!bp) return std::nullopt;
     }
+    // A directive line's own closing backslash is no piece of its own.
+    if (rf.out.preprocessor && only_backslash_after(*bp + 1, end)) return std::nullopt;
     report_far_break(*bp);
     if (d < w + 12) return std::nullopt;
-    if (static_cast<int>(*bp - pos) < rf.out.continuation_column) {
-        // Only indentation before the break: the continuation blanks take
-        // its place. Program text there is never dropped.
-        if (only_blanks(pos, *bp)) {
-            skip_indent = true;
-            return bp;
-        }
-        bp = search_forward(pos, end, w);
+    // Only indentation before the break: the continuation blanks take its
+    // place, and no line of nothing but blanks is written.
+    if (only_blanks(pos, *bp)) {
+        skip_indent = true;
+        return bp;
+    }
+    const int before_break = columns_between<Measured>(pos, *bp);
+    if (before_break < rf.out.continuation_column) {
+        // Program text before the break is never dropped.
+        bp = search_forward<Measured>(pos, end, w);
         if (bp) report_far_break(*bp);
     }
     return bp;
@@ -109,6 +245,14 @@ void write_blank_lines_before() {
     int n = std::max(o.blank_before, o.carried_blank);
     for (int i = 0; i < n; ++i) emit_out('\n');
     o.blank_before = 0;
+}
+
+bool is_line_end_blank(char16_t c) { return c == ' ' || c == kHardSpace || c == '\t'; }
+
+// The end of the text from `from` to `to` without the blanks at its end.
+std::size_t end_of_text(std::u16string_view b, std::size_t from, std::size_t to) {
+    while (to > from && is_line_end_blank(b[to - 1])) --to;
+    return to;
 }
 
 enum class Flush {
@@ -122,25 +266,30 @@ enum class Flush {
 // blank, each with its line end. Gives where the rest starts (after
 // `continued` pieces), or npos when nothing is left of the line. Out of
 // line, as most lines are shorter.
+template <bool Measured, bool SingleColumn = false>
 [[gnu::noinline]] std::size_t write_broken_pieces(std::u16string_view b, std::size_t end, bool& continued) {
     const OutputLine& o = rf.out;
     std::size_t pos = 0;
-    while (static_cast<int>(end - pos) >= width()) {
+    // The columns of the rest, counted once and taken down piece by piece.
+    int rest = columns_between<Measured>(pos, end);
+    while (rest >= width()) {
         bool skip_indent = false;
-        std::optional<std::size_t> bp = find_break(pos, end, skip_indent);
+        std::optional<std::size_t> bp = find_break<Measured>(pos, end, rest, skip_indent);
         if (!bp) break;
         if (skip_indent) {
+            rest -= columns_between<Measured>(pos, *bp + 1);
             pos = *bp + 1;
             continued = true;
             continue;
         }
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
-        emit_range(b, pos, *bp);
+        if (continued) emit_blanks(continuation_blanks(rest));
+        emit_range<SingleColumn>(b, pos, end_of_text(b, pos, *bp));
         if (o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
         }
         emit_out('\n');
+        rest -= columns_between<Measured>(pos, *bp + 1);
         pos = *bp + 1;
         continued = true;
         if (pos >= end) return std::u16string_view::npos;
@@ -148,7 +297,8 @@ enum class Flush {
     return pos;
 }
 
-void flush_pieces(Flush kind) {
+template <bool Measured, bool SingleColumn = false>
+void flush_pieces_as(Flush kind) {
     const bool forced = kind != Flush::LineEnd;
     OutputLine& o = rf.out;
     if (!o.carried_over) write_blank_lines_before();
@@ -157,12 +307,17 @@ void flush_pieces(Flush kind) {
     // The one newline a line buffer can hold is the one a forced break put
     // there, just before the break limit.
     std::size_t end = o.break_limit == std::u16string::npos ? b.size() : std::min(o.break_limit - 1, b.size());
+    // No line ends in blanks, but one that goes on inside a literal: the
+    // blanks are the literal's.
+    if (kind != Flush::TokenNewline) end = end_of_text(b, 0, end);
     std::size_t pos = 0;
     bool continued = false;
-    if (static_cast<int>(end) >= width()) pos = write_broken_pieces(b, end, continued);
+    if (columns_in<Measured>(b.substr(0, end)) >= width()) {
+        pos = write_broken_pieces<Measured, SingleColumn>(b, end, continued);
+    }
     if (pos != std::u16string_view::npos) {
-        if (continued) emit_blanks(continuation_blanks(static_cast<int>(end - pos)));
-        emit_range(b, pos, end);
+        if (continued && pos < end) emit_blanks(continuation_blanks(columns_in<Measured>(b.substr(pos, end - pos))));
+        emit_range<SingleColumn>(b, pos, end);
         if (kind == Flush::ForcedPart && o.preprocessor) {
             emit_out(' ');
             emit_out('\\');
@@ -170,9 +325,29 @@ void flush_pieces(Flush kind) {
         emit_out('\n');
     }
     if (!forced) {
+        o.carried_copied_base = o.copied_after > 0 && o.blank_after == o.copied_after ? o.copied_after_base : -1;
         o.carried_blank = o.blank_after;
         o.blank_after = 0;
+        o.copied_after = 0;
     }
+    // Every flush ends the text of a line: the length at which a forced
+    // break is due starts again for the next.
+    if constexpr (Measured) restart_forced_break_length();
+}
+
+// A line of one column a cell, as most are, takes the plain way in
+// measured text too.
+void flush_pieces(Flush kind) {
+    if (rf.measured) [[unlikely]] {
+        if (!output::cells_are_plain(rf.out.buffer.view())) {
+            flush_pieces_as<true>(kind);
+            return;
+        }
+        flush_pieces_as<false, true>(kind);
+        restart_forced_break_length();
+        return;
+    }
+    flush_pieces_as<false>(kind);
 }
 
 // The line's last token does not end a block or a head, and no else stands
@@ -185,15 +360,28 @@ bool line_ended_plainly() {
     return rf.tok.keyword_class != KW_ELSE;
 }
 
+// A blank of the line's indentation is no break point: the first part
+// would hold nothing but blanks.
 std::optional<std::size_t> forced_break_blank() {
     const LineBuffer& b = rf.out.buffer;
     const int w = width();
-    for (int col = w - 1; col > w - 1 - w / 2; --col) {
+    int indentation = 0;
+    while (static_cast<std::size_t>(indentation) < b.size() && is_break_blank(b[static_cast<std::size_t>(indentation)])) {
+        ++indentation;
+    }
+    if (rf.measured) [[unlikely]] {
+        // The blanks of the indentation take a column a cell.
+        std::optional<std::size_t> back =
+            measured_search_back(0, b.size(), w - 1, std::max(w - w / 2, indentation));
+        if (back) return back;
+        return measured_search_forward(0, b.size(), std::max(w + 1, indentation), w + 1 + (w - 3));
+    }
+    for (int col = w - 1; col > w - 1 - w / 2 && col >= indentation; --col) {
         if (col >= 0 && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
     for (int col = w + 1; col < w + 1 + (w - 3); ++col) {
         if (static_cast<std::size_t>(col) >= b.size()) break;
-        if (is_break_blank(b[static_cast<std::size_t>(col)])) return col;
+        if (col >= indentation && is_break_blank(b[static_cast<std::size_t>(col)])) return col;
     }
     return std::nullopt;
 }
@@ -478,9 +666,34 @@ void put_blanks(int count) {
     for (std::size_t i = 0; i < n; ++i) put_char(' ');
 }
 
+bool text_would_stand_alone(int blanks, int length) {
+    const int w = width();
+    const int column = output_column();
+    // A line shorter than that is written whole.
+    if (column == 0 || length <= 0 || column + std::max(0, blanks) + length < w + 12) return false;
+    // The line laid out with the text (marked, and without a blank), and
+    // flushed without being written; then everything is as it was.
+    const OutputLine saved_out = rf.out;
+    const LayoutState saved_layout = rf.layout;
+    dry = DryRun{true, false};
+    put_blanks(blanks);
+    Cells text;
+    text.push_back(kMark);
+    text.append(static_cast<std::size_t>(length - 1), u'x');
+    put_line_piece(text.view());
+    put_char('\n');
+    const bool alone = dry.alone;
+    dry = DryRun{};
+    rf.out = saved_out;
+    rf.layout = saved_layout;
+    return alone;
+}
+
 void drop_held_indent() {
     if (rf.layout.line_state < kLineComment) return;
-    if (only_blanks(0, rf.out.buffer.size())) rf.out.buffer.clear();
+    if (only_blanks(0, rf.out.buffer.size())) {
+        rf.out.buffer.clear();
+    }
 }
 
 void put_token(int blanks, bool new_line) {
@@ -490,6 +703,9 @@ void put_token(int blanks, bool new_line) {
         return;
     }
     if (t.written) report_failed_check("assertion 2 failed.");
+    // The text begins with an empty line: a first token that would stay on
+    // the line begins the next one (read again, it is found there).
+    if (rf.layout.line_state == kLineStart && rf.out.first_line_empty) [[unlikely]] new_line = true;
     if (t.continues) [[unlikely]] {
         // The rest of a token cut for its length joins it as it stood.
         blanks = 0;
@@ -510,7 +726,17 @@ void put_token(int blanks, bool new_line) {
 
 void flush_line() { flush_pieces(Flush::LineEnd); }
 
+void emit_text_out(std::string_view text) {
+    if (captured != nullptr) {
+        captured->append(text);
+        return;
+    }
+    output::emit_text(text);
+}
+
 void emit_out(int c) {
+    if (dry.on) return;
+    if (c == '\n' && rf.out.crlf) emit_cr();
     if (captured != nullptr) {
         captured->push_back(c == kHardSpace ? ' ' : static_cast<char>(c & 0xFF));
         return;
@@ -522,16 +748,43 @@ void emit_out(int c) {
     }
 }
 
+int measured_columns(std::u16string_view cells) {
+    if (output::cells_are_plain(cells)) return static_cast<int>(cells.size());
+    platform::ColumnCount count;
+    int columns = 0;
+    for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));
+    return columns + platform::finish_columns(count);
+}
+
+namespace {
+
+// In measured text the line may hold twice the line width in cells before
+// it holds as many columns: the forced break is due again no sooner than
+// the columns still missing, each a cell at the least, could come.
+bool forced_break_due() {
+    OutputLine& o = rf.out;
+    const std::size_t length = static_cast<std::size_t>(2 * width());
+    const auto columns = static_cast<std::size_t>(measured_columns(o.buffer.view()));
+    if (columns >= length) return true;
+    o.forced_break_length = o.buffer.size() + (length - columns);
+    return false;
+}
+
+}  // namespace
+
 void forced_break() {
     OutputLine& o = rf.out;
     const int w = width();
+    if (rf.measured) [[unlikely]] {
+        if (!forced_break_due()) return;
+    }
     int noted = o.continuation_column;
     o.wrap_mode = 1;
     std::optional<std::size_t> k = forced_break_blank();
     if (!k) {
         // No blank to break at: the line stays whole and grows, and the
         // flush at its newline breaks it where it can.
-        output::report_error(false, "A token is too long");
+        if (!dry.on) output::report_error(false, "A token is too long");
         o.no_forced_break = true;
         return;
     }
@@ -540,7 +793,7 @@ void forced_break() {
     flush_pieces(Flush::ForcedPart);
     o.break_limit = std::u16string::npos;
     Text rest(o.buffer.view().substr(*k + 1));
-    int r = static_cast<int>(rest.size());
+    int r = columns_of(rest);
     int n = std::max(0, std::min(noted, w / 2 - 5));
     if (n + r >= w) {
         if (r < w) {

@@ -12,6 +12,8 @@ namespace tarvelon::reformat {
 void reformat_file(const std::string& format_text);
 // Back to the start of the run.
 void reset_reformatter();
+// Whether a file compared by --check or --diff would change.
+bool a_file_would_change();
 
 // Puts the text of the run's kav.txt in place of a source file (named as the
 // user gave it in `given`), so that the source's name holds at every moment

@@ -158,6 +158,7 @@ struct Cells {
     // Keeps the first n cells (n at most the size).
     void truncate(std::size_t n) { length = n; }
     void erase_front(std::size_t n) {
+        if (n == 0) return;
         std::memmove(room.data(), room.data() + n, (length - n) * sizeof(char16_t));
         length -= n;
     }
@@ -207,6 +208,11 @@ inline TokenEnds ends_of(const Cells& text) {
 // Whether the token was the one character c.
 inline bool is_single(const TokenEnds& e, char16_t c) { return e.size == 1 && e.first == c; }
 
+// Which line of a comment the comment writer is handed: its first line, a
+// line after a line end of the input, or the rest of a line cut for its
+// length.
+enum class CommentLine { First, Further, Cut };
+
 // The lexer's output, read by every other part.
 struct TokenState {
     Cells text;                     // the current token
@@ -218,11 +224,18 @@ struct TokenState {
     bool written = true;            // the current token has been written
     bool over_lines = false;        // the current token is a literal continued over a line end
     int newline_count = 0;          // newlines passed during the current scan
+    // The blank lines of the input counted since the last line written, and
+    // the blank-line counter they go to with its value before them.
+    int input_blank_lines = 0;
+    bool blank_lines_before = false;
+    int blank_line_base = 0;
     int noise_count = 0;            // of the current comment line
     int statement_indent = 0;       // handed to the current read_token
     bool directive_goes_on = false; // the directive line handed on continues the one before
     int resume = 0;                 // a token cut at the length limit goes on in the next one
     bool continues = false;         // the token read is the rest of a cut one: put right after it
+    int comment_column = 0;         // input column of the current comment's opening mark
+    CommentLine comment_line = CommentLine::First;
     PeekedToken peeked[2];
 };
 
@@ -245,6 +258,13 @@ struct OutputLine {
     bool carried_over = false;      // the line holds the rest of a forced break
     bool preprocessor = false;      // a directive line: its pieces end in a backslash
     bool no_forced_break = false;   // a forced break found no blank on this line
+    bool crlf = false;              // line ends are written as CR LF
+    bool first_line_empty = false;  // no token stays on the text's empty first line
+    // The blank lines after the open line that were copied from the input
+    // (0: none), and what was asked for before them.
+    int copied_after = 0;
+    int copied_after_base = 0;
+    int carried_copied_base = -1;   // the same for the carried blank lines (-1: not copied)
     std::size_t forced_break_length = 0;   // twice the line width: a forced break is due
 };
 
@@ -261,6 +281,8 @@ struct LayoutState {
     int line_state = kLineStart;
     int last_comment_length = 0;
     bool last_comment_trailed = false;
+    int comment_column = 0;         // output column of the current comment's first line
+    bool comment_after_code = false;   // that line was written after code
     int block_indent = 0;
     bool after_condition = false;
     bool in_case_labels = false;
@@ -281,12 +303,25 @@ struct ReformatState {
     TokenState tok;
     OutputLine out;
     LayoutState layout;
+    // Columns are those of the characters the source's bytes make
+    // (output::source_in_characters), not a column a cell.
+    bool measured = false;
 };
 
 extern ReformatState rf;
 
-// The output column: characters in the line buffer.
-inline int output_column() { return static_cast<int>(rf.out.buffer.size()); }
+// The columns of cells in measured text; a hard space takes one.
+int measured_columns(std::u16string_view cells);
+// The columns of a text: in measured text those of its characters.
+inline int columns_of(std::u16string_view cells) {
+    return rf.measured ? measured_columns(cells) : static_cast<int>(cells.size());
+}
+
+// The output column: the columns of the line buffer.
+inline int output_column() {
+    if (rf.measured) [[unlikely]] return measured_columns(rf.out.buffer.view());
+    return static_cast<int>(rf.out.buffer.size());
+}
 
 // The classes of every byte, as far as the reformatter's tables of bytes
 // hang on them. The classes change when the first file of a run starts and
@@ -310,6 +345,14 @@ void reset_lexer();                 // back to the start of the run
 int reformat_read_char();
 int current_char();                 // the lexer's one character of look-ahead
 void read_first_char();             // loads it at the start of the pass
+// Passes over n characters as reading them would (the banner kept as it stands).
+void skip_input_chars(int n);
+// Whether most line ends of the input were CR LF (known once it is loaded).
+bool input_lines_end_in_crlf();
+// Whether the input's bytes are kept as the file holds them, for a
+// comparison with the result (set before the input is loaded); the bytes.
+void keep_input_bytes(bool keep);
+const std::string& input_bytes();
 void begin_lookahead(int count);
 void end_lookahead();
 void peek_two_tokens();
@@ -323,6 +366,8 @@ bool more_input_beyond_store();
 // ---- Output line ----
 void start_output_line();           // per-file start
 void put_char(int c);
+// Text straight to the output (the banner), as emit_out puts each byte.
+void emit_text_out(std::string_view text);
 void put_string(const Text& s);
 void put_blanks(int count);         // as many put_char(' '); none for a count below 1
 // put_string for a text known to hold no newline (a comment or directive line).
@@ -331,11 +376,21 @@ void put_token(int blanks, bool new_line);
 void flush_line();
 void emit_out(int c);
 void forced_break();
+// Whether the flush would break the line, with `blanks` blanks and a text
+// of `length` characters that holds no break blank after it, at those
+// blanks, so that the text would begin the next line by itself.
+bool text_would_stand_alone(int blanks, int length);
 // Empties a closed line that holds nothing but the blanks put after a
 // comment line, before a line of its own starts there.
 void drop_held_indent();
 
 // ---- Comments, preprocessor lines, blank lines ----
+// What a layout rule asks for after the open line: it takes the place of
+// blank lines copied there from the input.
+inline void ask_blank_lines_after(int n) {
+    rf.out.blank_after = n;
+    rf.out.copied_after = 0;
+}
 void write_preprocessor_line();
 void write_comment_line();
 void request_blank_line();

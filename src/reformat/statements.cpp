@@ -102,7 +102,7 @@ void write_do(int indent, int inline_blanks) {
     write_expression(TOK_BINARY, indent);
     if (!token_is(";")) return;
     put_token(0, false);
-    if (blank_lines_inserted()) rf.out.blank_after = 1;
+    if (blank_lines_inserted()) ask_blank_lines_after(1);
     read_token(indent);
 }
 
@@ -397,26 +397,39 @@ void write_block_head(int indent, int statement_block) {
     if (wrote && statement_block != 0) request_blank_line();
 }
 
+namespace {
+
+// The survey of a switch's labels looks this far ahead, in characters of
+// tokens: the blanks, line ends and comments between them do not count, so
+// that the columns it finds are the same when the laid-out text is read again.
+constexpr int kLabelSurveyLength = 590;
+constexpr int kLabelSurveyLoad = 1 << 20;
+
+}  // namespace
+
 void measure_case_labels(int indent, int& code_column, int& label_column) {
-    begin_lookahead(750);
+    begin_lookahead(kLabelSurveyLoad);
     int widest = 2;
     int depth = 1;
-    // Near the end of what was loaded a label might be cut off; only the
-    // very end of the file lets the survey run to the last character.
-    auto room_left = [] { return stored_char_count() >= 160 || !more_input_beyond_store(); };
-    while (depth > 0 && room_left()) {
+    int surveyed = 0;
+    auto next = [&] {
+        int kind = read_token(indent);
+        surveyed += static_cast<int>(rf.tok.text.size());
+        return kind;
+    };
+    while (depth > 0 && surveyed < kLabelSurveyLength) {
         if (token_is("{")) {
             ++depth;
         } else if (token_is("}")) {
             --depth;
         } else if (token_is_keyword(KW_CASE)) {
             int width = 0;
-            while (read_token(indent) != TOK_END && !token_is(":")) {
+            while (next() != TOK_END && !token_is(":")) {
                 width += static_cast<int>(rf.tok.text.size());
             }
             widest = std::max(widest, width);
         }
-        if (read_token(indent) == TOK_END) break;
+        if (next() == TOK_END) break;
     }
     widest = std::min(widest, 8);
     end_lookahead();

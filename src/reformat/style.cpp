@@ -1,6 +1,7 @@
 // The layout style: the format text decoded, and the start state of every
 // part of the reformatter for a new file.
 #include "options/settings.h"
+#include "output/channel.h"
 #include "reformat/reformat.h"
 #include "reformat/state.h"
 #include "scan/classes.h"
@@ -94,6 +95,7 @@ void decode_format_style(const std::string& format_text) {
     settings.indent_size = rf.style.indent_size;
     scan::apply_reformatter_classes();
     if (settings.line_width < 10 || settings.line_width > 120) settings.line_width = 80;
+    rf.measured = output::source_in_characters();
     start_reader();
     start_output_line();
 }

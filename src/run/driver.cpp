@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "options/settings.h"
 #include "output/channel.h"
 #include "output/html.h"
+#include "output/pdf.h"
 #include "platform/platform.h"
 #include "print/printouts.h"
 #include "reformat/reformat.h"
@@ -45,25 +47,15 @@ OutputTarget printout_target() {
     return settings.reformat == 1 && options::printing_requested() ? settings.print_target : settings.output_target;
 }
 
-// A document goes into the file -o names ("-": standard output), to
-// standard output with the screen as target, or else into kav.html: a
-// document has no use for the printer.
-void install_document_sink() {
-    if (settings.document != DocumentKind::Html) return;
-    std::string path = settings.output_file;
-    if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
-    driver.document_path = path;
-    driver.document = output::make_html_sink(path, settings.output_file.empty());
-    output::use_sink(driver.document.get());
-}
-
 // The document is written after the last file is read; it is never written
 // over one of them.
 void check_document_path() {
     if (driver.document == nullptr || driver.document_path == "-") return;
     for (int i = 0; i < options::file_list.count; ++i) {
         if (platform::same_file(platform::resolve_name(options::file_name(i)), driver.document_path)) {
-            platform::write_error("\nI couldn't open the output file \"" + driver.document_path + "\".\n");
+            platform::write_error("\nI couldn't open the output file \"");
+            platform::write_error_name(driver.document_path);
+            platform::write_error("\".\n");
             platform::end_run(platform::kExitOutputFailed);
         }
     }
@@ -111,6 +103,34 @@ void run_dialog_path() {
     if (key == platform::kKeyEsc) platform::end_run(platform::kExitUserAbort);
 }
 
+// The one place where the run chooses a document for the printouts.
+//
+// The HTML view goes into the file -o names ("-": standard output), to
+// standard output with the screen as target, or else into kav.html: a
+// document of that kind has no use for the printer.
+//
+// PDF pages go where the output goes: the file of -o, kav.pdf with /F,
+// standard output, or the printer. They are also what the printer gets when
+// no printer is named: the lp command prints documents.
+void install_document_sink() {
+    if (settings.document == DocumentKind::Html) {
+        std::string path = settings.output_file;
+        if (path.empty()) path = printout_target() == OutputTarget::Screen ? "-" : kDocumentFile;
+        driver.document_path = path;
+        driver.document = output::make_html_sink(path, settings.output_file.empty());
+        output::use_sink(driver.document.get());
+        return;
+    }
+    // The print spooler's file goes to the printer at the end of the run.
+    bool to_printer = printout_target() == OutputTarget::Printer || settings.output_choice == options::kChoiceSpooler;
+    if (settings.document == DocumentKind::None && to_printer && platform::printer_takes_documents()) {
+        settings.document = DocumentKind::Pdf;
+    }
+    if (settings.document != DocumentKind::Pdf) return;
+    driver.document = output::make_pdf_sink();
+    output::use_sink(driver.document.get());
+}
+
 void print_file() {
     if (settings.print_boxes) {
         print::reset_printout();
@@ -133,7 +153,7 @@ void reformat_open_file() {
         // The intermediate text counted no page lines: the printout pages on,
         // so the page count is not started again.
         options::complete_settings();
-        if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+        if (settings.make_index || settings.make_tree || settings.document == DocumentKind::Html) {
             xref::reset_symbol_scan(false);
         }
         scan::close_input_file();
@@ -148,15 +168,20 @@ void reformat_open_file() {
     settings.reformat = 1;
 }
 
+bool reformat_mode_set() { return settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue; }
+
 // The code of a run that got to its end: a failed output comes first, then
 // an option that was not recognised, then a named input that could not be
-// found or read.
+// found or read, then (--check, --diff) a file that would change.
 int end_of_run_code(bool command_line) {
     // An output that failed while the run went on (a source left as it is,
     // a printer that failed) weighs most.
     if (output::noted_failure() != 0) return output::noted_failure();
     if (command_line && options::unrecognised_options() > 0) return platform::kExitBadOption;
     if (input_missing()) return platform::kExitInputMissing;
+    if (settings.reformat && options::reformat_compares() && reformat::a_file_would_change()) {
+        return platform::kExitOutputFailed;
+    }
     return platform::kExitNormal;
 }
 
@@ -182,7 +207,10 @@ int drive_run(int argc, char** argv) {
     platform::console_set_text_colour(7);
     platform::console_clear();
     if (file_words.empty()) return end_of_run_code(command_line);
-    platform::write_error("\nHit ESC to abort it.\n");
+    // The reformatter's modes and its filter on standard input are for
+    // scripts and editors: no prompt.
+    bool filter = settings.reformat && std::find(file_words.begin(), file_words.end(), "-") != file_words.end();
+    if (!reformat_mode_set() && !filter) platform::write_error_hint("\nHit ESC to abort it.\n");
     install_document_sink();
     if (!settings.profile.init_codes.empty() && !output::sink_installed() && output::output_is_open()) {
         output::send_code(settings.profile.init_codes);
@@ -197,8 +225,9 @@ int drive_run(int argc, char** argv) {
         platform::write_error("\nI had trouble closing the files.\n");
         return platform::kExitOutputFailed;
     }
-    // The spooler prints the kav.txt this run wrote, whatever bears the name now.
-    if (settings.output_choice == options::kChoiceSpooler && settings.document == DocumentKind::None &&
+    // The spooler prints the kav.txt (or kav.pdf) this run wrote, whatever
+    // bears the name now.
+    if (settings.output_choice == options::kChoiceSpooler && settings.document != DocumentKind::Html &&
         !output::spool_text_file()) {
         return platform::kExitOutputFailed;
     }
@@ -209,7 +238,7 @@ int drive_run(int argc, char** argv) {
 
 void settings_completed() {
     output::set_page_line(0);
-    if (settings.make_index || settings.make_tree || settings.document != DocumentKind::None) {
+    if (settings.make_index || settings.make_tree || settings.document == DocumentKind::Html) {
         xref::reset_symbol_scan(false);
     }
 }
@@ -225,15 +254,18 @@ void reset_run() {
     reformat::reset_reformatter();
     menu::reset_menu();
     reset_files();
+    driver = DriverState{};
 }
 
-void process_file(int slot) {
-    if (settings.reformat == 1 && options::printing_requested()) {
-        // Every file reformatted for a printout goes to a new kav.tmp first.
-        settings.output_target = OutputTarget::File;
-    }
+namespace {
+
+// A file opened, with its output as chosen, reformatted and/or printed or
+// scanned.
+void process_open_file(int slot) {
     xref::set_module(slot);
-    if (!open_file_and_output(slot)) return;
+    // The reformatter writes the line end that opens its output itself, in
+    // the line ends of the file it reads.
+    if (!open_file_and_output(slot, settings.reformat != 1)) return;
     scan::start_input();
     output::reset_line_counters();
     if (settings.reformat == 1) {
@@ -243,6 +275,27 @@ void process_file(int slot) {
     print_file();
     scan::close_input_file();
 }
+
+}  // namespace
+
+void process_file(int slot) {
+    if (settings.reformat == 1 && options::printing_requested()) {
+        // Every file reformatted for a printout goes to a new kav.tmp first.
+        settings.output_target = OutputTarget::File;
+    }
+    // Standard input reformatted is a filter: the result goes to standard
+    // output (unless -o names a file for it), and nothing is asked or written.
+    if (settings.reformat == 1 && !options::printing_requested() && !options::reformat_compares() &&
+        settings.output_file.empty() && options::is_standard_input(slot)) {
+        OutputTarget target = settings.output_target;
+        settings.output_target = OutputTarget::Screen;
+        process_open_file(slot);
+        settings.output_target = target;
+        return;
+    }
+    process_open_file(slot);
+}
+
 
 int run_program(int argc, char** argv) {
     platform::start_process(argc, argv);

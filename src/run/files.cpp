@@ -101,7 +101,11 @@ bool is_source_name(const std::string& name) {
 }
 
 void report_unreadable(const std::string& shown, const std::string& reason) {
-    platform::write_error("I can't read \"" + shown + "\": " + reason + "\n");
+    platform::write_error("I can't read \"");
+    platform::write_error_name(shown);
+    platform::write_error("\": ");
+    platform::write_error_name(reason);
+    platform::write_error("\n");
     files.input_missing = true;
 }
 
@@ -145,7 +149,9 @@ void add_folder(const std::string& word, const std::string& path) {
     std::sort(found.begin(), found.end());
     for (const std::string& relative : found) add_to_list(joined(word, relative));
     if (found.empty() && !unreadable) {
-        platform::write_error("I can't find a .c or .h file in \"" + word + "\"\n");
+        platform::write_error("I can't find a .c or .h file in \"");
+        platform::write_error_name(word);
+        platform::write_error("\"\n");
         files.input_missing = true;
     }
 }
@@ -204,7 +210,8 @@ void add_word(const std::string& word) {
 void write_title() {
     const std::string& name = settings.current_file_name;
     int width = settings.line_width;
-    int length = static_cast<int>(name.size());
+    // The name is centred by the columns it takes.
+    int length = output::source_in_characters() ? platform::measure_columns(name) : static_cast<int>(name.size());
     int n = length >= width ? 0 : (width - length) / 2;
     unsigned char rule = settings.profile.box_chars[options::kSingleHorizontal];
     for (int i = 0; i < n; ++i) output::emit_program_char(rule);
@@ -220,7 +227,7 @@ void build_file_list(const std::vector<std::string>& words) {
     for (const std::string& word : words) add_word(word);
 }
 
-bool open_file_and_output(int slot) {
+bool open_file_and_output(int slot, bool line_end) {
     settings.current_file_name = slot == kTempFileSlot ? kTempFile : options::file_name(slot);
     // kav.tmp is read back through the handle its writing left, never by
     // its name, which another run in the same directory may have taken.
@@ -229,10 +236,15 @@ bool open_file_and_output(int slot) {
                                                      : scan::open_input_file(settings.current_file_name);
     if (!opened) {
         if (scan::input_not_found()) {
-            platform::write_error("I can't find \"" + settings.current_file_name + "\"\n");
+            platform::write_error("I can't find \"");
+            platform::write_error_name(settings.current_file_name);
+            platform::write_error("\"\n");
         } else {
-            platform::write_error("I can't read \"" + settings.current_file_name + "\": " + scan::input_refusal() +
-                                  "\n");
+            platform::write_error("I can't read \"");
+            platform::write_error_name(settings.current_file_name);
+            platform::write_error("\": ");
+            platform::write_error_name(scan::input_refusal());
+            platform::write_error("\n");
         }
         if (slot != kTempFileSlot) files.input_missing = true;
         return false;
@@ -242,15 +254,19 @@ bool open_file_and_output(int slot) {
     // The call graph alone is a document of its own: no line or title
     // comes before it.
     bool to_screen = settings.output_target == OutputTarget::Screen;
+    // The reformatter's modes are for scripts and editors: nothing on the
+    // error stream but what goes wrong.
+    bool quiet = settings.reformat && settings.reformat_mode != options::ReformatMode::Dialogue;
     if (options::graph_only()) {
-        if (!to_screen) platform::write_error("\n");
-        output::start_progress(true);
+        if (!to_screen && !quiet) platform::write_error_hint("\n");
+        output::start_progress(!quiet);
         output::tell_file_begun(settings.current_file_name);
         return true;
     }
-    output::emit_char('\n');
-    if (!to_screen) platform::write_error("\n");
-    output::start_progress(!to_screen || (!options::printing_requested() && !settings.reformat));
+    if (line_end) output::emit_char('\n');
+    // The progress count that follows starts on a line of its own.
+    if (!to_screen && !quiet) platform::write_error_hint("\n");
+    output::start_progress(!quiet && (!to_screen || (!options::printing_requested() && !settings.reformat)));
     // The printout of a reformatted file is still that file's in a document.
     if (slot != kTempFileSlot) output::tell_file_begun(settings.current_file_name);
     if (settings.reformat == 1 || settings.reformat == 2) return true;

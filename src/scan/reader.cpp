@@ -93,6 +93,41 @@ int peek_char() {
     return push_back_char(c);
 }
 
+WholeChar read_rest_of_char(int first) {
+    WholeChar ch{};
+    ch.bytes[0] = static_cast<char>(first);
+    const int most = platform::most_char_bytes(static_cast<unsigned char>(first));
+    // Most characters stand whole among the bytes read from the file.
+    std::string_view ahead = unread_input();
+    if (ahead.size() + 1 >= static_cast<std::size_t>(most)) {
+        for (int i = 1; i < most; ++i) ch.bytes[i] = ahead[static_cast<std::size_t>(i - 1)];
+        platform::SourceChar measured = platform::measure_char(ch.bytes, static_cast<std::size_t>(most));
+        take_unread(static_cast<std::size_t>(measured.length - 1));
+        ch.length = measured.length;
+        ch.columns = measured.columns;
+        return ch;
+    }
+    int read[4];
+    int got = 1;
+    while (got < most) {
+        int c = read_char();
+        if (c == kEndOfInput) break;
+        read[got] = c;
+        if (c > 255) {
+            ++got;
+            break;
+        }
+        ch.bytes[got++] = static_cast<char>(c);
+    }
+    int size = got;
+    while (size > 1 && read[size - 1] > 255) --size;
+    platform::SourceChar measured = platform::measure_char(ch.bytes, static_cast<std::size_t>(size));
+    for (int i = got - 1; i >= measured.length; --i) push_back_char(read[i]);
+    ch.length = measured.length;
+    ch.columns = measured.columns;
+    return ch;
+}
+
 bool input_ended() { return reader.ended; }
 
 void reset_reader() {

@@ -19,6 +19,9 @@ namespace tarvelon::scan {
 bool open_input_file(std::string_view name);
 // Standard input as the current input.
 bool open_standard_input();
+// Whether the current input is standard input (it has no file to put a
+// result in place of).
+bool reading_standard_input();
 // Why the last open failed: the file is not there, or the system refused it
 // (for the reason given).
 bool input_not_found();
@@ -31,6 +34,9 @@ int read_input_byte();
 // at once (for readers that take runs of ordinary characters).
 std::string_view buffered_input();
 void skip_input(std::size_t n);
+// How many line ends of the current input have been read as CR LF so far
+// (the CR dropped).
+std::size_t input_crlf_count();
 // The current input file's size, when it has one (0 otherwise).
 std::size_t input_size_hint();
 // Starts reading the current input again from its first byte.
@@ -68,10 +74,7 @@ using RunStops = std::array<bool, 256>;
 constexpr std::size_t kRunSlack = 64;
 std::string_view read_run(const RunStops& stops, std::size_t limit);
 // How many of the first `size` bytes of text come before the first stop.
-// Always inlined: most runs are short, and the optimiser, left to itself,
-// sometimes calls it, which costs the readers a call for every run.
-[[gnu::always_inline]] inline std::size_t count_until_stop(const char* text, std::size_t size,
-                                                           const RunStops& stops) {
+[[gnu::always_inline]] inline std::size_t count_until_stop(const char* text, std::size_t size, const RunStops& stops) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     auto stop = [&stops](unsigned char c) { return stops[c]; };
     // Many runs end before they begin: a stop follows a stop.
@@ -140,6 +143,18 @@ void read_all(Stops stops, Limit limit, TakeRun take_run, TakeChar take_char) {
 }
 // A peek: the next character, left to be read again.
 int peek_char();
+// A character of source text measured in characters
+// (output::source_in_characters), which may have several bytes.
+struct WholeChar {
+    char bytes[4];
+    int length;
+    int columns;
+    std::string_view text() const { return {bytes, static_cast<std::size_t>(length)}; }
+};
+// The character that begins with `first`, a byte of 0x80 or above just
+// read: the rest of its bytes are read too, and what follows it is left to
+// be read.
+WholeChar read_rest_of_char(int first);
 // True once the input file has reported its end (a look-ahead read past the
 // last character), even while pushed-back characters remain.
 bool input_ended();

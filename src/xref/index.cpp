@@ -5,6 +5,7 @@
 
 #include "options/settings.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 #include "options/file_list.h"
 #include "xref/table.h"
 #include "xref/xref.h"
@@ -65,7 +66,8 @@ std::string_view reference_text(const UsageEntry& entry, std::array<char, 16>& r
 
 // Long entries go on in lines that start with eight blanks.
 void wrap_before(std::string_view text) {
-    if (output::out_column() + static_cast<int>(text.size()) >= settings.line_width) {
+    const int columns = output::source_in_characters() ? platform::measure_columns(text) : static_cast<int>(text.size());
+    if (output::out_column() + columns >= settings.line_width) {
         output::emit_text("\n        ");
     }
 }

@@ -17,6 +17,9 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The models write the code page 437 bytes of the C locale.
+PROGRAM_ENV = {k: v for k, v in os.environ.items() if k != 'TARVELON_CHARSET'}
+PROGRAM_ENV['LC_ALL'] = 'C'
 BOX_SETS = [[], ['/A'], ['/Q'], ['/{'], ['/NUMBER'], ['/X'], ['/Pw60'],
             ['/A', '/Q', '/NUMBER', '/X', '/Pw60']]
 SIDE_SETS = [[], ['/A'], ['/NUMBER'], ['/X'], ['/NUMBER', '/X']]
@@ -48,7 +51,7 @@ def check(program, path, side, opts, literal):
     mode = '/SIDE' if side else '/PRINT'
     got = subprocess.run([program, '/S', mode] + opts + [path],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         stdin=subprocess.DEVNULL, timeout=120).stdout
+                         stdin=subprocess.DEVNULL, timeout=120, env=PROGRAM_ENV).stdout
     want = subprocess.run([sys.executable, model] + opts + literal + [path],
                           stdout=subprocess.PIPE, timeout=600).stdout
     if got == want:

@@ -52,6 +52,9 @@ def main(argv):
     env = dict(os.environ)
     env.pop("EXCLIST", None)
     env.pop("OPRLIST", None)
+    # The model writes the code page 437 bytes of the C locale.
+    env.pop("TARVELON_CHARSET", None)
+    env["LC_ALL"] = "C"
     if exclist is not None:
         env["EXCLIST"] = exclist
     work = tempfile.mkdtemp(prefix="xref_model_")

@@ -58,9 +58,11 @@ TEST(Printer, IgnoreLetsTheOutputGoAndAsksAgainForTheNextFile) {
                                 .env = {{"TARVELON_PRINTER", "/nonexistent/lp"}}});
     EXPECT_EQ(r.code, 1);
     std::string note = "\n\nNOTE---------You can automatically ignore this message with the /! option.\n";
+    // The error stream is no terminal: the questions and messages, without
+    // the key hint and the progress count's line ends.
     std::string told = "\nI couldn't open the printer \"/nonexistent/lp\": No such file or directory.\n";
     std::string answered = std::string(kPrinterPrompt) + "i\n\n" + note;
-    EXPECT_EQ(visible(r.err), visible("\nHit ESC to abort it.\n" + answered + told + "\n" + answered + "\n"));
+    EXPECT_EQ(visible(r.err), visible(answered + told + answered));
 }
 
 TEST(Printer, IgnoreStatusOptionNeverAsks) {

@@ -106,7 +106,7 @@ namespace {
 
 // Nothing is printed on the screen, so the counter of source lines shows.
 TEST(NormalPrintout, ScanOnlyCountsLinesOnTheErrorStream) {
-    RunResult r = run_on_source({"/S", "/INDEX"}, "a\\\nb\nc\n");
+    RunResult r = run_tarvelon({.args = {"/S", "/INDEX", "prog.c"}, .files = {{"prog.c", "a\\\nb\nc\n"}}, .error_terminal = true});
     EXPECT_NE(r.err.find("\r[   1]\r[   2]"), std::string::npos) << visible(r.err);
     EXPECT_EQ(r.err.find("[   3]"), std::string::npos) << visible(r.err);
 }

@@ -115,6 +115,8 @@ TEST_F(Comments, TrailingCommentTooLongGoesOnItsOwnLine) {
     start("x; " + comment + "\ny", "da`", 40);
     next(0, true);
     next(0, false);
+    // After a ";" a comment takes the block's indentation.
+    rf.layout.block_indent = 4;
     read_token(4);
     put_token(0, true);
     put_char('\n');

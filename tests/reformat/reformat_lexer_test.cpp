@@ -381,9 +381,16 @@ TEST_F(Lexer, BlankLinesOfTheInput) {
         {"daa", "x\n\n\n\n\n\n\ny", "\nx\n\n\n\ny\n"},
         {"daa", "x\ny", "\nx\ny\n"},
         {"da`", "x\n\n\ny", "\nx\ny\n"},
-        // The newline of a directive line goes with it.
-        {"daa", "#if A\n\ny", "\n#if A\ny\n"},
-        {"daa", "#if A\n\n\ny", "\n#if A\n\ny\n"},
+        // The newline of a directive line is read with it and counts as
+        // the first one passed.
+        {"daa", "#if A\n\ny", "\n#if A\n\ny\n"},
+        {"daa", "#if A\n\n\ny", "\n#if A\n\n\ny\n"},
+        {"daa", "// c\n\ny", "\n// c\n\ny\n"},
+        // A blank line that a layout rule asks for is one of the copied ones.
+        {"daa", "/* c */\n\n#if A\ny", "\n/* c */\n\n#if A\ny\n"},
+        {"daa", "/* c */\n#if A\ny", "\n/* c */\n\n#if A\ny\n"},
+        // The blank lines at the end of the input are not.
+        {"daa", "x\n\n\n", "\nx\n"},
     };
     for (const Case& c : cases) {
         out.clear();

@@ -112,10 +112,11 @@ TEST_F(OutputLine, ForcedBreak) {
     put_char('\n');
     put("last");
     put_char('\n');
-    // Blank lines come before the first piece and after the last one only.
+    // Blank lines come before the first piece and after the last one only;
+    // the blank that ends the text is not written.
     EXPECT_EQ(out, "first\n\n\n" + repeat("aaaaaaaaa ", 7) + "aaaaaaaaa\n" + blanks(8) +
                        repeat("aaaaaaaaa ", 6) + "aaaaaaaaa\n" + blanks(8) + "aaaaaaaaa " +
-                       repeat("bbbbbbbbb ", 5) + "\n\nlast\n");
+                       repeat("bbbbbbbbb ", 4) + "bbbbbbbbb\n\nlast\n");
     EXPECT_EQ(rf.out.wrap_mode, 0);
 }
 

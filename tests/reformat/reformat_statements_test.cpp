@@ -95,21 +95,29 @@ TEST(ReformatStatements, BlankBeforeTheParenthesisOfACall) {
               "\n\n\n\nvoid f ()\n{\n    f (a, b);\n    x[i] = 1;\n}\n\n\n\n\n\n");
 }
 
-// The survey of a switch looks ahead 750 characters and stops when fewer
-// than 160 are left, unless the file ends within what it loaded.
-TEST(ReformatStatements, CaseSurveyRunsToTheEndOfAShortFile) {
-    std::string body = "void f(){switch(c){case 1:x();/*" + repeat('x', 600) + "*/case LONGER:y();}}\n";
+// The survey of a switch's labels reads on over 590 characters of tokens;
+// blanks, line ends and comments do not count, so that the laid-out text,
+// read again, gets the same columns. Mode 0 (extra letter d), the switch
+// at 4: the labels at 8 and the statements at 8 + the widest label + 7, 17
+// for "1" (counted as 2) and 21 for "LONGER".
+TEST(ReformatStatements, CaseSurveyCountsTheCharactersOfTokens) {
+    // "x();" is 4 characters of tokens, so 150 of them are 600.
+    std::string calls;
+    for (int i = 0; i < 150; ++i) calls += "x();";
     struct Case {
-        std::string tail;        // what follows the function
+        const char* what;
+        std::string between;     // what stands between the two labels
         const char* label_line;  // the first label, with the column of its statement
     };
     const Case cases[] = {
-        {"", "\n        case 1:      x();"},
-        {"int z;\n" + repeat(' ', 1000) + "int w;\n", "\n        case 1:  x();"},
+        {"a long comment", "/*" + repeat('x', 600) + "*/", "\n        case 1:      x();"},
+        {"many blanks and line ends", repeat(' ', 600) + repeat('\n', 300), "\n        case 1:      x();"},
+        {"many tokens", calls, "\n        case 1:  x();"},
     };
     for (const Case& c : cases) {
-        std::string out = reformatted("dad", body + c.tail);
-        EXPECT_NE(out.find(c.label_line), std::string::npos) << visible(out);
+        std::string source = "void f(){switch(c){case 1:x();" + c.between + "case LONGER:y();}}\nint z;\n";
+        std::string out = reformatted("dad", source);
+        EXPECT_NE(out.find(c.label_line), std::string::npos) << c.what << "\n" << visible(out);
     }
 }
 

@@ -139,12 +139,15 @@ const StyleCase kCases[] = {
       "\n    x = 1;\n\n    /*==========*/\n    /*==========*/\n\n    y = 2;\n",
       "\n  x = 1;\n\n  /*==========*/\n  /*==========*/\n\n  y = 2;\n"}},
     // Comments met before the first statement are placed at the declaration
-    // column; stripped blanks bring the second line to the first one's length.
+    // column. The second line keeps its place three columns right of the
+    // first line's mark; measured from the mark it is "   second */", four
+    // longer than "/* first", so the blank before its "*/" goes. Stripped
+    // blanks bring it under the first line.
     {"a block comment at the head of a body", "\n    /* first\n       second */\n    x();\n",
-     {"\n    /* first\n           second */\n    x();\n",
-      "\n  /* first\n         second */\n    x();\n",
+     {"\n    /* first\n       second*/\n    x();\n",
+      "\n  /* first\n     second*/\n    x();\n",
       "\n    /* first\n    second*/\n    x();\n",
-      "\n/* first\n       second */\n  x();\n"}},
+      "\n/* first\n   second*/\n  x();\n"}},
     {"a comment after a case label stands at the code column", "switch(c){case 1:/* one */x();}",
      {"\n    switch (c)\n    {\n       case 1:  /* one */\n                x();\n    }\n",
       "\n    switch (c)\n    {\n       case 1:  /* one */\n                x();\n    }\n",
@@ -294,8 +297,8 @@ TEST(ReformatStyles, OperatorWordsInEveryStyle) {
     }
 }
 
-// Blank lines of the input are kept, at most three in a row; the one after
-// a line comment goes with the comment's own line end.
+// Blank lines of the input are kept, at most three in a row, also the one
+// after a line comment (whose line end is read with it).
 TEST(ReformatStyles, BlankLinesCopied) {
     const std::string body = "\nx=1;\n\n\n\n\n\ny=2;\n\n/* c */\n\nz=3; // d\n\nw=4;\n";
     struct Case {
@@ -304,9 +307,9 @@ TEST(ReformatStyles, BlankLinesCopied) {
     };
     const Case cases[] = {
         {"dac", "\n    x = 1;\n\n\n\n    y = 2;\n\n    /* c */\n\n    z = 3;" + std::string(64, ' ') +
-                    "// d\n    w = 4;\n"},
+                    "// d\n\n    w = 4;\n"},
         {"tac2", "\n  x = 1;\n\n\n\n  y = 2;\n\n  /* c */\n\n  z = 3;" + std::string(66, ' ') +
-                     "// d\n  w = 4;\n"},
+                     "// d\n\n  w = 4;\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(reformatted({std::string("/FORMAT(") + c.format + ")"}, "void f(){" + body + "}\n"),

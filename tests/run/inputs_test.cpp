@@ -143,18 +143,24 @@ TEST(StandardInput, NamedAsGivenInTheIndexAndTheTree) {
     EXPECT_TRUE(contains(r.out, " (in stdin)")) << visible(r.out);
 }
 
-TEST(StandardInput, ReformattedTextStaysInItsFile) {
+// Reformatted, standard input is a filter: the text goes to standard
+// output, nothing is asked and no file is written; -o names a file for it.
+TEST(StandardInput, ReformattedTextGoesToStandardOutput) {
     const std::string source = "int main(void){return 0;}\n";
     RunResult r = run_tarvelon({.args = {"/FORMAT", "--stdin-name=prog.c", "-"}, .stdin_text = source});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_FALSE(contains(r.err, "rename")) << r.err;
-    EXPECT_TRUE(contains(r.err, "Ok. The output is in the file \"kav.txt\".")) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.files.empty());
     RunResult file = run_tarvelon({.args = {"/FORMAT", "prog.c"}, .files = {{"prog.c", source}}, .stdin_text = "n"});
-    EXPECT_EQ(visible(r.files["kav.txt"]), visible(file.files["kav.txt"]));
+    EXPECT_EQ(visible(r.out), visible(file.files["kav.txt"]));
     // The default name has no extension; that is no error for standard input.
     RunResult plain = run_tarvelon({.args = {"/FORMAT", "-"}, .stdin_text = source});
     EXPECT_EQ(plain.code, 0) << plain.err;
-    EXPECT_TRUE(contains(plain.files["kav.txt"], "stdin")) << visible(plain.files["kav.txt"]);
+    EXPECT_TRUE(contains(plain.out, "=stdin=")) << visible(plain.out);
+    RunResult named = run_tarvelon({.args = {"/FORMAT", "-o", "out.c", "-"}, .stdin_text = source});
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(named.out, "");
+    EXPECT_TRUE(contains(named.files["out.c"], "=stdin=")) << visible(named.files["out.c"]);
 }
 
 // ---- -o FILE ----------------------------------------------------------------------

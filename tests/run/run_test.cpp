@@ -21,7 +21,8 @@ TEST(Title, ProgCWithWidth79) {
     RunResult r = run_tarvelon({.args = {"/S", "PROG.C"}, .files = {{"PROG.C", "x\n"}}});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(visible(r.out), visible("\n" + repeat('\xC4', 36) + "PROG.C" + repeat('\xC4', 35) + "\n\n\n"));
-    EXPECT_EQ(r.err, "\nHit ESC to abort it.\n");
+    // The key hint is for a terminal only.
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Title, Widths) {
@@ -207,7 +208,7 @@ TEST(NoFileNames, NothingGoesToThePrinter) {
 }
 
 TEST(Output, FileGetsTitlesAndTheErrorStreamALineEnd) {
-    RunResult r = run_tarvelon({.args = {"/F", "a.c", "b.c"}, .files = {{"a.c", ""}, {"b.c", ""}}});
+    RunResult r = run_tarvelon({.args = {"/F", "a.c", "b.c"}, .files = {{"a.c", ""}, {"b.c", ""}}, .error_terminal = true});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(visible(r.files["kav.txt"]), visible(title("a.c") + title("b.c")));
@@ -310,7 +311,9 @@ TEST(Pages, PauseOnThePrinterWaitsThenWritesTheLineEnd) {
     RunSpec spec{.args = {"/PAUSE2", "/Pw11", "a.c"}, .files = {{"a.c", ""}}, .stdin_text = "ab"};
     RunResult r = run_tarvelon(spec);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(visible(r.err), visible("\nHit ESC to abort it.\n\n" + prompt + prompt));
+    // The error stream is no terminal: the pauses' prompts, without the key
+    // hint and the progress count's line end.
+    EXPECT_EQ(visible(r.err), visible(prompt + prompt));
     EXPECT_EQ(visible(r.files["printer.out"]),
               visible(crlf("\n\xC4\xC4\xC4" "a.c\xC4\xC4\n\n\n")));
     spec.stdin_text = "a";
@@ -381,7 +384,7 @@ TEST(FailingOutput, FullStandardOutput) {
         return text;
     };
     EXPECT_EQ(slurp("status"), "1\n");
-    EXPECT_EQ(slurp("err"), "\nHit ESC to abort it.\n\nI had trouble closing the files.\n");
+    EXPECT_EQ(slurp("err"), "\nI had trouble closing the files.\n");
     std::system(("rm -rf " + dir).c_str());
 }
 

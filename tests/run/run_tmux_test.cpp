@@ -78,5 +78,19 @@ TEST(Terminal, EscDuringAPrintoutEndsWithCode3) {
     finish(run);
 }
 
+TEST(Terminal, APdfIsNeverWrittenOntoTheTerminal) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxRun run = start_in_tmux("--pdf /S /PRINT", "int x;\n");
+    EXPECT_EQ(wait_for_status(run), 1);
+    FILE* pane = ::popen((run.tmux + " capture-pane -p -t run").c_str(), "r");
+    std::string screen;
+    char buffer[256];
+    while (pane != nullptr && std::fgets(buffer, sizeof buffer, pane) != nullptr) screen += buffer;
+    if (pane != nullptr) ::pclose(pane);
+    EXPECT_NE(screen.find("A document is not written to a terminal"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("%PDF"), std::string::npos) << screen;
+    finish(run);
+}
+
 }  // namespace
 }  // namespace tarvelon::test

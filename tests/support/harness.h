@@ -14,9 +14,14 @@ struct RunSpec {
     std::map<std::string, std::string> files;         // written before the run (paths may have folders)
     std::string stdin_text;                           // standard input (a pipe, not a terminal)
     std::vector<std::pair<std::string, std::string>> env;   // extra environment
+    std::vector<std::string> unset_env;               // variables taken out of it
+    std::vector<std::string> executables;             // files of `files` that may be run
     // Run a copy of the program from <dir>/bin, so that its KAV.BAT is
     // <dir>/bin/KAV.BAT (files["bin/KAV.BAT"] gives one beforehand).
     bool own_copy = false;
+    // Standard error is a terminal (a pseudo-terminal that passes the bytes
+    // as they are), where the program shows its hints and progress count.
+    bool error_terminal = false;
 };
 
 struct RunResult {
@@ -26,8 +31,9 @@ struct RunResult {
     std::map<std::string, std::string> files;         // every file in the directory after the run
 };
 
-// EXCLIST, OPRLIST and TARVELON_PRINTER are cleared; the printer goes to the
-// file "printer.out" of the run's directory unless the spec says otherwise.
+// EXCLIST, OPRLIST, TARVELON_PRINTER and TARVELON_CHARSET are cleared and
+// LC_ALL is C; the printer goes to the file "printer.out" of the run's
+// directory unless the spec says otherwise.
 RunResult run_tarvelon(const RunSpec& spec);
 
 // Shorthand: the given arguments, one file "prog.c" holding `source`.
