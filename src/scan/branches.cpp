@@ -16,6 +16,7 @@
 namespace tarvelon::scan {
 
 branch_plan::Window branch_plan::window{std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), false};
+bool branch_plan::any_shadowed_line = false;
 
 namespace {
 
@@ -808,6 +809,7 @@ void install(std::vector<LineRange> ranges) {
     plan.ranges = std::move(ranges);
     branch_plan::window = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), false};
     if (!plan.ranges.empty()) branch_plan::window.last = plan.ranges.front().first - 1;
+    branch_plan::any_shadowed_line = !plan.ranges.empty();
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ void use_branch_plan(std::vector<LineRange> ranges);
 void forget_branch_plan();
 
 // True when the line of the current input lies in a shadowed branch. The
-// printouts ask at every brace and the scanner at every line, in order: the
-// answer holds for a window of lines around the last one asked, every line
-// of a file without a plan, and is given inline within it.
+// printouts ask at every brace and the scanner at every line, in order:
+// most files have no such line, and then the answer is given inline at
+// once; otherwise it holds for a window of lines around the last one asked,
+// and is given inline within it.
 namespace branch_plan {
 struct Window {
     int first = 0;
@@ -59,10 +60,12 @@ struct Window {
     bool shadowed = false;
 };
 extern Window window;
+extern bool any_shadowed_line;
 // Answers from the plan and moves the window to the line.
 bool line_is_shadowed(int line);
 }  // namespace branch_plan
 inline bool line_is_shadowed(int line) {
+    if (!branch_plan::any_shadowed_line) return false;
     const branch_plan::Window& w = branch_plan::window;
     if (line >= w.first && line <= w.last) return w.shadowed;
     return branch_plan::line_is_shadowed(line);
