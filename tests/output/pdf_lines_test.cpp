@@ -121,6 +121,45 @@ TEST(PdfLines, ASingleLineStopsAtTheDoubleLineItMeets) {
     EXPECT_EQ(singles, 2);
 }
 
+// The corners of a page drawn cell by cell, each as "vertical end, horizontal
+// end" of the strokes that meet there: 'f' or 't' for the stroke's from or
+// to end, and the stroke's fixed coordinate.
+std::vector<std::string> corners_of(const std::vector<std::string>& rows) {
+    PageStrokes page;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            CellArms arms;
+            if (line_arms(static_cast<unsigned char>(rows[r][c]), arms)) {
+                add_cell_strokes(static_cast<int>(c), static_cast<int>(r), arms, page);
+            }
+        }
+    }
+    std::vector<std::string> out;
+    for (const Corner& k : page.corners) {
+        const Stroke& a = page.strokes[static_cast<std::size_t>(k.first)];
+        const Stroke& b = page.strokes[static_cast<std::size_t>(k.second)];
+        EXPECT_TRUE(a.vertical);
+        EXPECT_FALSE(b.vertical);
+        out.push_back(std::string(k.first_to ? "t" : "f") + std::to_string(a.fixed) + " " +
+                      (k.second_to ? "t" : "f") + std::to_string(b.fixed));
+    }
+    return out;
+}
+
+TEST(PdfLines, TheCornersWhereTwoStrokesTurn) {
+    // A box's four corners, row by row: the top left one is where the left
+    // edge (x 1) and the top edge (y 1) begin; the bottom right one where
+    // the right edge (x 9) and the bottom edge (y 5) end.
+    const std::vector<std::string> box = {"f1 f1", "f9 t1", "t1 f5", "t9 t5"};
+    EXPECT_EQ(corners_of({"\xDA\xC4\xC4\xC4\xBF", "\xB3   \xB3", "\xC0\xC4\xC4\xC4\xD9"}), box);
+    EXPECT_EQ(corners_of({"\xC9\xCD\xBB", "\xBA \xBA", "\xC8\xCD\xBC"}),
+              (std::vector<std::string>{"f1 f1", "f5 t1", "t1 f5", "t5 t5"}));
+    // A junction has three arms; a single line turning into a double one
+    // is drawn in two paints: neither is a corner.
+    EXPECT_TRUE(corners_of({"\xC3\xC4", "\xB3 "}).empty());
+    EXPECT_TRUE(corners_of({"\xD5\xCD", "\xB3 "}).empty());
+}
+
 TEST(PdfLines, LinesInterruptedByTextAreApart) {
     std::vector<Stroke> s = strokes_of({"\xC4\xC4 \xC4\xC4"});
     EXPECT_EQ(s.size(), 2u);

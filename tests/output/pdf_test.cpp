@@ -184,6 +184,19 @@ TEST(PdfPrintout, SourceTextShowsAsItsCharacters) {
     EXPECT_EQ(pdf_lines(r.out), expected);
 }
 
+TEST(PdfPrintout, ACombiningMarkStaysWithItsCharacter) {
+    // An e with a combining acute accent reads as that one character, in
+    // its place in the word, whether the e is shown with its text or not.
+    const std::string source =
+        "int e\xCC\x81t\xC3\xA9 = 1;\n"
+        "/* \xC3\xA9te\xCC\x81 */\n";
+    RunResult r = run_pdf({"--pdf", "/S", "/NORMAL", "prog.c"}, {{"prog.c", source}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Lines expected = {header("prog.c", 1), "prog.c", "int e\xCC\x81t\xC3\xA9 = 1;",
+                            "/* \xC3\xA9te\xCC\x81 */", "\f"};
+    EXPECT_EQ(pdf_lines(r.out), expected);
+}
+
 TEST(PdfPrintout, ALineLongerThanTheRowGoesOnInTheNext) {
     // The side-bar printout breaks no line; a row of A4 holds 83 cells.
     std::string line;

@@ -66,7 +66,8 @@ bool goes_on(const Stroke& last, const Stroke& next) {
            ends_go_on(last.to_end, next.from_end);
 }
 
-void add_stroke(PageStrokes& page, const Stroke& s) {
+// The index of the stroke that holds s.
+int add_stroke(PageStrokes& page, const Stroke& s) {
     int* open = &page.last_horizontal;
     if (s.vertical) {
         auto slot = static_cast<std::size_t>(s.fixed) * 3 + s.weight;
@@ -78,11 +79,12 @@ void add_stroke(PageStrokes& page, const Stroke& s) {
         if (last.vertical == s.vertical && goes_on(last, s)) {
             last.to = s.to;
             last.to_end = s.to_end;
-            return;
+            return *open;
         }
     }
     page.strokes.push_back(s);
     *open = static_cast<int>(page.strokes.size()) - 1;
+    return *open;
 }
 
 }  // namespace
@@ -90,18 +92,46 @@ void add_stroke(PageStrokes& page, const Stroke& s) {
 void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& page) {
     const int x = 2 * column + 1;
     const int y = 2 * row + 1;
+    // A line straight through the cell: its two arms would go on into one
+    // another at the centre.
+    if (arms.left == kNoLine && arms.right == kNoLine && arms.up != kNoLine && arms.up == arms.down) {
+        add_stroke(page, {true, arms.up, x, y - 1, y + 1, StrokeEnd::Side, StrokeEnd::Side});
+        return;
+    }
+    if (arms.up == kNoLine && arms.down == kNoLine && arms.left != kNoLine && arms.left == arms.right) {
+        add_horizontal_cells(column, 1, row, arms.left, page);
+        return;
+    }
     auto add = [&](bool vertical, Weight weight, int fixed, int from, int to, StrokeEnd from_end,
                    StrokeEnd to_end) {
-        if (weight != kNoLine) add_stroke(page, {vertical, weight, fixed, from, to, from_end, to_end});
+        if (weight == kNoLine) return -1;
+        return add_stroke(page, {vertical, weight, fixed, from, to, from_end, to_end});
     };
-    add(true, arms.up, x, y - 1, y, StrokeEnd::Side, centre_end(arms.up, arms.left, arms.right));
-    add(true, arms.down, x, y, y + 1, centre_end(arms.down, arms.left, arms.right), StrokeEnd::Side);
-    add(false, arms.left, y, x - 1, x, StrokeEnd::Side, centre_end(arms.left, arms.up, arms.down));
-    add(false, arms.right, y, x, x + 1, centre_end(arms.right, arms.up, arms.down), StrokeEnd::Side);
+    const int up = add(true, arms.up, x, y - 1, y, StrokeEnd::Side, centre_end(arms.up, arms.left, arms.right));
+    const int down =
+        add(true, arms.down, x, y, y + 1, centre_end(arms.down, arms.left, arms.right), StrokeEnd::Side);
+    const int left =
+        add(false, arms.left, y, x - 1, x, StrokeEnd::Side, centre_end(arms.left, arms.up, arms.down));
+    const int right =
+        add(false, arms.right, y, x, x + 1, centre_end(arms.right, arms.up, arms.down), StrokeEnd::Side);
+    // A corner: one arm up or down, one to a side, of one weight. The arm
+    // that ends at the centre does so with its `to` end.
+    const bool one_vertical = (up >= 0) != (down >= 0);
+    const bool one_horizontal = (left >= 0) != (right >= 0);
+    if (!one_vertical || !one_horizontal) return;
+    const Weight vertical_weight = up >= 0 ? arms.up : arms.down;
+    const Weight horizontal_weight = left >= 0 ? arms.left : arms.right;
+    if (vertical_weight != horizontal_weight) return;
+    page.corners.push_back({up >= 0 ? up : down, up >= 0, left >= 0 ? left : right, left >= 0});
+}
+
+void add_horizontal_cells(int column, int count, int row, Weight weight, PageStrokes& page) {
+    add_stroke(page, {false, weight, 2 * row + 1, 2 * column, 2 * (column + count), StrokeEnd::Side, StrokeEnd::Side});
 }
 
 void clear_strokes(PageStrokes& page) {
     page.strokes.clear();
+    page.corners.clear();
     page.open_vertical.assign(page.open_vertical.size(), -1);
     page.last_horizontal = -1;
 }

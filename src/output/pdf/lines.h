@@ -58,10 +58,24 @@ struct Stroke {
     StrokeEnd to_end = StrokeEnd::Side;
 };
 
+// Two strokes of one weight that turn a corner in a cell (a character with
+// just those two arms, at right angles), by their indices: the end of each
+// at the cell's centre is its `to` end (true) or its `from` end. They can be
+// drawn as one line round the corner, whose join makes the corner the two
+// strokes' reaches past the centre would make.
+struct Corner {
+    int first = 0;
+    bool first_to = false;
+    int second = 0;
+    bool second_to = false;
+};
+
 // The strokes of a page, each joined to the ones it goes on into (the same
-// line, end to start) as the cells come, row by row and from left to right.
+// line, end to start) as the cells come, row by row and from left to right,
+// and the corners where two of them meet.
 struct PageStrokes {
     std::vector<Stroke> strokes;
+    std::vector<Corner> corners;
     // The vertical stroke that ends lowest at each half-cell column, by
     // weight, or -1; the horizontal stroke added last, or -1.
     std::vector<int> open_vertical;
@@ -70,6 +84,10 @@ struct PageStrokes {
 
 // Adds the strokes of one line character in its cell.
 void add_cell_strokes(int column, int row, const CellArms& arms, PageStrokes& page);
+// Adds the strokes of `count` cells side by side from `column` on that hold
+// a line straight across them (an edge of a box), as add_cell_strokes would
+// add them a cell at a time.
+void add_horizontal_cells(int column, int count, int row, Weight weight, PageStrokes& page);
 
 // Back to no strokes, for the next page.
 void clear_strokes(PageStrokes& page);

@@ -46,25 +46,27 @@ enum FaceId : int { kUpright = 0, kOblique = 1 };
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// A cell of a line as the page shows it: a character in a face, or one of
-// the program's line characters.
-struct Cell {
-    int position;   // the cell's column on the line, counted on past the page's width
-    char32_t ch;    // the character; for a line character its code page 437 byte
-    bool line;      // a line or block character, drawn rather than set
-    bool oblique;   // in the comment font
-};
-
+// The glyphs a face shows on a page. Most are shown without their text:
+// cairo writes the text of every glyph of a font once, in the font's map
+// from glyphs to characters, taking it from the font's own table of
+// characters when no text is given, and it works a good deal longer on a
+// glyph given with its text than on one without. So an ASCII character
+// whose glyph stands for it alone in the font goes without its text; any
+// other character, whose glyph might stand for another, with it.
 struct GlyphRun {
-    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_glyph_t> glyphs;   // with their text
     std::string text;
     std::vector<cairo_text_cluster_t> clusters;
+    std::vector<cairo_glyph_t> plain;    // without
     void clear() {
         glyphs.clear();
         text.clear();
         clusters.clear();
+        plain.clear();
     }
 };
+
+constexpr char32_t kCommonLimit = 0x3000;
 
 struct Face {
     cairo_font_face_t* face = nullptr;
@@ -73,15 +75,20 @@ struct Face {
     // Glyph of each character looked up so far: -1 none, -2 not yet looked up.
     std::vector<std::int32_t> common;   // characters below kCommonLimit
     std::unordered_map<char32_t, std::int32_t> others;
+    // The ASCII characters shown without their text (only in the two faces
+    // of the pages).
+    bool plain[128] = {};
 };
-
-constexpr char32_t kCommonLimit = 0x3000;
 
 // Where a character is shown from: its face and glyph.
 struct GlyphChoice {
     int face;
     unsigned long glyph;
 };
+
+// What a program byte shows: nothing, a line character drawn as strokes, a
+// block filled, or a character set in the font.
+enum class ProgramShape : unsigned char { Nothing, Line, Block, Character };
 
 bool is_combining(char32_t ch) {
     return (ch >= 0x300 && ch <= 0x36F) || (ch >= 0x1AB0 && ch <= 0x1AFF) || (ch >= 0x1DC0 && ch <= 0x1DFF) ||
@@ -99,14 +106,27 @@ struct Pages {
     std::string_view line_bytes;
     std::string_view line_styles;
     std::u32string decoded;
-    std::vector<Cell> cells;
-    // The text cells of the row being put on the page.
-    struct RowCell {
-        int column;
-        char32_t ch;
-        GlyphChoice glyph;
+    // The row being filled: which row of its line, its top and baseline,
+    // and the column and face of the last character set in it (-1: none).
+    int line_row = 0;
+    bool one_row = true;       // the line fits in one row
+    double row_top = 0;
+    double row_baseline = 0;
+    int last_column = -1;
+    int last_face = 0;
+    char32_t last_base = 0;         // that character, and whether it went without its text
+    bool last_base_plain = false;
+    // What each program byte shows, and the choice of glyph for each ASCII
+    // character in the upright and the oblique face.
+    ProgramShape program_shape[256] = {};
+    CellArms program_arms[256] = {};
+    Weight program_across[256] = {};     // the weight of a line straight across its cell
+    struct AsciiChoice {
+        GlyphChoice choice;   // face -1: not yet chosen
+        bool plain;           // shown without its text, in a monospace face
     };
-    std::vector<RowCell> row_text;
+    std::vector<AsciiChoice> ascii_choice;   // 2 * 128, the upright face's, then the oblique one's
+    bool tables_ready = false;
 
     // The document.
     cairo_surface_t* surface = nullptr;
@@ -135,8 +155,11 @@ struct Pages {
     int rows_used = 0;
     int page_number = 0;       // of the current file or listing
     std::string heading;       // the file or listing the pages show
+    std::u32string heading_text;   // its characters
     std::vector<GlyphRun> runs;   // a run a face
     PageStrokes strokes;
+    std::vector<int> corner_of;            // drawing them: the end each end turns into
+    std::vector<unsigned char> drawn;
     struct Fill {
         double x, y, w, h, darkness;
     };
@@ -166,119 +189,261 @@ struct Pages {
     void begin_heading(std::string_view name) {
         if (page_open && (rows_used > 0 || heading != name)) end_page();
         heading = std::string(name);
+        heading_text.clear();
+        platform::decode_source_text(heading, heading_text);
         page_number = 0;
     }
 
-    // The cells of the received line in the text printout's columns: a
-    // program character in the column the channel counted for it, source
-    // text one character a cell from where its piece began.
-    void make_cells() {
-        cells.clear();
-        std::size_t i = 0;
+    // The line on the page in the text printout's columns: a program
+    // character in the column the channel counted for it, source text one
+    // character a cell from where its piece began. It takes as many rows as
+    // its width needs: a line longer than a row goes on at the start of the
+    // next one.
+    void lay_out_line() {
+        if (!tables_ready) make_tables();
+        line_row = 0;
+        one_row = line_bytes.size() <= static_cast<std::size_t>(row_cells);
+        start_row();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line_bytes.data());
+        const auto* styles = reinterpret_cast<const unsigned char*>(line_styles.data());
         const std::size_t n = line_bytes.size();
+        std::size_t i = 0;
         while (i < n) {
-            auto style = static_cast<unsigned char>(line_styles[i]);
-            const bool oblique = (style & kCommentStyle) != 0;
+            const unsigned char style = styles[i];
+            const int face = (style & kCommentStyle) != 0 ? kOblique : kUpright;
             if ((style & kProgramStyle) != 0) {
-                auto byte = static_cast<unsigned char>(line_bytes[i]);
-                const int position = static_cast<int>(i);
-                CellArms arms;
-                CellFill fill;
-                if (line_arms(byte, arms) || block_fill(byte, fill)) {
-                    cells.push_back({position, byte, true, false});
-                } else if (byte > ' ' && byte != 0x7F) {
-                    cells.push_back({position, platform::cp437_character(byte), false, oblique});
+                // The edges of boxes come as runs of one character (blanks
+                // between them): a run that shows nothing is passed over, one
+                // of a straight horizontal line is one stroke a row.
+                const unsigned char byte = bytes[i];
+                std::size_t j = i + 1;
+                while (j < n && bytes[j] == byte && styles[j] == style) ++j;
+                if (program_shape[byte] == ProgramShape::Nothing) {
+                    i = j;
+                } else if (program_across[byte] != kNoLine) {
+                    put_horizontal_run(program_across[byte], static_cast<int>(i), static_cast<int>(j));
+                    i = j;
+                } else {
+                    for (; i < j; ++i) put_program_byte(byte, static_cast<int>(i), face);
                 }
-                ++i;
                 continue;
             }
-            std::size_t j = i;
-            while (j < n && line_styles[j] == style) ++j;
-            decoded.clear();
-            platform::decode_source_text(line_bytes.substr(i, j - i), decoded);
-            int position = static_cast<int>(i);
-            for (char32_t ch : decoded) {
-                if (is_combining(ch) && position > static_cast<int>(i)) {
-                    cells.push_back({position - 1, ch, false, oblique});
-                    continue;
-                }
-                // Blanks and control characters take their cell and show nothing.
-                if (ch > ' ' && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) cells.push_back({position, ch, false, oblique});
-                ++position;
-            }
+            std::size_t j = i + 1;
+            while (j < n && styles[j] == style) ++j;
+            put_source_piece(bytes, i, j, face);
             i = j;
         }
+        ++rows_used;
     }
 
-    // The line on the page, in as many rows as its width needs (a line longer
-    // than the printout's width goes on at the start of the next row).
-    void lay_out_line() {
-        make_cells();
-        int last = 0;
-        for (const Cell& c : cells) last = std::max(last, c.position);
-        const int rows = last / row_cells + 1;
-        std::size_t next = 0;
-        for (int k = 0; k < rows; ++k) {
-            if (!page_open || rows_used >= rows_per_page) {
-                if (page_open) end_page();
-                begin_page();
-            }
-            const double row_top = top + rows_used * row_height;
-            row_text.clear();
-            for (; next < cells.size() && cells[next].position / row_cells <= k; ++next) {
-                const Cell& c = cells[next];
-                if (c.position / row_cells < k) continue;
-                const int column = c.position % row_cells;
-                if (c.line) {
-                    put_line_char(static_cast<unsigned char>(c.ch), column, rows_used, row_top);
-                } else {
-                    row_text.push_back({column, c.ch, choose_glyph(c.ch, c.oblique ? kOblique : kUpright)});
-                }
-            }
-            put_row_text(row_top + baseline);
+    // The column of a cell in the row of the line that holds it; that row
+    // is begun (on a new page when the page is full) when the cell is the
+    // first past the rows so far. No cell of a line that fits a row lies
+    // past the first.
+    int place(int position) {
+        if (one_row) return position;
+        const int row = position / row_cells;
+        while (line_row < row) {
             ++rows_used;
+            ++line_row;
+            start_row();
+        }
+        return position % row_cells;
+    }
+
+    void start_row() {
+        if (!page_open || rows_used >= rows_per_page) {
+            if (page_open) end_page();
+            begin_page();
+        }
+        row_top = top + rows_used * row_height;
+        row_baseline = row_top + baseline;
+        last_column = -1;
+    }
+
+    // The cells from `from` to `to` hold a line straight across them.
+    void put_horizontal_run(Weight weight, int from, int to) {
+        while (from < to) {
+            const int column = place(from);
+            const int count = std::min(to - from, row_cells - column);
+            add_horizontal_cells(column, count, rows_used, weight, strokes);
+            from += count;
         }
     }
 
-    void put_line_char(unsigned char byte, int column, int row, double row_top) {
-        const double x = left + column * cell_width;
-        CellArms arms;
-        CellFill fill;
-        if (line_arms(byte, arms)) {
-            add_cell_strokes(column, row, arms, strokes);
-        } else if (block_fill(byte, fill)) {
+    void put_program_byte(unsigned char byte, int position, int face) {
+        const ProgramShape shape = program_shape[byte];
+        if (shape == ProgramShape::Nothing) return;
+        const int column = place(position);
+        if (shape == ProgramShape::Line) {
+            add_cell_strokes(column, rows_used, program_arms[byte], strokes);
+        } else if (shape == ProgramShape::Block) {
+            CellFill fill;
+            block_fill(byte, fill);
+            const double x = left + column * cell_width;
             fills.push_back({x + fill.left * cell_width, row_top + fill.top * row_height,
                              (fill.right - fill.left) * cell_width, (fill.bottom - fill.top) * row_height,
                              fill.darkness});
+        } else {
+            const char32_t ch = platform::cp437_character(byte);
+            if (ch < 0x80) {
+                put_ascii(column, static_cast<unsigned char>(ch), face);
+            } else {
+                put_character(column, ch, choose_glyph(ch, face));
+            }
         }
     }
 
-    // The text of a row goes into the runs of its faces a character at a
-    // time. A reader of a page's text takes two or more blanks between words
-    // for a gap between columns of text and reads the columns apart (a
-    // comment after the code would come at the end of the page), so such
-    // blanks are space glyphs of the row, given as blanks of the text.
-    void put_row_text(double y) {
-        const std::size_t n = row_text.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const RowCell& c = row_text[i];
-            Face& f = faces[static_cast<std::size_t>(c.glyph.face)];
-            GlyphRun& run = runs[static_cast<std::size_t>(c.glyph.face)];
-            const double x = left + c.column * cell_width;
-            const std::size_t before = run.text.size();
-            platform::append_character(run.text, c.ch);
-            run.glyphs.push_back({c.glyph.glyph, x + glyph_offset(f, c.glyph.glyph), y});
-            run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
-            const int gap = i + 1 < n ? row_text[i + 1].column - c.column - 1 : 0;
-            if (gap < 2) continue;
-            std::int32_t space = look_up_glyph(f, ' ');
-            if (space < 0) continue;
-            for (int k = 1; k <= gap; ++k) {
-                run.glyphs.push_back({static_cast<unsigned long>(space), x + k * cell_width, y});
+    // Source text from byte `from` to `to`: its ASCII characters as they
+    // stand, the rest through the platform's reading of source text (which
+    // never takes an ASCII byte into a character of more bytes).
+    void put_source_piece(const unsigned char* bytes, std::size_t from, std::size_t to, int face) {
+        int position = static_cast<int>(from);
+        std::size_t k = from;
+        while (k < to) {
+            const unsigned char c = bytes[k];
+            if (c < 0x80) {
+                // Blanks and control characters take their cell and show nothing.
+                if (c > ' ' && c != 0x7F) put_ascii(place(position), c, face);
+                ++position;
+                ++k;
+                continue;
             }
-            run.text.append(static_cast<std::size_t>(gap), ' ');
-            run.clusters.push_back({gap, gap});
+            std::size_t end = k + 1;
+            while (end < to && bytes[end] >= 0x80) ++end;
+            decoded.clear();
+            platform::decode_source_text(line_bytes.substr(k, end - k), decoded);
+            for (char32_t ch : decoded) {
+                if (is_combining(ch) && position > static_cast<int>(from)) {
+                    // On the character before it, in that character's cell.
+                    put_mark(place(position - 1), ch, choose_glyph(ch, face));
+                    continue;
+                }
+                if (ch > ' ' && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
+                    put_character(place(position), ch, choose_glyph(ch, face));
+                }
+                ++position;
+            }
+            k = end;
         }
+    }
+
+    // A character of the row in its cell. A reader of a page's text takes
+    // two or more blanks between words for a gap between columns of text and
+    // reads the columns apart (a comment after the code would come at the
+    // end of the page), so such blanks are space glyphs of the row, given as
+    // blanks of the text, in the face of the character before them.
+    void put_character(int column, char32_t ch, GlyphChoice choice) {
+        const int gap = column - last_column - 1;
+        if (last_column >= 0 && gap >= 2) {
+            const std::int32_t space = look_up_glyph(faces[static_cast<std::size_t>(last_face)], ' ');
+            if (space >= 0) {
+                // One piece of text for all of them, over the glyphs in the
+                // first and the last of their cells: a reader takes the text
+                // of a single space glyph for the end of a word, and keeps
+                // the blanks of such a piece, spread over the cells from the
+                // first glyph to the last.
+                GlyphRun& run = runs[static_cast<std::size_t>(last_face)];
+                const double x = left + last_column * cell_width;
+                run.glyphs.push_back({static_cast<unsigned long>(space), x + cell_width, row_baseline});
+                run.glyphs.push_back({static_cast<unsigned long>(space), x + gap * cell_width, row_baseline});
+                run.text.append(static_cast<std::size_t>(gap), ' ');
+                run.clusters.push_back({gap, 2});
+            }
+        }
+        Face& f = faces[static_cast<std::size_t>(choice.face)];
+        const double x = left + column * cell_width + (f.monospace ? 0 : glyph_offset(f, choice.glyph));
+        add_glyph(choice.face, ch, choice.glyph, x);
+        last_column = column;
+        last_face = choice.face;
+    }
+
+    // A combining mark is one piece of text with the character it stands on
+    // (a reader takes the two for one character), when the two are glyphs
+    // of one face.
+    void put_mark(int column, char32_t ch, GlyphChoice choice) {
+        if (last_column != column || last_face != choice.face) {
+            put_character(column, ch, choice);
+            return;
+        }
+        GlyphRun& run = runs[static_cast<std::size_t>(choice.face)];
+        if (last_base_plain) {
+            run.glyphs.push_back(run.plain.back());
+            run.plain.pop_back();
+            run.text += static_cast<char>(last_base);
+            run.clusters.push_back({1, 1});
+        }
+        const std::size_t before = run.text.size();
+        platform::append_character(run.text, ch);
+        Face& f = faces[static_cast<std::size_t>(choice.face)];
+        const double x = left + column * cell_width + (f.monospace ? 0 : glyph_offset(f, choice.glyph));
+        run.glyphs.push_back({choice.glyph, x, row_baseline});
+        run.clusters.back().num_bytes += static_cast<int>(run.text.size() - before);
+        run.clusters.back().num_glyphs += 1;
+        last_base_plain = false;
+    }
+
+    void add_glyph(int face_id, char32_t ch, unsigned long glyph, double x) {
+        Face& f = faces[static_cast<std::size_t>(face_id)];
+        GlyphRun& run = runs[static_cast<std::size_t>(face_id)];
+        last_base = ch;
+        last_base_plain = ch < 0x80 && f.plain[ch];
+        if (last_base_plain) {
+            run.plain.push_back({glyph, x, row_baseline});
+            return;
+        }
+        const std::size_t before = run.text.size();
+        platform::append_character(run.text, ch);
+        run.glyphs.push_back({glyph, x, row_baseline});
+        run.clusters.push_back({static_cast<int>(run.text.size() - before), 1});
+    }
+
+    // Most characters are ASCII ones next to the one before or a blank
+    // away, in a face that shows them without text.
+    void put_ascii(int column, unsigned char c, int face) {
+        const AsciiChoice& a = ascii_glyph(c, face);
+        if (a.plain && (last_column < 0 || column - last_column < 3)) {
+            runs[static_cast<std::size_t>(a.choice.face)].plain.push_back(
+                {a.choice.glyph, left + column * cell_width, row_baseline});
+            last_column = column;
+            last_face = a.choice.face;
+            last_base = c;
+            last_base_plain = true;
+            return;
+        }
+        put_character(column, c, a.choice);
+    }
+
+    // The choice for an ASCII character in the upright or the oblique face,
+    // made once.
+    const AsciiChoice& ascii_glyph(char32_t ch, int face) {
+        AsciiChoice& a = ascii_choice[static_cast<std::size_t>(face) * 128 + ch];
+        if (a.choice.face < 0) {
+            a.choice = choose_glyph(ch, face);
+            const Face& f = faces[static_cast<std::size_t>(a.choice.face)];
+            a.plain = f.monospace && f.plain[ch];
+        }
+        return a;
+    }
+
+    void make_tables() {
+        tables_ready = true;
+        for (int b = 0; b < 256; ++b) {
+            auto byte = static_cast<unsigned char>(b);
+            CellFill fill;
+            if (line_arms(byte, program_arms[b])) {
+                program_shape[b] = ProgramShape::Line;
+                const CellArms& a = program_arms[b];
+                if (a.up == kNoLine && a.down == kNoLine && a.left != kNoLine && a.left == a.right) {
+                    program_across[b] = a.left;
+                }
+            } else if (block_fill(byte, fill)) {
+                program_shape[b] = ProgramShape::Block;
+            } else if (byte > ' ' && byte != 0x7F) {
+                program_shape[b] = ProgramShape::Character;
+            }
+        }
+        ascii_choice.assign(2 * 128, AsciiChoice{GlyphChoice{-1, 0}, false});
     }
 
     // A glyph of a font of another width stands in the middle of its cell.
@@ -401,16 +566,15 @@ struct Pages {
     // and all, over the printout's width (or as wide as the date and the
     // number need).
     void put_header() {
-        const double y = top - kHeaderRows * row_height + baseline;
+        row_baseline = top - kHeaderRows * row_height + baseline;
+        last_column = -1;
         const std::u32string date_text(date.begin(), date.end());
         const std::string number = "Page " + std::to_string(page_number);
         const std::u32string number_text(number.begin(), number.end());
         const int width = std::max(columns, static_cast<int>(date_text.size() + number_text.size()) + 4);
         const int date_start = (width - static_cast<int>(date_text.size())) / 2;
         const int room = date_start - 2;
-        decoded.clear();
-        platform::decode_source_text(heading, decoded);
-        std::u32string name = decoded;
+        std::u32string name = heading_text;
         if (static_cast<int>(name.size()) > room) {
             name = room > 3 ? U"..." + name.substr(name.size() - static_cast<std::size_t>(room - 3)) : U"";
         }
@@ -418,12 +582,15 @@ struct Pages {
         line.replace(0, name.size(), name);
         line.replace(static_cast<std::size_t>(date_start), date_text.size(), date_text);
         line.replace(line.size() - number_text.size(), number_text.size(), number_text);
-        std::size_t first = name.empty() ? static_cast<std::size_t>(date_start) : 0;
-        row_text.clear();
-        for (std::size_t i = first; i < line.size(); ++i) {
-            if (line[i] != U' ') row_text.push_back({static_cast<int>(i), line[i], choose_glyph(line[i], kUpright)});
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char32_t ch = line[i];
+            if (ch == U' ') continue;
+            if (ch < 0x80) {
+                put_ascii(static_cast<int>(i), static_cast<unsigned char>(ch), kUpright);
+            } else {
+                put_character(static_cast<int>(i), ch, choose_glyph(ch, kUpright));
+            }
         }
-        put_row_text(y);
     }
 
     double grid_x(int half_cells) const { return left + half_cells * cell_width / 2; }
@@ -450,17 +617,73 @@ struct Pages {
         return 0;
     }
 
-    void add_stroke_path(const Stroke& s, bool white) {
-        double from_reach = reach(s.from_end, s.weight, white);
-        double to_reach = reach(s.to_end, s.weight, white);
+    // Where a stroke ends: at its end point and as far past it as that kind
+    // of end reaches, or (at a corner, where the join makes the corner) at
+    // the point itself.
+    void stroke_end(const Stroke& s, bool to_end, bool white, bool reaching, double& x, double& y) const {
+        const int at = to_end ? s.to : s.from;
+        double past = reaching ? reach(to_end ? s.to_end : s.from_end, s.weight, white) : 0;
+        if (!to_end) past = -past;
         if (s.vertical) {
-            double x = grid_x(s.fixed);
-            cairo_move_to(cr, x, grid_y(s.from) - from_reach);
-            cairo_line_to(cr, x, grid_y(s.to) + to_reach);
+            x = grid_x(s.fixed);
+            y = grid_y(at) + past;
         } else {
-            double y = grid_y(s.fixed);
-            cairo_move_to(cr, grid_x(s.from) - from_reach, y);
-            cairo_line_to(cr, grid_x(s.to) + to_reach, y);
+            x = grid_x(at) + past;
+            y = grid_y(s.fixed);
+        }
+    }
+
+    // The strokes of one weight, those that turn corners into one another
+    // as one line round them (a box without breaks in its edges as a closed
+    // one): the page says each point once rather than twice.
+    void add_stroke_paths(Weight weight, bool white) {
+        const std::vector<Stroke>& all = strokes.strokes;
+        const int n = static_cast<int>(all.size());
+        // For each end (2i + 1 the `to` end of stroke i, 2i its `from` end),
+        // the end of the stroke it turns a corner into, or -1.
+        corner_of.assign(static_cast<std::size_t>(2 * n), -1);
+        for (const Corner& c : strokes.corners) {
+            const int a = 2 * c.first + (c.first_to ? 1 : 0);
+            const int b = 2 * c.second + (c.second_to ? 1 : 0);
+            corner_of[static_cast<std::size_t>(a)] = b;
+            corner_of[static_cast<std::size_t>(b)] = a;
+        }
+        drawn.assign(static_cast<std::size_t>(n), 0);
+        // From the end `start` through the strokes it turns into, until a
+        // stroke's end turns no corner (or the line is back at its start).
+        auto draw_line = [&](int start, bool closed) {
+            double x = 0;
+            double y = 0;
+            stroke_end(all[static_cast<std::size_t>(start / 2)], (start & 1) != 0, white, !closed, x, y);
+            cairo_move_to(cr, x, y);
+            for (int end = start;;) {
+                const int i = end / 2;
+                drawn[static_cast<std::size_t>(i)] = 1;
+                const int other = end ^ 1;
+                const int next = corner_of[static_cast<std::size_t>(other)];
+                if (next == start) {
+                    cairo_close_path(cr);
+                    return;
+                }
+                stroke_end(all[static_cast<std::size_t>(i)], (other & 1) != 0, white, next < 0, x, y);
+                cairo_line_to(cr, x, y);
+                if (next < 0) return;
+                end = next;
+            }
+        };
+        for (int i = 0; i < n; ++i) {
+            if (all[static_cast<std::size_t>(i)].weight != weight || drawn[static_cast<std::size_t>(i)]) continue;
+            if (corner_of[static_cast<std::size_t>(2 * i)] < 0) {
+                draw_line(2 * i, false);
+            } else if (corner_of[static_cast<std::size_t>(2 * i + 1)] < 0) {
+                draw_line(2 * i + 1, false);
+            }
+        }
+        // What is left turns corners at both ends: closed lines.
+        for (int i = 0; i < n; ++i) {
+            if (all[static_cast<std::size_t>(i)].weight == weight && !drawn[static_cast<std::size_t>(i)]) {
+                draw_line(2 * i, true);
+            }
         }
     }
 
@@ -469,27 +692,27 @@ struct Pages {
     // right by themselves.
     void draw_strokes() {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         bool doubles = false;
-        for (const Stroke& s : strokes.strokes) doubles = doubles || s.weight == kDoubleLine;
+        bool singles = false;
+        for (const Stroke& s : strokes.strokes) {
+            doubles = doubles || s.weight == kDoubleLine;
+            singles = singles || s.weight == kSingleLine;
+        }
         if (doubles) {
             for (bool white : {false, true}) {
                 cairo_set_source_rgb(cr, white ? 1 : 0, white ? 1 : 0, white ? 1 : 0);
                 cairo_set_line_width(cr, white ? 2 * double_gap - line_width : 2 * double_gap + line_width);
-                for (const Stroke& s : strokes.strokes) {
-                    if (s.weight == kDoubleLine) add_stroke_path(s, white);
-                }
+                add_stroke_paths(kDoubleLine, white);
                 cairo_stroke(cr);
             }
         }
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, line_width);
-        bool singles = false;
-        for (const Stroke& s : strokes.strokes) {
-            if (s.weight != kSingleLine) continue;
-            add_stroke_path(s, false);
-            singles = true;
+        if (singles) {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_set_line_width(cr, line_width);
+            add_stroke_paths(kSingleLine, false);
+            cairo_stroke(cr);
         }
-        if (singles) cairo_stroke(cr);
     }
 
     void draw_fills() {
@@ -505,11 +728,15 @@ struct Pages {
         cairo_set_source_rgb(cr, 0, 0, 0);
         for (std::size_t i = 0; i < runs.size(); ++i) {
             GlyphRun& run = runs[i];
-            if (run.glyphs.empty()) continue;
+            if (run.glyphs.empty() && run.plain.empty()) continue;
             cairo_set_scaled_font(cr, faces[i].font);
-            cairo_show_text_glyphs(cr, run.text.data(), static_cast<int>(run.text.size()), run.glyphs.data(),
-                                   static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                                   static_cast<int>(run.clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+            if (!run.glyphs.empty()) {
+                cairo_show_text_glyphs(cr, run.text.data(), static_cast<int>(run.text.size()), run.glyphs.data(),
+                                       static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                                       static_cast<int>(run.clusters.size()),
+                                       static_cast<cairo_text_cluster_flags_t>(0));
+            }
+            if (!run.plain.empty()) cairo_show_glyphs(cr, run.plain.data(), static_cast<int>(run.plain.size()));
             run.clear();
         }
     }
@@ -542,7 +769,8 @@ struct Pages {
         return paper == "letter" ? kLetter : kA4;
     }
 
-    int add_face(cairo_font_face_t* font_face, bool slanted, bool monospace) {
+    // The pages' own faces (`own`) show their ASCII glyphs without text.
+    int add_face(cairo_font_face_t* font_face, bool slanted, bool monospace, bool own = false) {
         cairo_matrix_t matrix;
         cairo_matrix_t identity;
         // A face with no oblique style of its own is slanted by hand.
@@ -557,9 +785,28 @@ struct Pages {
         face.monospace = monospace;
         face.common.assign(kCommonLimit, -2);
         cairo_font_options_destroy(font_options);
+        if (own) find_plain_characters(face);
         faces.push_back(std::move(face));
         runs.emplace_back();
         return static_cast<int>(faces.size()) - 1;
+    }
+
+    // The ASCII characters whose glyphs no other character of the font's
+    // table shares: the text the font gives for such a glyph is the
+    // character.
+    void find_plain_characters(Face& face) {
+        FT_Face ft = cairo_ft_scaled_font_lock_face(face.font);
+        if (ft == nullptr) return;
+        std::unordered_map<FT_UInt, int> characters;   // of each glyph
+        FT_UInt glyph = 0;
+        for (FT_ULong code = FT_Get_First_Char(ft, &glyph); glyph != 0; code = FT_Get_Next_Char(ft, code, &glyph)) {
+            ++characters[glyph];
+        }
+        cairo_ft_scaled_font_unlock_face(face.font);
+        for (char32_t ch = ' '; ch < 0x7F; ++ch) {
+            std::int32_t own = look_up_glyph(face, ch);
+            face.plain[ch] = own > 0 && characters[static_cast<FT_UInt>(own)] == 1;
+        }
     }
 
     // The monospace font (DejaVu Sans Mono where it is installed) in the
@@ -639,8 +886,11 @@ struct Pages {
         line_width = std::max(0.3, 0.055 * size);
         double_gap = std::max(line_width, 0.1 * size);
 
-        add_face(upright_face, false, true);
-        add_face(oblique_face, slant == FC_SLANT_ROMAN, true);
+        add_face(upright_face, false, true, true);
+        add_face(oblique_face, slant == FC_SLANT_ROMAN, true, true);
+        // A character that no font has shows the replacement character, or
+        // a question mark, whose glyph then stands for it too.
+        if (look_up_glyph(faces[kUpright], kReplacement) < 0) faces[kUpright].plain['?'] = false;
 
         date = platform::run_date(false);
         surface = cairo_pdf_surface_create_for_stream(write_bytes, this, sheet.width, sheet.height);
