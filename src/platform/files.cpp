@@ -221,6 +221,8 @@ void close_input(InputFile& in) {
     in.identity = FileIdentity{};
     in.next = 0;
     in.end = 0;
+    in.at_start = true;
+    in.whole_file = false;
     in.crlf_pairs = 0;
     in.failure = OpenFailure::None;
     in.failure_reason.clear();
@@ -230,7 +232,7 @@ void close_input(InputFile& in) {
 
 void rewind_input(InputFile& in) {
     in.crlf_pairs = 0;
-    if (in.in_memory) {
+    if (in.in_memory || in.whole_file) {
         in.next = 0;
         return;
     }
@@ -238,7 +240,7 @@ void rewind_input(InputFile& in) {
     std::rewind(in.file);
     in.next = 0;
     in.end = 0;
-    in.crlf_pairs = 0;
+    in.at_start = true;
 }
 
 namespace {
@@ -247,10 +249,13 @@ constexpr std::size_t kInputBufferSize = 1 << 16;
 
 // False at the end of the file; a read error counts as the end.
 bool refill(InputFile& in) {
-    if (in.file == nullptr) return false;
+    if (in.file == nullptr || in.whole_file) return false;
     if (!in.buffer) in.buffer = std::make_unique_for_overwrite<unsigned char[]>(kInputBufferSize + kInputBufferSlack);
     in.next = 0;
     in.end = std::fread(in.buffer.get(), 1, kInputBufferSize, in.file);
+    // A first read that stops short of the buffer's end got the whole file.
+    in.whole_file = in.at_start && in.end < kInputBufferSize && std::feof(in.file) != 0;
+    in.at_start = false;
     // The slack after the bytes read holds zeros, never what an earlier read
     // left there: readers copy it, and nothing they copy is indeterminate.
     std::memset(in.buffer.get() + in.end, 0, kInputBufferSlack);

@@ -135,6 +135,11 @@ struct InputFile {
     std::size_t next = 0;               // the next byte to hand out
     std::size_t end = 0;                // the end of the bytes in the buffer
     std::size_t crlf_pairs = 0;         // CRs dropped before an LF so far
+    // The next read begins at the file's first byte; the buffer holds the
+    // whole file from its first byte, so that it is read once however
+    // often it is rewound.
+    bool at_start = true;
+    bool whole_file = false;
     InputFile() = default;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

@@ -18,6 +18,7 @@
 // call from it. A file whose branches are all balanced has no shadowed line.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct LineRange {
 
 // The shadowed lines of a whole text, in order, adjacent ranges joined.
 std::vector<LineRange> shadowed_ranges(std::string_view text);
+// The same, the text taken in pieces of `piece` bytes as plan_branches takes
+// a file from the input's buffer.
+std::vector<LineRange> shadowed_ranges(std::string_view text, std::size_t piece);
+// The same, every byte taken one by one as the rule reads: the planner,
+// which goes from one byte of interest to the next, is held to it.
+std::vector<LineRange> shadowed_ranges_bytewise(std::string_view text);
 
 // Reads the current input file from its start, plans its shadowed lines and
 // leaves the input at its start again. Standard input is held whole and
@@ -42,14 +49,26 @@ void use_branch_plan(std::vector<LineRange> ranges);
 void forget_branch_plan();
 
 // True when the line of the current input lies in a shadowed branch. The
-// printouts ask at every brace and the scanner at every line: most files
-// have no such line, and the question is then answered inline.
+// printouts ask at every brace and the scanner at every line, in order:
+// most files have no such line, and then the answer is given inline at
+// once; otherwise it holds for a window of lines around the last one asked,
+// and is given inline within it.
 namespace branch_plan {
+struct Window {
+    int first = 0;
+    int last = 0;
+    bool shadowed = false;
+};
+extern Window window;
 extern bool any_shadowed_line;
+// Answers from the plan and moves the window to the line.
 bool line_is_shadowed(int line);
 }  // namespace branch_plan
 inline bool line_is_shadowed(int line) {
-    return branch_plan::any_shadowed_line && branch_plan::line_is_shadowed(line);
+    if (!branch_plan::any_shadowed_line) return false;
+    const branch_plan::Window& w = branch_plan::window;
+    if (line >= w.first && line <= w.last) return w.shadowed;
+    return branch_plan::line_is_shadowed(line);
 }
 
 }  // namespace tarvelon::scan

@@ -74,6 +74,44 @@ TEST(InputBuffer, RewindStartsAgainFromTheFirstByte) {
     ::unlink(name);
 }
 
+// A file that fits in the buffer is read once however often it is rewound
+// (the branch plan reads it before the printout does): written over after
+// the first reading, it still gives what that reading got. A larger one is
+// read again from its first byte, rewound before or after its end.
+TEST(InputBuffer, AFileThatFitsTheBufferIsReadOnce) {
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::size_t read_before_rewind;
+        bool read_again;
+    };
+    const Case cases[] = {
+        {"small file read whole", 100, 101, false},
+        {"small file rewound half read", 100, 50, false},
+        {"file one byte short of the buffer", kBuffer - 1, kBuffer, false},
+        {"file the size of the buffer", kBuffer, kBuffer + 1, true},
+        {"larger file read whole", kBuffer + 10, kBuffer + 11, true},
+    };
+    for (const Case& c : cases) {
+        char name[] = "/tmp/tarvelon-input-XXXXXX";
+        int fd = ::mkstemp(name);
+        std::string first(c.size, 'a');
+        ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        platform::InputFile in;
+        ASSERT_TRUE(platform::open_input(in, name));
+        for (std::size_t i = 0; i < c.read_before_rewind; ++i) platform::read_byte(in);
+        std::string second(c.size, 'b');
+        ASSERT_EQ(::pwrite(fd, second.data(), second.size(), 0), static_cast<ssize_t>(second.size()));
+        ::close(fd);
+        platform::rewind_input(in);
+        std::string got;
+        for (int ch; (ch = platform::read_byte(in)) >= 0;) got += static_cast<char>(ch);
+        EXPECT_EQ(got, c.read_again ? second : first) << c.what;
+        platform::close_input(in);
+        ::unlink(name);
+    }
+}
+
 // The size hint is the file's size; a device has none.
 TEST(InputBuffer, SizeHintIsTheFileSize) {
     char name[] = "/tmp/tarvelon-input-XXXXXX";
