@@ -4,21 +4,25 @@
 # error, the exit code and every file the run leaves behind (kav.txt, the
 # reformatted source, its backup).
 #
-#   bench/compare_builds.sh OLD NEW [--corpus DIR] [--sample N] [--jobs N] [--no-stderr]
+#   bench/compare_builds.sh OLD NEW [--corpus DIR] [--sample N] [--jobs N] [--no-stderr] [--locale NAME]
 #
 # --no-stderr leaves standard error out of the comparison (for two builds
-# between which the messages changed on purpose).
+# between which the messages changed on purpose). --locale runs both under
+# another locale than C: under C.UTF-8 the program's characters go out in
+# their UTF-8 forms and source text is measured in characters, which the
+# C locale never shows (bench/utf8_corpus.py makes a corpus whose source
+# text has characters of several bytes and columns).
 #
 # OLD and NEW are two executables, for example a build of main kept aside
 # before a change and the build after it. The corpus is the C code that
 # tests/corpus/fetch.sh installs, unless --corpus names another folder.
-# Every run is made under the C locale, with no terminal and standard input
+# Every run is made under the C locale (unless --locale names another), with no terminal and standard input
 # empty, in a fresh directory holding one copy of the file. A run of the whole
 # sample at once through the tree and the index compares the cross-reference
 # across files. Exit code 1 when any run differs.
 set -euo pipefail
 
-usage() { echo "usage: $0 OLD NEW [--corpus DIR] [--sample N] [--jobs N] [--no-stderr]" >&2; exit 2; }
+usage() { echo "usage: $0 OLD NEW [--corpus DIR] [--sample N] [--jobs N] [--no-stderr] [--locale NAME]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 OLD=$(realpath "$1") NEW=$(realpath "$2")
 shift 2
@@ -26,12 +30,14 @@ corpus=${TARVELON_CORPUS:-/var/tmp/tarvelon-corpus}
 sample=0
 jobs=$(nproc)
 NO_STDERR=0
+LOCALE=C
 while [ $# -gt 0 ]; do
     case $1 in
         --corpus) corpus=$2; shift 2 ;;
         --sample) sample=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --no-stderr) NO_STDERR=1; shift ;;
+        --locale) LOCALE=$2; shift 2 ;;
         *) usage ;;
     esac
 done
@@ -47,7 +53,7 @@ OPTION_SETS=(
     "/S /FORMAT /TREE /INDEX" "/E1 /PRINT /!" "/L2 /SIDE /!" "/PRINT /A /!"
 )
 
-export OLD NEW NO_STDERR
+export OLD NEW NO_STDERR LOCALE
 export OPTIONS_TEXT
 OPTIONS_TEXT=$(printf '%s\n' "${OPTION_SETS[@]}")
 
@@ -65,7 +71,7 @@ compare_one() {
             [ "$side" = new ] && bin=$NEW
             local code=0
             # shellcheck disable=SC2086
-            (cd "$work/$side" && LC_ALL=C TARVELON_PRINTER=printer.out EXCLIST= OPRLIST= \
+            (cd "$work/$side" && LC_ALL=$LOCALE TARVELON_CHARSET= TARVELON_PRINTER=printer.out EXCLIST= OPRLIST= \
                 timeout 60 "$bin" $options "$name" >.stdout 2>.stderr </dev/null) || code=$?
             echo "$code" > "$work/$side/.code"
             [ "$NO_STDERR" = 1 ] && rm -f "$work/$side/.stderr"
@@ -91,13 +97,13 @@ fi
 rm -f "$list.all"
 CORPUS=$(cd "$corpus" && pwd -P)
 export CORPUS
-echo "compare: $(wc -l < "$list") files, ${#OPTION_SETS[@]} option sets each" >&2
+echo "compare: $(wc -l < "$list") files, ${#OPTION_SETS[@]} option sets each, locale $LOCALE" >&2
 results=$(tr '\n' '\0' < "$list" | xargs -0 -P "$jobs" -n 1 bash -c 'compare_one "$1"' _)
 
 # The cross-reference of many files at once.
 for options in "/S /TREE /INDEX" "/S /TREEM /INDEXC"; do
-    old_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL=C "$OLD" $options 2>/dev/null </dev/null | md5sum) || true
-    new_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL=C "$NEW" $options 2>/dev/null </dev/null | md5sum) || true
+    old_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL="$LOCALE" TARVELON_CHARSET= "$OLD" $options 2>/dev/null </dev/null | md5sum) || true
+    new_out=$(cd "$CORPUS" && xargs -a "$list" -d '\n' env LC_ALL="$LOCALE" TARVELON_CHARSET= "$NEW" $options 2>/dev/null </dev/null | md5sum) || true
     [ "$old_out" = "$new_out" ] || results+=$'\n'"DIFF all files [$options]"
 done
 

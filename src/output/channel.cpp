@@ -355,7 +355,7 @@ bool compressing_blanks() {
 
 // A line end on the screen that does not end the page needs no page rule:
 // it may go into the screen's buffer with the text before it.
-bool plain_screen_line_end() {
+[[gnu::always_inline]] inline bool plain_screen_line_end() {
     return settings.output_target == OutputTarget::Screen &&
            (channel.pages_held || channel.page_line + 1 < settings.page_length);
 }
@@ -655,13 +655,7 @@ namespace {
     return false;
 }
 
-}  // namespace
-
-void emit_word(std::string_view text) {
-    if (text.empty()) return;
-    if (channel.diverted) [[unlikely]] {
-        if (emit_word_diverted(text)) return;
-    }
+[[gnu::always_inline]] inline void put_word(std::string_view text) {
     check_escape_for(static_cast<int>(text.size()));
     channel.out_column += static_cast<int>(text.size());
     if (channel.pending_blanks > 0) write_held_blanks();
@@ -670,6 +664,29 @@ void emit_word(std::string_view text) {
         return;
     }
     for (char c : text) write_byte_to_stream(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void emit_word(std::string_view text) {
+    if (text.empty()) return;
+    // A word of ASCII in measured text takes a column a byte, as in plain text.
+    if (channel.diverted && (to_sink() || needs_measuring(text))) [[unlikely]] {
+        if (emit_word_diverted(text)) return;
+    }
+    put_word(text);
+}
+
+void emit_single_column_word(std::string_view text) {
+    if (text.empty()) return;
+    if (channel.diverted) [[unlikely]] {
+        if (to_sink()) {
+            sink_text(text, TextKind::Source);
+            return;
+        }
+        settle_columns();
+    }
+    put_word(text);
 }
 
 namespace {
@@ -925,21 +942,41 @@ char* line_text_room(std::size_t n) {
 
 namespace {
 
-// The n characters written at text, after the held blanks that start at
-// room, go out; the blanks at their end are taken back to be held.
-void finish_line_text(char* room, char* text, std::size_t n) {
+// The n bytes written at text, after the held blanks that start at room, go
+// out; the blanks at their end are taken back to be held. They take
+// `columns` columns: as many as their bytes, unless the program's
+// characters among them are in their converted forms.
+[[gnu::always_inline]] inline void finish_line_text(char* room, char* text, std::size_t n, std::size_t columns) {
     char* const end = text + n;
     char* kept = end;
     while (kept != room && kept[-1] == ' ') --kept;
     channel.pending_blanks = static_cast<int>(end - kept);
     platform::screen_written(kept);
-    check_escape_for(static_cast<int>(n));
-    channel.out_column += static_cast<int>(n);
+    check_escape_for(static_cast<int>(columns));
+    channel.out_column += static_cast<int>(columns);
+}
+
+[[gnu::always_inline]] inline void finish_line_text(char* room, char* text, std::size_t n) {
+    finish_line_text(room, text, n, n);
 }
 
 }  // namespace
 
 void line_text_written(std::size_t n) { finish_line_text(channel.line_room, channel.line_text, n); }
+
+char* converted_line_text_room(std::size_t n) {
+    if (settings.output_target != OutputTarget::Screen || settings.output_tab_size < 999 || !channel.converting) return nullptr;
+    char* const base = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n);
+    if (base == nullptr) return nullptr;
+    channel.line_room = base;
+    channel.line_text = write_blanks_at(base, channel.pending_blanks);
+    return channel.line_text;
+}
+
+void converted_line_text_written(std::size_t bytes, std::size_t columns) {
+    settle_columns();
+    finish_line_text(channel.line_room, channel.line_text, bytes, columns);
+}
 
 // Most pieces are short and there is room for them: they are copied in
 // whole, blanks and all, and the blanks at their end taken back to be held.
@@ -1004,7 +1041,9 @@ void emit_single_column_text(std::string_view s) {
 // A printout's line most often ends with a piece of it: the piece, the
 // blanks held before it and the line end go into the screen's buffer
 // together, when the line end is a plain one that does not end a page.
-bool emit_line_text_and_end(std::string_view s) {
+namespace {
+
+[[gnu::always_inline]] inline bool line_text_and_end(std::string_view s) {
     if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
     if (channel.diverted && (to_sink() || needs_measuring(s))) return false;
     std::size_t n = s.size();
@@ -1021,6 +1060,10 @@ bool emit_line_text_and_end(std::string_view s) {
     count_line_end();
     return true;
 }
+
+}  // namespace
+
+bool emit_line_text_and_end(std::string_view s) { return line_text_and_end(s); }
 
 namespace {
 
@@ -1297,12 +1340,18 @@ void emit_program_char(int c) {
     emit_char(c);
 }
 
-void emit_program_text(std::string_view s) {
+namespace {
+
+[[gnu::always_inline]] inline void program_text(std::string_view s) {
     if (channel.diverted) [[unlikely]] {
         if (emit_program_text_diverted(s)) return;
     }
     emit_plain_line_text(s);
 }
+
+}  // namespace
+
+void emit_program_text(std::string_view s) { program_text(s); }
 
 namespace {
 
@@ -1326,14 +1375,84 @@ namespace {
 
 bool emit_program_text_and_end(std::string_view s) {
     if (channel.converting) [[unlikely]] return converted_text_and_end(s);
-    return emit_line_text_and_end(s);
+    return line_text_and_end(s);
+}
+
+bool emit_converted_line_text(std::string_view bytes, int columns) {
+    // Held blanks become tabs by columns, which the converted bytes no
+    // longer show; the printer and kav.tmp never convert.
+    if (settings.output_tab_size < 999 || !compressing_blanks()) return false;
+    settle_columns();
+    const std::size_t n = bytes.size();
+    if (settings.output_target == OutputTarget::Screen) {
+        if (char* const room = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n)) {
+            char* const text = write_blanks_at(room, channel.pending_blanks);
+            copy_short(text, bytes.data(), n);
+            finish_line_text(room, text, n, static_cast<std::size_t>(columns));
+            return true;
+        }
+    }
+    std::size_t kept = n;
+    while (kept > 0 && bytes[kept - 1] == ' ') --kept;
+    if (kept > 0) {
+        write_held_blanks();
+        write_bytes(bytes.substr(0, kept));
+        channel.pending_blanks = static_cast<int>(n - kept);
+    } else {
+        channel.pending_blanks += static_cast<int>(n);
+    }
+    check_escape_for(columns);
+    channel.out_column += columns;
+    return true;
+}
+
+void emit_program_text(std::string_view s, std::string_view converted) {
+    if (channel.converting) [[unlikely]] {
+        // A character that converts to one byte is the same ASCII byte: a
+        // piece of them (a line number's field) goes out as plain text does.
+        if (converted.size() == s.size()) {
+            settle_columns();
+            emit_plain_line_text(s);
+            return;
+        }
+        if (emit_converted_line_text(converted, static_cast<int>(s.size()))) return;
+    }
+    program_text(s);
+}
+
+namespace {
+
+// The ready converted form of the program's characters and a line end, in
+// the screen's buffer as emit_line_text_and_end puts them.
+[[gnu::always_inline]] inline bool ready_text_and_end(std::string_view s, std::string_view converted) {
+    if (!plain_screen_line_end() || settings.output_tab_size < 999) return false;
+    const std::size_t n = converted.size();
+    char* out = platform::screen_room_for(static_cast<std::size_t>(channel.pending_blanks) + n + kLineTextSlack);
+    if (out == nullptr) return false;
+    out = write_blanks_at(out, channel.pending_blanks);
+    std::memcpy(out, converted.data(), kLineTextSlack);
+    if (n > kLineTextSlack) std::memcpy(out + kLineTextSlack, converted.data() + kLineTextSlack, n - kLineTextSlack);
+    out += n;
+    *out++ = '\n';
+    platform::screen_written(out);
+    check_escape_for(static_cast<int>(s.size()));
+    check_escape();
+    count_line_end();
+    return true;
+}
+
+}  // namespace
+
+bool emit_program_text_and_end(std::string_view s, std::string_view converted) {
+    if (channel.converting) [[unlikely]] return ready_text_and_end(s, converted);
+    return line_text_and_end(s);
 }
 
 bool program_text_plain() { return !channel.diverted || (!to_sink() && !channel.converting); }
 
 bool source_in_characters() { return channel.measuring; }
 
-bool program_chars_in_room() { return channel.converting; }
+bool program_chars_converted() { return channel.converting; }
 
 
 

@@ -44,6 +44,9 @@ void emit_blanks(int n);
 // Text without blanks and line ends, as emit_char would put it a
 // character at a time.
 void emit_word(std::string_view text);
+// emit_word for a word each of whose bytes takes one column (digits and
+// punctuation): it is not measured.
+void emit_single_column_word(std::string_view text);
 void emit_text(std::string_view s);
 // Text without line ends, as emit_text would put it: the printouts' pieces
 // of a line.
@@ -61,7 +64,8 @@ void emit_single_column_cells(std::u16string_view cells, char16_t literal_blank)
 // when the output has no such buffer or no room in it now; then the count
 // of the characters written there, which go out as emit_line_text would
 // have put them. Each byte written there takes one column: in measured text
-// it is a byte below 0x80 or one of the program's characters, marked.
+// it is a byte below 0x80 (converted_line_text_written below takes the
+// program's characters among them in their converted forms).
 char* line_text_room(std::size_t n);
 void line_text_written(std::size_t n);
 // emit_line_text(s) and then a line end, as emit_text("\n") puts it, in one
@@ -85,13 +89,29 @@ bool program_text_plain();
 // characters are converted for the user's terminal and editors. It holds
 // for a file's whole printout.
 bool source_in_characters();
-// While the program's characters are converted, a printout may still put
-// them into the room line_text_room gives, among source text, each marked
-// with program_char_in_room before line_text_written: true then.
-bool program_chars_in_room();
-inline void program_char_in_room(const char* at) {
-    if (static_cast<unsigned char>(*at) >= 0x80) platform::mark_screen_program_char(at);
-}
+// True while the program's characters go out in their converted forms
+// (platform::converted_form): a printout that keeps those forms ready for
+// what it draws again and again (a box's edges, the side bars, a line
+// number's field) may then hand them over as they stand, by the calls below.
+bool program_chars_converted();
+// emit_program_text and emit_program_text_and_end with the converted form
+// of the same characters at hand, as platform::convert_program_text_into
+// would make it: while they are converted, it goes out as it stands, each
+// character of `s` a column. For the line end, kLineTextSlack bytes after
+// the converted form must be readable.
+void emit_program_text(std::string_view s, std::string_view converted);
+bool emit_program_text_and_end(std::string_view s, std::string_view converted);
+// While the program's characters are converted: a piece of a line whose
+// program characters stand among its source text in their converted forms,
+// as emit_line_text would put it, the piece taking `columns` columns (one
+// for each program character and each byte of the rest). False, with
+// nothing put, when the output cannot take it so (its blanks become tabs):
+// the printout then puts the piece's parts by the other calls.
+bool emit_converted_line_text(std::string_view bytes, int columns);
+// line_text_room and line_text_written for such a piece made in the
+// output's buffer: `bytes` bytes written there, taking `columns` columns.
+char* converted_line_text_room(std::size_t n);
+void converted_line_text_written(std::size_t bytes, std::size_t columns);
 
 // What the printouts tell of the structure they draw; the text output has
 // drawn it already and takes no notice, a sink may.
@@ -114,7 +134,7 @@ unsigned sources_mode();
 // Copies a piece of text for a printout or the channel; most pieces are a
 // few words long and go in two moves of a size that covers them,
 // overlapping in the middle, rather than through a loop or a general copy.
-inline void copy_short(void* to, const void* from, std::size_t n) {
+[[gnu::always_inline]] inline void copy_short(void* to, const void* from, std::size_t n) {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
     if (n <= 16) {

@@ -458,6 +458,8 @@ int most_char_bytes(unsigned char first) {
 }
 
 int measure_columns(std::string_view text) {
+    // Most pieces measured are short and ASCII (names, line numbers).
+    if (is_plain_text(text)) return static_cast<int>(text.size());
     const char* p = text.data();
     const char* const end = p + text.size();
     int columns = 0;

@@ -374,13 +374,14 @@ bool names_character_set(std::string_view name);
 void forget_character_set_choice();
 // Program text in its converted form (valid up to the next call).
 std::string_view converted_program_text(std::string_view cp437);
-namespace detail {
 // A program character's converted form: its bytes and how many they are, in
-// four bytes that are copied at once.
+// four bytes that are copied at once (a store of all four and a step of
+// `length` puts it).
 struct ConvertedForm {
     char bytes[3];
     unsigned char length;
 };
+namespace detail {
 extern const std::array<ConvertedForm, 256> converted_forms;
 // Eight of the same character converted, for the runs of a box's edge line.
 struct ConvertedRun {
@@ -388,6 +389,9 @@ struct ConvertedRun {
 };
 extern const std::array<ConvertedRun, 256> converted_runs;
 }  // namespace detail
+// The converted form of one of the program's characters, for a printout
+// that keeps the forms of the characters it draws ready.
+inline const ConvertedForm& converted_form(unsigned char cp437) { return detail::converted_forms[cp437]; }
 // The room convert_program_text_into needs for n characters.
 constexpr std::size_t converted_room(std::size_t n) { return 3 * n + 8; }
 // The converted form of program text written at `out`, which has
@@ -420,14 +424,14 @@ inline char* convert_program_text_into(char* out, std::string_view cp437) {
         const auto plain = static_cast<std::size_t>(__builtin_ctzll(high) / 8);
         std::memcpy(out, p, 8);
         out += plain;
-        const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(p[plain])];
+        const ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(p[plain])];
         std::memcpy(out, &f, sizeof f);
         out += f.length;
         p += plain + 1;
         n -= plain + 1;
     }
     for (; n > 0; --n, ++p) {
-        const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
+        const ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
         std::memcpy(out, &f, sizeof f);
         out += f.length;
     }

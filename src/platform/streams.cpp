@@ -91,7 +91,7 @@ std::string_view converted_held(std::string_view held) {
         const detail::ProgramStretch& stretch = marks.at[i];
         out = copy_between(out, from, static_cast<std::size_t>(stretch.begin - from));
         for (const char* p = stretch.begin; p != stretch.end; ++p) {
-            const detail::ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
+            const ConvertedForm& f = detail::converted_forms[static_cast<unsigned char>(*p)];
             std::memcpy(out, &f, sizeof f);
             out += f.length;
         }

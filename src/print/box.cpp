@@ -67,7 +67,9 @@ struct Lookahead {
     }
     void add(int c) {
         if (keep) text.push_back(c);
-        size += measured && c >= 0 && c < 256 ? platform::count_columns(columns, static_cast<unsigned char>(c)) : 1;
+        // A byte below 0x80 after whole characters takes a column, as ever.
+        const bool counted = measured && c >= 0 && c < 256 && (c >= 0x80 || platform::columns_pending(columns));
+        size += counted ? platform::count_columns(columns, static_cast<unsigned char>(c)) : 1;
         last = c;
     }
     // A run of bytes below 0x80 follows: a character cut short before it

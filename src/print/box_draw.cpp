@@ -55,6 +55,26 @@ struct DrawState {
     int previous = ' ';
     std::vector<OpenBrace> braces;
     std::string edge_text;                  // a horizontal edge being drawn
+    // While the output converts the program's characters, the edges go to it
+    // in their converted forms, kept ready here: the form of each kind of
+    // edge (none is a blank), and a run of each horizontal edge's.
+    bool converting = false;
+    std::array<platform::ConvertedForm, 3> edge_forms{};
+    std::array<std::string, 2> rule_forms;
+    // A piece of the ColumnBuffer, a line or an edge line, with its edges in
+    // their converted forms, as it is made (with the slack the channel reads
+    // past it).
+    std::array<char, 3 * kColumns + output::kLineTextSlack> converted{};
+    std::vector<char> converted_piece;
+    // The edges that line ends print, from the first edge at or right of the
+    // output column to the last column printed, made once for the lines
+    // that end alike: the edges change only where a box opens or closes. They
+    // follow a run of blanks, so that the blanks before the first edge are a
+    // part of the same piece.
+    std::array<char, 4 * kColumns + output::kLineTextSlack> line_end_forms{};
+    int line_end_first = -1;                // the first edge of them; -1 for none made
+    int line_end_last = -1;
+    std::size_t line_end_size = 0;
 };
 
 DrawState draw;
@@ -96,7 +116,7 @@ void set_edge(int column, Edge e) {
 }
 
 // The first column from `from` on that holds an edge, or kColumns.
-int next_edge(int from) {
+[[gnu::always_inline]] inline int next_edge(int from) {
     if (from < 0) from = 0;
     constexpr int kWords = static_cast<int>(std::tuple_size_v<decltype(draw.edge_bits)>);
     int w = from / 64;
@@ -111,9 +131,114 @@ int next_edge(int from) {
 
 void emit(int c) { output::emit_char(c); }
 
+// ---- Edges in their converted forms --------------------------------------
+
+const platform::ConvertedForm& edge_form(Edge e) { return draw.edge_forms[static_cast<std::size_t>(e)]; }
+
+// Puts a converted form: its four bytes at once, then a step past its own.
+[[gnu::always_inline]] inline char* put_form(char* out, const platform::ConvertedForm& form) {
+    std::memcpy(out, &form, sizeof form);
+    return out + form.length;
+}
+
+// Calls `put(column)` for each column from `low` to `high` (both inside the
+// ColumnBuffer) that holds an edge, from left to right, taking the edge
+// bits a word at a time.
+template <typename Put>
+[[gnu::always_inline]] inline void for_each_edge(int low, int high, Put put) {
+    if (low > high) return;
+    const auto from = static_cast<unsigned>(low);
+    const auto to = static_cast<unsigned>(high);
+    unsigned w = from / 64;
+    const unsigned last = to / 64;
+    std::uint64_t word = draw.edge_bits[w] & (~std::uint64_t{0} << (from % 64));
+    for (;;) {
+        if (w == last) word &= ~std::uint64_t{0} >> (63 - to % 64);
+        for (; word != 0; word &= word - 1) put(static_cast<int>(w * 64 + static_cast<unsigned>(std::countr_zero(word))));
+        if (w == last) return;
+        word = draw.edge_bits[++w];
+    }
+}
+
+// n blanks, in moves of sixteen that may write up to fifteen past them.
+[[gnu::always_inline]] inline char* put_blanks(char* out, int n) {
+    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (int i = 0; i < n; i += 16) std::memcpy(out + i, kBlanks, 16);
+    return out + n;
+}
+
+// The columns from..to of the ColumnBuffer as the output converts them:
+// the blanks between the edges, and each edge in its ready form. They are
+// put together where they are needed: keeping them ready as a text would
+// cost more, whenever a box opens or closes, than they take now.
+char* put_converted_columns(char* out, int from, int to) {
+    int at = from;
+    for_each_edge(from, to, [&out, &at](int column) {
+        out = put_blanks(out, column - at);
+        out = put_form(out, edge_form(draw.columns[static_cast<std::size_t>(column)]));
+        at = column + 1;
+    });
+    return put_blanks(out, to + 1 - at);
+}
+
+std::string_view converted_columns(int from, int to) {
+    char* const start = draw.converted.data();
+    return {start, static_cast<std::size_t>(put_converted_columns(start, from, to) - start)};
+}
+
+// The edges changed: the line ends' forms are made anew when next needed.
+void forget_line_end_forms() { draw.line_end_first = -1; }
+
+// The converted form of a line end's columns from..to, from the line ends'
+// ready forms.
+[[gnu::always_inline]] inline std::string_view line_end_columns(int from, int to) {
+    const int first = std::min(next_edge(from), to + 1);
+    char* const edges = draw.line_end_forms.data() + kColumns;
+    if (first <= to && (first != draw.line_end_first || to != draw.line_end_last)) {
+        draw.line_end_size = static_cast<std::size_t>(put_converted_columns(edges, first, to) - edges);
+        draw.line_end_first = first;
+        draw.line_end_last = to;
+    }
+    const auto blanks = static_cast<std::size_t>(first - from);
+    return {edges - blanks, blanks + (first <= to ? draw.line_end_size : 0)};
+}
+
+// One edge drawn on its own, in the blank of its column.
+void emit_edge(Edge e) {
+    if (draw.converting) {
+        const platform::ConvertedForm& form = edge_form(e);
+        char c = static_cast<char>(edge_char(e));
+        output::emit_program_text(std::string_view(&c, 1), std::string_view(form.bytes, form.length));
+        return;
+    }
+    output::emit_program_char(edge_char(e));
+}
+
+// Ready forms for the file's printout: the output's character set holds
+// for all of it, and the profile's box characters may differ from file to file.
+void make_forms_ready() {
+    draw.converting = output::program_chars_converted();
+    if (!draw.converting) return;
+    draw.line_end_forms.fill(' ');
+    forget_line_end_forms();
+    for (Edge e : {Edge::None, Edge::Single, Edge::Double}) {
+        draw.edge_forms[static_cast<std::size_t>(e)] = platform::converted_form(static_cast<unsigned char>(edge_char(e)));
+    }
+    for (bool dbl : {false, true}) {
+        const auto h = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
+        const platform::ConvertedForm& form = platform::converted_form(h);
+        std::string& run = draw.rule_forms[dbl ? 1 : 0];
+        // Most runs print every file with the same characters.
+        if (run.size() == kColumns * std::size_t{form.length} && run.compare(0, form.length, form.bytes, form.length) == 0) continue;
+        run.clear();
+        for (int i = 0; i < kColumns; ++i) run.append(form.bytes, form.length);
+    }
+}
+
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
-// blanks between them, which go to the channel as one piece.
-void print_columns(int from, int to) {
+// blanks between them, which go to the channel as one piece. The edges that
+// close a line take their converted forms from the line ends' ready ones.
+void print_columns(int from, int to, bool line_end = false) {
     if (to < from) return;
     if (from < 0 || to >= kColumns) {
         // Columns outside the buffer hold blanks: only the ones inside have edges.
@@ -127,7 +252,12 @@ void print_columns(int from, int to) {
         }
     } else {
         auto n = static_cast<std::size_t>(to - from + 1);
-        output::emit_program_text(std::string_view(draw.column_text.data() + from, n));
+        std::string_view text(draw.column_text.data() + from, n);
+        if (draw.converting) [[unlikely]] {
+            output::emit_program_text(text, line_end ? line_end_columns(from, to) : converted_columns(from, to));
+        } else {
+            output::emit_program_text(text);
+        }
     }
     draw.out_column += to - from + 1;
 }
@@ -154,9 +284,12 @@ void end_output_line() {
     draw.out_column = -1;
 }
 
+bool close_converted_line_at_once();
+
 // The edges that close a line and a plain line end, in one write when the
 // edges lie inside the ColumnBuffer.
 bool close_line_at_once() {
+    if (draw.converting) [[unlikely]] return close_converted_line_at_once();
     const std::string& line_end = settings.profile.line_end_text;
     if (line_end.size() != 1 || line_end[0] != '\n') return false;
     const int from = draw.out_column;
@@ -171,11 +304,29 @@ bool close_line_at_once() {
     return true;
 }
 
+// close_line_at_once with the edges in their converted forms.
+[[gnu::noinline]] bool close_converted_line_at_once() {
+    const std::string& line_end = settings.profile.line_end_text;
+    if (line_end.size() != 1 || line_end[0] != '\n') return false;
+    const int from = draw.out_column;
+    const int to = edges_end();
+    std::string_view edges(draw.column_text.data(), 0);
+    std::string_view converted(draw.converted.data(), 0);
+    if (to >= from) {
+        if (from < 0 || to >= kColumns) return false;
+        edges = std::string_view(draw.column_text.data() + from, static_cast<std::size_t>(to - from + 1));
+        converted = line_end_columns(from, to);
+    }
+    if (!output::emit_program_text_and_end(edges, converted)) return false;
+    draw.out_column = -1;
+    return true;
+}
+
 // A source line end: the edges that close the line, the extra line, and the
 // number of the next line.
 void end_printed_line() {
     if (!close_line_at_once()) {
-        print_columns(draw.out_column, edges_end());
+        print_columns(draw.out_column, edges_end(), true);
         end_output_line();
     }
     advance_read_line();
@@ -251,6 +402,33 @@ void emit_edge_line(int left, int right, bool dbl, char brace) {
     output::emit_program_text(line);
 }
 
+// A box's horizontal edge from corner to corner in one piece, with its
+// converted form made from the ready ones.
+void emit_converted_edge_line(int left, int right, bool dbl, char brace, unsigned char left_corner,
+                              unsigned char right_corner) {
+    const int inner = std::max(right - left - 1, 0);
+    const auto h = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
+    const bool with_brace = settings.show_braces && right > left + 2;
+    std::string& line = draw.edge_text;
+    line.assign(static_cast<std::size_t>(inner) + 2, static_cast<char>(h));
+    line.front() = static_cast<char>(left_corner);
+    line.back() = static_cast<char>(right_corner);
+    if (with_brace) line[2] = brace;
+    const std::string& rule = draw.rule_forms[dbl ? 1 : 0];
+    const std::size_t h_length = platform::converted_form(h).length;
+    char* const start = draw.converted.data();
+    char* out = put_form(start, platform::converted_form(left_corner));
+    int rest = inner;
+    if (with_brace) {
+        out = put_form(out, platform::converted_form(h));
+        out = put_form(out, platform::converted_form(static_cast<unsigned char>(brace)));
+        rest -= 2;
+    }
+    std::memcpy(out, rule.data(), static_cast<std::size_t>(rest) * h_length);
+    out = put_form(out + static_cast<std::size_t>(rest) * h_length, platform::converted_form(right_corner));
+    output::emit_program_text(line, std::string_view(start, static_cast<std::size_t>(out - start)));
+}
+
 // The function whose body the double box holds: the name the scanner will
 // mark as defined when it reads the brace.
 void tell_box_function() {
@@ -271,15 +449,22 @@ void open_box(int depth, int enclosing_left) {
     Edge edge = dbl ? Edge::Double : Edge::Single;
     output::tell_box_opened(dbl ? output::BoxKind::Function : output::BoxKind::Block);
     if (dbl && output::sink_installed()) tell_box_function();
-    output::emit_program_char(box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft));
+    const unsigned char left_corner = box_char(dbl ? options::kDoubleTopLeft : options::kSingleTopLeft);
+    const unsigned char right_corner = box_char(dbl ? options::kDoubleTopRight : options::kSingleTopRight);
+    if (!draw.converting) output::emit_program_char(left_corner);
     set_edge(left, edge);
     draw.inner_left = left;
     draw.out_column += 1;
     int right = size_box(depth, left);
     set_edge(right, edge);
+    forget_line_end_forms();
     if (right > draw.right_edge) draw.right_edge = right;
-    emit_edge_line(left, right, dbl, '{');
-    output::emit_program_char(box_char(dbl ? options::kDoubleTopRight : options::kSingleTopRight));
+    if (draw.converting) {
+        emit_converted_edge_line(left, right, dbl, '{', left_corner, right_corner);
+    } else {
+        emit_edge_line(left, right, dbl, '{');
+        output::emit_program_char(right_corner);
+    }
     draw.out_column = right + 1;
     if (!quick()) print_columns(draw.out_column, draw.right_edge);
     end_output_line();
@@ -302,14 +487,21 @@ void close_box(const OpenBrace& box) {
     print_columns(draw.out_column, left - 1);
     bool dbl = edge_at(right) == Edge::Double;
     output::tell_box_closed();
-    output::emit_program_char(box_char(dbl ? options::kDoubleBottomLeft : options::kSingleBottomLeft));
-    emit_edge_line(left, right, dbl, '}');
-    output::emit_program_char(box_char(dbl ? options::kDoubleBottomRight : options::kSingleBottomRight));
+    const unsigned char left_corner = box_char(dbl ? options::kDoubleBottomLeft : options::kSingleBottomLeft);
+    const unsigned char right_corner = box_char(dbl ? options::kDoubleBottomRight : options::kSingleBottomRight);
+    if (draw.converting) {
+        emit_converted_edge_line(left, right, dbl, '}', left_corner, right_corner);
+    } else {
+        output::emit_program_char(left_corner);
+        emit_edge_line(left, right, dbl, '}');
+        output::emit_program_char(right_corner);
+    }
     draw.out_column += right - left + 1;
     if (!quick()) print_columns(draw.out_column, draw.right_edge);
     end_output_line();
     set_edge(left, Edge::None);
     set_edge(right, Edge::None);
+    forget_line_end_forms();
     if (right == draw.right_edge) draw.right_edge = 0;
     bool skipped = skip_blank_rest();
     number_line(ring.reading().line_number);
@@ -354,7 +546,7 @@ void print_space() {
     if (e == Edge::None) {
         emit(' ');
     } else {
-        output::emit_program_char(edge_char(e));
+        emit_edge(e);
     }
 }
 
@@ -498,9 +690,7 @@ bool in_run(int c) { return ring.is_plain_here(c); }
 
 // The blanks of a run that stand in a column of a box edge show the edge,
 // as print_space prints them; the text starts at the output column. The
-// edges are taken from the edge bits a word at a time. With `Mark`, each
-// edge put is marked as the program's own for the output.
-template <bool Mark = false>
+// edges are taken from the edge bits a word at a time.
 void show_edges_in_blanks(char* text, int n) {
     const int first = draw.out_column;
     int last = first + n - 1;
@@ -514,10 +704,7 @@ void show_edges_in_blanks(char* text, int n) {
         for (; word != 0; word &= word - 1) {
             int column = w * 64 + std::countr_zero(word);
             char& c = text[column - first];
-            if (c == ' ') {
-                c = draw.column_text[static_cast<std::size_t>(column)];
-                if constexpr (Mark) output::program_char_in_room(&c);
-            }
+            if (c == ' ') c = draw.column_text[static_cast<std::size_t>(column)];
         }
     }
 }
@@ -561,6 +748,32 @@ void emit_with_edges(std::string_view text) {
     output::emit_single_column_text(text.substr(done));
 }
 
+// The piece with the edges that stand in its blanks in their converted
+// forms, at `out`, which has room for three bytes a column and kRingSlack
+// more; gives the end of what it takes. With `RingSlack` the text is the
+// ring's, whose slack may be read past its end.
+template <bool RingSlack>
+char* put_text_with_edges(char* out, const char* text, int n) {
+    const int first = draw.out_column;
+    int last = first + n - 1;
+    if (quick()) last = std::min(last, draw.inner_left);
+    int done = 0;
+    for_each_edge(std::max(first, 0), std::min(last, kColumns - 1), [&](int column) {
+        const int at = column - first;
+        if (text[at] != ' ') return;
+        output::copy_short(out, text + done, static_cast<std::size_t>(at - done));
+        out = put_form(out + (at - done), edge_form(draw.columns[static_cast<std::size_t>(column)]));
+        done = at + 1;
+    });
+    const auto rest = static_cast<std::size_t>(n - done);
+    if constexpr (RingSlack) {
+        copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text + done, rest);
+    } else {
+        output::copy_short(out, text + done, rest);
+    }
+    return out + rest;
+}
+
 // Whether a box edge stands in a column the run's text covers.
 bool edge_within(int n) {
     int last = draw.out_column + n - 1;
@@ -572,29 +785,52 @@ bool edge_within(int n) {
 // output's buffer, where the edges that stand in its blanks are put. The
 // ring's slots are followed by its slack, and room for as much more is
 // asked for, so that the piece is copied in a move of a fixed size.
-bool print_piece_in_place(const char* text, int n) {
-    if (draw.lex == LexState::Code && feeding_scanner()) return false;
-    bool mark = false;
-    if (!output::program_text_plain() && edge_within(n)) {
-        // Converted edges are marked where they are put.
-        if (!output::program_chars_in_room()) return false;
-        mark = true;
-    }
-    char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
-    if (out == nullptr) return false;
-    copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
-    if (mark) [[unlikely]] {
-        show_edges_in_blanks<true>(out, n);
-    } else {
-        show_edges_in_blanks(out, n);
-    }
+// What a piece printed leaves for the drawing's rules.
+void note_piece_printed(const char* text, int n) {
     if (draw.lex == LexState::Code) {
         int significant = last_nonblank(std::string_view(text, static_cast<std::size_t>(n)));
         if (significant >= 0) last_significant = significant;
     }
     draw.previous = static_cast<unsigned char>(text[n - 1]);
+}
+
+// print_piece_in_place with the edges in its blanks in their converted forms.
+[[gnu::noinline]] bool print_converted_piece_in_place(const char* text, int n) {
+    char* out = output::converted_line_text_room(static_cast<std::size_t>(n) + 2 * kColumns + kRingSlack);
+    if (out == nullptr) return false;
+    const auto written = static_cast<std::size_t>(put_text_with_edges<true>(out, text, n) - out);
+    note_piece_printed(text, n);
+    output::converted_line_text_written(written, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool print_piece_in_place(const char* text, int n) {
+    if (draw.lex == LexState::Code && feeding_scanner()) return false;
+    if (!output::program_text_plain()) {
+        // Converted edges go in in their ready forms; the other outputs that
+        // tell the program's characters apart take the pieces with edges
+        // in their parts.
+        if (draw.converting) return print_converted_piece_in_place(text, n);
+        if (edge_within(n)) return false;
+    }
+    char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);
+    if (out == nullptr) return false;
+    copy_run_with_slack(reinterpret_cast<unsigned char*>(out), text, static_cast<std::size_t>(n));
+    show_edges_in_blanks(out, n);
+    note_piece_printed(text, n);
     output::line_text_written(static_cast<std::size_t>(n));
     return true;
+}
+
+// A piece with edges in its blanks, to an output that converts them, made
+// in the drawing's own room; false when the output cannot take it so.
+bool emit_converted_piece(std::string_view text) {
+    const int n = static_cast<int>(text.size());
+    std::vector<char>& piece = draw.converted_piece;
+    const std::size_t room = static_cast<std::size_t>(n) + 2 * kColumns + kRingSlack;
+    if (piece.size() < room) piece.resize(room);
+    char* const end = put_text_with_edges<false>(piece.data(), text.data(), n);
+    return output::emit_converted_line_text(std::string_view(piece.data(), static_cast<std::size_t>(end - piece.data())), n);
 }
 
 // `n` plain characters and blanks of the ring from `from` on, as
@@ -629,7 +865,7 @@ int print_plain_piece(long long from, int n) {
     }
     draw.previous = static_cast<unsigned char>(text.back());
     if (edges && !output::program_text_plain()) {
-        emit_with_edges(text);
+        if (!draw.converting || !emit_converted_piece(text)) emit_with_edges(text);
     } else {
         if (edges) show_edges_in_blanks(copy, n);
         output::emit_single_column_text(text);
@@ -677,6 +913,7 @@ void reset_drawing() {
     draw.comment_ends = false;
     draw.previous = ' ';
     draw.braces.clear();
+    make_forms_ready();
     xref::set_scan_line(1);
 }
 

@@ -1,9 +1,11 @@
 #include "print/line_number.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "options/settings.h"
 #include "output/channel.h"
+#include "platform/platform.h"
 
 namespace tarvelon::print {
 
@@ -44,7 +46,18 @@ void print_line_number(int n, NumberStyle style) {
     bool in_comment = style == NumberStyle::Box && output::comment_font();
     if (in_comment) output::comment_font_off();
     output::tell_line_numbered(n);
-    output::emit_program_text(std::string_view(field, 5));
+    const std::string_view text(field, 5);
+    if (output::program_chars_converted()) [[unlikely]] {
+        // The digits and blanks stand as they are; only the field's last
+        // character may take more bytes converted.
+        char converted[4 + sizeof(platform::ConvertedForm)];
+        std::memcpy(converted, field, 4);
+        const platform::ConvertedForm& form = platform::converted_form(static_cast<unsigned char>(field[4]));
+        std::memcpy(converted + 4, &form, sizeof form);
+        output::emit_program_text(text, std::string_view(converted, 4 + std::size_t{form.length}));
+    } else {
+        output::emit_program_text(text);
+    }
     if (in_comment) output::comment_font_on();
 }
 

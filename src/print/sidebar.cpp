@@ -2,6 +2,7 @@
 // block marked by a bar in the blank margin left of the line that opens it.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,13 @@ struct SideBarState {
     std::string margin;                     // the marked columns of the line as printed
     std::string extra;                      // an extra line's bars
     bool margin_marks = false;              // the margin's piece holds marks, not the line's text
+    // While the output converts the program's characters, the marks go to
+    // it in their converted forms, kept ready: the margin's piece of marks
+    // as it is gathered, and the form of each mark.
+    bool converting = false;
+    std::array<char, 4 * kColumns + 8> converted_margin{};
+    std::size_t converted_size = 0;
+    std::array<platform::ConvertedForm, 6> mark_forms{};
     bool line_has_control = false;          // the line holds a control character
     bool line_has_wide = false;             // measured text: the line holds a byte of 0x80 or above
     // Pieces of the current line already printed: their columns, the
@@ -101,6 +109,27 @@ int mark_char(Mark m) {
         case Mark::Stub: return chars[options::kSingleHorizontal];
     }
     return ' ';
+}
+
+const platform::ConvertedForm& mark_form(Mark m) { return bar.mark_forms[static_cast<std::size_t>(m)]; }
+
+// A mark's form after the converted margin so far: its four bytes at once,
+// then a step past its own. The margin holds no more than kColumns marks.
+[[gnu::always_inline]] inline void put_mark_form(Mark m) {
+    const platform::ConvertedForm& form = mark_form(m);
+    std::memcpy(bar.converted_margin.data() + bar.converted_size, &form, sizeof form);
+    bar.converted_size += form.length;
+}
+
+std::string_view converted_margin() { return {bar.converted_margin.data(), bar.converted_size}; }
+
+// The profile's characters may differ from file to file.
+void make_mark_forms_ready() {
+    bar.converting = output::program_chars_converted();
+    if (!bar.converting) return;
+    for (Mark m : {Mark::Space, Mark::Bar, Mark::TopLeft, Mark::Junction, Mark::BottomLeft, Mark::Stub}) {
+        bar.mark_forms[static_cast<std::size_t>(m)] = platform::converted_form(static_cast<unsigned char>(mark_char(m)));
+    }
 }
 
 void sidebar_put(int c) {
@@ -228,7 +257,16 @@ void print_extra_line() {
     std::string& marks = bar.extra;
     marks.clear();
     for (int k = 0; k < bar.next_bar; ++k) marks.push_back(static_cast<char>(mark_char(mark_at(k))));
-    if (!marks.empty()) output::emit_program_text(marks);
+    if (!marks.empty()) {
+        if (bar.converting) {
+            bar.converted_size = 0;
+            for (int k = 0; k < std::min(bar.next_bar, kColumns); ++k) put_mark_form(mark_at(k));
+            output::emit_program_text(marks, converted_margin());
+            bar.converted_size = 0;
+        } else {
+            output::emit_program_text(marks);
+        }
+    }
     output::emit_char('\n');
 }
 
@@ -243,7 +281,8 @@ void print_piece(std::string_view piece) {
         piece = text;
     }
     if constexpr (Measured) {
-        const int columns = platform::measure_columns(piece);
+        // A line without a byte of 0x80 or above has a column a byte.
+        const int columns = bar.line_has_wide ? platform::measure_columns(piece) : static_cast<int>(piece.size());
         if (columns == static_cast<int>(piece.size())) {
             output::emit_single_column_text(piece);
         } else {
@@ -300,6 +339,7 @@ void print_line_start_as() {
     // the next font switch.
     std::string& margin = bar.margin;
     margin.clear();
+    bar.converted_size = 0;
     // The margin's columns, which in measured text its bytes are not.
     int margin_columns = 0;
     auto columns_of_margin = [&margin, &margin_columns] {
@@ -311,7 +351,12 @@ void print_line_start_as() {
     auto print_margin = [&margin, &margin_columns, &columns_of_margin] {
         if (margin.empty()) return;
         if (bar.margin_marks) {
-            output::emit_program_text(margin);
+            if (Measured && bar.converting) {
+                output::emit_program_text(margin, converted_margin());
+                bar.converted_size = 0;
+            } else {
+                output::emit_program_text(margin);
+            }
         } else if (Measured && margin_columns == static_cast<int>(margin.size())) {
             output::emit_single_column_text(margin);
         } else {
@@ -359,7 +404,15 @@ void print_line_start_as() {
             }
             margin_columns += 1;
         }
-        margin.push_back(static_cast<char>(mark ? mark_char(mark_at(column)) : c));
+        if (mark) {
+            const Mark m = mark_at(column);
+            margin.push_back(static_cast<char>(mark_char(m)));
+            if constexpr (Measured) {
+                if (bar.converting) put_mark_form(m);
+            }
+        } else {
+            margin.push_back(static_cast<char>(c));
+        }
         settle_column(column);
     }
     print_margin();
@@ -588,6 +641,8 @@ void sidebar_printout() {
     scan::plan_branches();
     start_file();
     bar.measured = output::source_in_characters();
+    make_mark_forms_ready();
+    bar.converted_size = 0;
     if (bar.measured) {
         scan::read_all([]() -> const scan::RunStops& { return kMeasuredSideBarStops; }, run_limit, store_run,
                        [](int c) {

@@ -179,8 +179,14 @@ void end_cells() {
     reader.cells.push_back(0);
     if (rf.measured) {
         // A tab's column needs correcting only after a character of several bytes.
-        reader.high_bytes = false;
-        for (char16_t c : reader.cells) reader.high_bytes = reader.high_bytes || c >= 0x80;
+        // The cells are or-ed together by a plain loop, which the compiler
+        // widens many cells at a time: a test per cell would take longer
+        // than the rest of the reading.
+        unsigned bits = 0;
+        for (char16_t c : reader.cells) bits |= c;
+        reader.high_bytes = bits >= 0x80;
+        if (reader.high_bytes) rf.high_input_seen = true;
+        rf.plain_input = !rf.high_input_seen;
     }
     update_stop();
 }

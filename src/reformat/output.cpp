@@ -339,7 +339,7 @@ void flush_pieces_as(Flush kind) {
 // measured text too.
 void flush_pieces(Flush kind) {
     if (rf.measured) [[unlikely]] {
-        if (!output::cells_are_plain(rf.out.buffer.view())) {
+        if (!rf.plain_input && !output::cells_are_plain(rf.out.buffer.view())) {
             flush_pieces_as<true>(kind);
             return;
         }
@@ -749,7 +749,7 @@ void emit_out(int c) {
 }
 
 int measured_columns(std::u16string_view cells) {
-    if (output::cells_are_plain(cells)) return static_cast<int>(cells.size());
+    if (rf.plain_input || output::cells_are_plain(cells)) return static_cast<int>(cells.size());
     platform::ColumnCount count;
     int columns = 0;
     for (char16_t c : cells) columns += platform::count_columns(count, static_cast<unsigned char>(c & 0xFF));

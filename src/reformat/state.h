@@ -306,6 +306,12 @@ struct ReformatState {
     // Columns are those of the characters the source's bytes make
     // (output::source_in_characters), not a column a cell.
     bool measured = false;
+    // Measured text: the file's text read so far holds no byte of 0x80 or
+    // above. The line's cells are then all of one column a cell, as they
+    // are the text's own or the blanks and punctuation put among them.
+    // False before any is read: whatever the cells hold is measured.
+    bool plain_input = false;
+    bool high_input_seen = false;
 };
 
 extern ReformatState rf;

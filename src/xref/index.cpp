@@ -64,9 +64,11 @@ std::string_view reference_text(const UsageEntry& entry, std::array<char, 16>& r
     return {p, static_cast<std::size_t>(end - p)};
 }
 
-// Long entries go on in lines that start with eight blanks.
-void wrap_before(std::string_view text) {
-    const int columns = output::source_in_characters() ? platform::measure_columns(text) : static_cast<int>(text.size());
+// Long entries go on in lines that start with eight blanks. A reference's
+// text (digits and braces) takes a column a byte.
+void wrap_before(std::string_view text, bool single_column = false) {
+    const int columns = output::source_in_characters() && !single_column ? platform::measure_columns(text)
+                                                                          : static_cast<int>(text.size());
     if (output::out_column() + columns >= settings.line_width) {
         output::emit_text("\n        ");
     }
@@ -109,14 +111,14 @@ void write_references(const SymbolNode& node) {
         if (entry.other_body) output::emit_char(' ');
         std::array<char, 16> room;
         std::string_view text = reference_text(entry, room);
-        wrap_before(text);
+        wrap_before(text, true);
         if (entry.definition) output::tell_name_follows(output::NameRole::IndexDefinition, node.name, module, entry.number);
-        output::emit_word(text);
+        output::emit_single_column_word(text);
         if (i + 1 == entries.size()) break;
         if (entries[i + 1].module_marker) {
             output::emit_text(";  ");
         } else {
-            output::emit_word(",");
+            output::emit_single_column_word(",");
         }
     }
 }
