@@ -261,7 +261,8 @@ void make_forms_ready() {
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
 // blanks between them, which go to the channel as one piece. The edges that
 // close a line take their converted forms from the line ends' ready ones.
-void print_columns(int from, int to, bool line_end = false) {
+template <bool LineEnd = false>
+void print_columns(int from, int to) {
     if (to < from) return;
     if (from < 0 || to >= kColumns) {
         // Columns outside the buffer hold blanks: only the ones inside have edges.
@@ -277,7 +278,7 @@ void print_columns(int from, int to, bool line_end = false) {
         auto n = static_cast<std::size_t>(to - from + 1);
         std::string_view text(draw.column_text.data() + from, n);
         if (draw.converting) [[unlikely]] {
-            emit_converted_columns(text, from, to, line_end);
+            emit_converted_columns(text, from, to, LineEnd);
         } else {
             output::emit_program_text(text);
         }
@@ -349,7 +350,7 @@ bool close_line_at_once() {
 // number of the next line.
 void end_printed_line() {
     if (!close_line_at_once()) {
-        print_columns(draw.out_column, edges_end(), true);
+        print_columns<true>(draw.out_column, edges_end());
         end_output_line();
     }
     advance_read_line();
