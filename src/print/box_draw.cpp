@@ -66,15 +66,17 @@ struct DrawState {
     // past it).
     std::array<char, 3 * kColumns + output::kLineTextSlack> converted{};
     std::vector<char> converted_piece;
-    // The edges that line ends print, from the first edge at or right of the
-    // output column to the last column printed, made once for the lines
-    // that end alike: the edges change only where a box opens or closes. They
-    // follow a run of blanks, so that the blanks before the first edge are a
-    // part of the same piece.
+    // The columns that line ends print, from the row's first column to the
+    // last one printed, made once for every line until a box opens or
+    // closes: a line end is their tail, found by counting the edges left of
+    // it, since every edge takes edge_extra bytes more than a blank. A
+    // short text and a blank line, which alternate, end in the same row.
     std::array<char, 4 * kColumns + output::kLineTextSlack> line_end_forms{};
-    int line_end_first = -1;                // the first edge of them; -1 for none made
-    int line_end_last = -1;
+    int line_end_last = -1;                 // the last column of them; -1 for none made
     std::size_t line_end_size = 0;
+    // -1 when the two kinds of edge differ in length converted: each line
+    // end is then made on its own.
+    int edge_extra = -1;
 };
 
 DrawState draw;
@@ -187,20 +189,33 @@ std::string_view converted_columns(int from, int to) {
 }
 
 // The edges changed: the line ends' forms are made anew when next needed.
-void forget_line_end_forms() { draw.line_end_first = -1; }
+void forget_line_end_forms() { draw.line_end_last = -1; }
 
-// The converted form of a line end's columns from..to, from the line ends'
-// ready forms.
+// How many edges stand left of a column of the ColumnBuffer. They are
+// counted one by one: a text has few edges left of its end, and the
+// processors built for have no instruction that counts a word's bits.
+[[gnu::always_inline]] inline int edges_before(int column) {
+    const auto c = static_cast<unsigned>(column);
+    int n = 0;
+    for (unsigned w = 0; w <= c / 64; ++w) {
+        std::uint64_t word = draw.edge_bits[w];
+        if (w == c / 64) word &= (std::uint64_t{1} << (c % 64)) - 1;
+        for (; word != 0; word &= word - 1) ++n;
+    }
+    return n;
+}
+
+// The converted form of a line end's columns from..to, as the tail of the
+// line ends' ready row.
 [[gnu::always_inline]] inline std::string_view line_end_columns(int from, int to) {
-    const int first = std::min(next_edge(from), to + 1);
-    char* const edges = draw.line_end_forms.data() + kColumns;
-    if (first <= to && (first != draw.line_end_first || to != draw.line_end_last)) {
-        draw.line_end_size = static_cast<std::size_t>(put_converted_columns(edges, first, to) - edges);
-        draw.line_end_first = first;
+    if (draw.edge_extra < 0) [[unlikely]] return converted_columns(from, to);
+    char* const row = draw.line_end_forms.data();
+    if (to != draw.line_end_last) {
+        draw.line_end_size = static_cast<std::size_t>(put_converted_columns(row, 0, to) - row);
         draw.line_end_last = to;
     }
-    const auto blanks = static_cast<std::size_t>(first - from);
-    return {edges - blanks, blanks + (first <= to ? draw.line_end_size : 0)};
+    const auto skip = static_cast<std::size_t>(from + draw.edge_extra * edges_before(from));
+    return {row + skip, draw.line_end_size - skip};
 }
 
 // One edge drawn on its own, in the blank of its column.
@@ -219,11 +234,12 @@ void emit_edge(Edge e) {
 void make_forms_ready() {
     draw.converting = output::program_chars_converted();
     if (!draw.converting) return;
-    draw.line_end_forms.fill(' ');
     forget_line_end_forms();
     for (Edge e : {Edge::None, Edge::Single, Edge::Double}) {
         draw.edge_forms[static_cast<std::size_t>(e)] = platform::converted_form(static_cast<unsigned char>(edge_char(e)));
     }
+    const int single = edge_form(Edge::Single).length;
+    draw.edge_extra = single == edge_form(Edge::Double).length ? single - 1 : -1;
     for (bool dbl : {false, true}) {
         const auto h = box_char(dbl ? options::kDoubleHorizontal : options::kSingleHorizontal);
         const platform::ConvertedForm& form = platform::converted_form(h);
@@ -235,10 +251,18 @@ void make_forms_ready() {
     }
 }
 
+// The columns from..to of the ColumnBuffer (their text) in their converted
+// forms; kept out of line, so that the plain printout's columns do not pay
+// for them.
+[[gnu::noinline]] void emit_converted_columns(std::string_view text, int from, int to, bool line_end) {
+    output::emit_program_text(text, line_end ? line_end_columns(from, to) : converted_columns(from, to));
+}
+
 // The columns from..to of the ColumnBuffer: the edges that stand there, and
 // blanks between them, which go to the channel as one piece. The edges that
 // close a line take their converted forms from the line ends' ready ones.
-void print_columns(int from, int to, bool line_end = false) {
+template <bool LineEnd = false>
+void print_columns(int from, int to) {
     if (to < from) return;
     if (from < 0 || to >= kColumns) {
         // Columns outside the buffer hold blanks: only the ones inside have edges.
@@ -254,7 +278,7 @@ void print_columns(int from, int to, bool line_end = false) {
         auto n = static_cast<std::size_t>(to - from + 1);
         std::string_view text(draw.column_text.data() + from, n);
         if (draw.converting) [[unlikely]] {
-            output::emit_program_text(text, line_end ? line_end_columns(from, to) : converted_columns(from, to));
+            emit_converted_columns(text, from, to, LineEnd);
         } else {
             output::emit_program_text(text);
         }
@@ -326,7 +350,7 @@ bool close_line_at_once() {
 // number of the next line.
 void end_printed_line() {
     if (!close_line_at_once()) {
-        print_columns(draw.out_column, edges_end(), true);
+        print_columns<true>(draw.out_column, edges_end());
         end_output_line();
     }
     advance_read_line();
@@ -761,7 +785,14 @@ char* put_text_with_edges(char* out, const char* text, int n) {
     for_each_edge(std::max(first, 0), std::min(last, kColumns - 1), [&](int column) {
         const int at = column - first;
         if (text[at] != ' ') return;
-        output::copy_short(out, text + done, static_cast<std::size_t>(at - done));
+        if constexpr (RingSlack) {
+            // The text between edges is mostly a few blanks of indentation:
+            // it goes in moves of sixteen, which the ring's slack and the
+            // room asked for cover.
+            for (int i = done; i < at; i += 16) std::memcpy(out + (i - done), text + i, 16);
+        } else {
+            output::copy_short(out, text + done, static_cast<std::size_t>(at - done));
+        }
         out = put_form(out + (at - done), edge_form(draw.columns[static_cast<std::size_t>(column)]));
         done = at + 1;
     });
@@ -810,7 +841,10 @@ bool print_piece_in_place(const char* text, int n) {
         // Converted edges go in in their ready forms; the other outputs that
         // tell the program's characters apart take the pieces with edges
         // in their parts.
-        if (draw.converting) return print_converted_piece_in_place(text, n);
+        // Only the screen takes them in its buffer: a file is not asked.
+        if (draw.converting) {
+            return settings.output_target == options::OutputTarget::Screen && print_converted_piece_in_place(text, n);
+        }
         if (edge_within(n)) return false;
     }
     char* out = output::line_text_room(static_cast<std::size_t>(n) + kRingSlack);

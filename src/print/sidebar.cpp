@@ -54,7 +54,15 @@ struct SideBarState {
     std::vector<FontSwitch> fonts;          // the line's font switches, in order
     std::string text;                       // a piece of the line as printed
     std::string margin;                     // the marked columns of the line as printed
-    std::string extra;                      // an extra line's bars
+    // An extra line's bars, and their converted form, made again only when
+    // a mark or the next bar's column has changed since: most extra lines
+    // follow lines that open and close no block.
+    std::string extra;
+    std::array<char, 4 * kColumns + 8> converted_extra{};
+    std::size_t converted_extra_size = 0;
+    unsigned extra_version = 0;
+    int extra_bars = -1;                    // the next bar's column they were made for; -1 for none
+    unsigned marks_version = 0;             // counts the changes of the marks and their forms
     bool margin_marks = false;              // the margin's piece holds marks, not the line's text
     // While the output converts the program's characters, the marks go to
     // it in their converted forms, kept ready: the margin's piece of marks
@@ -63,6 +71,9 @@ struct SideBarState {
     std::array<char, 4 * kColumns + 8> converted_margin{};
     std::size_t converted_size = 0;
     std::array<platform::ConvertedForm, 6> mark_forms{};
+    // The character of each mark in the file's profile, for the margin's
+    // columns looked up one by one.
+    std::array<char, 6> mark_chars{};
     bool line_has_control = false;          // the line holds a control character
     bool line_has_wide = false;             // measured text: the line holds a byte of 0x80 or above
     // Pieces of the current line already printed: their columns, the
@@ -95,6 +106,7 @@ Mark mark_at(int column) {
 void set_mark(int column, Mark m) {
     if (column < 0 || column >= kColumns) return;
     bar.columns[static_cast<std::size_t>(column)] = m;
+    bar.marks_version += 1;
     if (m != Mark::Space) bar.mark_limit = std::max(bar.mark_limit, column + 1);
 }
 
@@ -126,6 +138,10 @@ std::string_view converted_margin() { return {bar.converted_margin.data(), bar.c
 // The profile's characters may differ from file to file.
 void make_mark_forms_ready() {
     bar.converting = output::program_chars_converted();
+    bar.marks_version += 1;
+    for (Mark m : {Mark::Space, Mark::Bar, Mark::TopLeft, Mark::Junction, Mark::BottomLeft, Mark::Stub}) {
+        bar.mark_chars[static_cast<std::size_t>(m)] = static_cast<char>(mark_char(m));
+    }
     if (!bar.converting) return;
     for (Mark m : {Mark::Space, Mark::Bar, Mark::TopLeft, Mark::Junction, Mark::BottomLeft, Mark::Stub}) {
         bar.mark_forms[static_cast<std::size_t>(m)] = platform::converted_form(static_cast<unsigned char>(mark_char(m)));
@@ -255,14 +271,25 @@ void close_bar() {
 void print_extra_line() {
     if (settings.number_lines) print_line_number(0, NumberStyle::SideBar);
     std::string& marks = bar.extra;
-    marks.clear();
-    for (int k = 0; k < bar.next_bar; ++k) marks.push_back(static_cast<char>(mark_char(mark_at(k))));
+    if (bar.extra_bars != bar.next_bar || bar.extra_version != bar.marks_version) {
+        marks.clear();
+        for (int k = 0; k < bar.next_bar; ++k) marks.push_back(bar.mark_chars[static_cast<std::size_t>(mark_at(k))]);
+        if (bar.converting) {
+            char* const start = bar.converted_extra.data();
+            char* out = start;
+            for (int k = 0; k < std::min(bar.next_bar, kColumns); ++k) {
+                const platform::ConvertedForm& form = mark_form(mark_at(k));
+                std::memcpy(out, &form, sizeof form);
+                out += form.length;
+            }
+            bar.converted_extra_size = static_cast<std::size_t>(out - start);
+        }
+        bar.extra_bars = bar.next_bar;
+        bar.extra_version = bar.marks_version;
+    }
     if (!marks.empty()) {
         if (bar.converting) {
-            bar.converted_size = 0;
-            for (int k = 0; k < std::min(bar.next_bar, kColumns); ++k) put_mark_form(mark_at(k));
-            output::emit_program_text(marks, converted_margin());
-            bar.converted_size = 0;
+            output::emit_program_text(marks, std::string_view(bar.converted_extra.data(), bar.converted_extra_size));
         } else {
             output::emit_program_text(marks);
         }
@@ -406,7 +433,7 @@ void print_line_start_as() {
         }
         if (mark) {
             const Mark m = mark_at(column);
-            margin.push_back(static_cast<char>(mark_char(m)));
+            margin.push_back(bar.mark_chars[static_cast<std::size_t>(m)]);
             if constexpr (Measured) {
                 if (bar.converting) put_mark_form(m);
             }
@@ -588,6 +615,7 @@ void start_file() {
     bar.printed_first_text = -1;
     bar.printed_head.clear();
     bar.columns.fill(Mark::Space);
+    bar.marks_version += 1;
     bar.out_column = 0;
     bar.next_bar = 0;
     bar.mark_limit = 0;

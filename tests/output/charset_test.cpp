@@ -121,6 +121,87 @@ TEST(CharacterSet, BoxesThroughAPipe) {
 
 // The program's texts on the error stream are converted; the names of the
 // user's files inside them are not.
+// The text after a box printout's title.
+std::string after_title(const std::string& out) {
+    std::size_t body = out.find("\n\n\n", 1);
+    return body == std::string::npos ? out : out.substr(body + 3);
+}
+
+// The edges that end a line are the tail of the row of edges: after a short
+// text, after a blank line that crosses every edge, inside the inner box
+// and after it closes, each line end in UTF-8.
+TEST(CharacterSet, BoxLineEndsInUtf8) {
+    RunResult r = run_a({"/S", "/PRINT"}, {kUtf8Locale}, "f()\n{\n    if (a) {\n        b;\n\n    }\n\n    c;\n}\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(visible(after_title(r.out)),
+              visible(" \n"
+                      "f()\n"
+                      "\xE2\x95\x94\xE2\x95\x90{" + times("\xE2\x95\x90", 9) + "\xE2\x95\x97\n"
+                      "\xE2\x95\x91   if (a)  \xE2\x95\x91\n"
+                      "\xE2\x95\x91     \xE2\x94\x8C\xE2\x94\x80{\xE2\x94\x80\xE2\x94\x90 \xE2\x95\x91\n"
+                      "\xE2\x95\x91     \xE2\x94\x82 b;\xE2\x94\x82 \xE2\x95\x91\n"
+                      "\xE2\x95\x91     \xE2\x94\x82   \xE2\x94\x82 \xE2\x95\x91\n"
+                      "\xE2\x95\x91     \xE2\x94\x94\xE2\x94\x80}\xE2\x94\x80\xE2\x94\x98 \xE2\x95\x91\n"
+                      "\xE2\x95\x91           \xE2\x95\x91\n"
+                      "\xE2\x95\x91   c;      \xE2\x95\x91\n"
+                      "\xE2\x95\x9A\xE2\x95\x90}" + times("\xE2\x95\x90", 9) + "\xE2\x95\x9D\n"
+                      "\n\n"));
+}
+
+// The same with the edges of a dot matrix profile, whose characters take
+// two bytes in UTF-8 (0x9C a pound sign, 0x9D a yen sign, the corners
+// accented letters): every line gets an extra line, which crosses every
+// edge, and the line ends are the same row's tails.
+TEST(CharacterSet, BoxLineEndsOfTwoBytes) {
+    RunResult r = run_a({"--charset=utf-8", "/F", "/E1", "/PRINT"}, {kUtf8Locale},
+                        "f()\n{\n    if (a) {\n        b;\n\n    }\n\n    c;\n}\n");
+    EXPECT_EQ(r.code, 0);
+    const std::string v = "\xC2\xA3";   // the vertical edge, 0x9C
+    const std::string h = "\xC2\xA5";   // the horizontal edge, 0x9D
+    const std::string top_left = "\xC3\xA5";
+    const std::string top_right = "\xC3\xB2";
+    const std::string bottom_left = "\xC3\x96";
+    const std::string bottom_right = "\xC3\x9C";
+    const std::string expected = "f()\n \n" +
+                                 top_left + h + "{" + times(h, 9) + top_right + "\n" +
+                                 v + "   if (a)  " + v + "\n" +
+                                 v + "           " + v + "\n" +
+                                 v + "     " + top_left + h + "{" + h + top_right + " " + v + "\n" +
+                                 v + "     " + v + " b;" + v + " " + v + "\n" +
+                                 times(v + "     " + v + "   " + v + " " + v + "\n", 3) +
+                                 v + "     " + bottom_left + h + "}" + h + bottom_right + " " + v + "\n" +
+                                 v + "           " + v + "\n" +
+                                 v + "           " + v + "\n" +
+                                 v + "   c;      " + v + "\n" +
+                                 v + "           " + v + "\n" +
+                                 bottom_left + h + "}" + times(h, 9) + bottom_right + "\n\n\n";
+    const std::string& file = r.files["kav.txt"];
+    EXPECT_TRUE(contains(file, expected)) << visible(file);
+}
+
+// The side bars of the extra lines in UTF-8, as the bars open, go on and
+// close between them.
+TEST(CharacterSet, SideBarExtraLinesInUtf8) {
+    RunResult r = run_a({"/S", "/SIDE", "/X"}, {kUtf8Locale}, "f()\n{\n    if (a) {\n        b;\n    }\n    c;\n}\n");
+    EXPECT_EQ(r.code, 0);
+    const std::string bar = "\xE2\x94\x82";
+    EXPECT_EQ(visible(after_title(r.out)),
+              visible("\nf()\n"
+                      "\n"
+                      "{\n" +
+                      bar + "\n" +
+                      bar + " \xE2\x94\x8C\xE2\x94\x80if (a) {\n" +
+                      bar + " " + bar + "\n" +
+                      bar + " " + bar + "     b;\n" +
+                      bar + " " + bar + "\n" +
+                      bar + " \xE2\x94\x94\xE2\x94\x80}\n" +
+                      bar + "\n" +
+                      bar + "   c;\n" +
+                      bar + "\n"
+                      "}\n"
+                      "\n"));
+}
+
 TEST(CharacterSet, MessagesAndNames) {
     RunResult r = run_tarvelon({.args = {"/Pw11", "a.c"},
                                 .files = {{"a.c", ""}},
