@@ -56,7 +56,10 @@ inline const std::string kBoxExample =
 // Joins lines, each followed by a line end.
 inline std::string lines(const std::vector<std::string>& ls) {
     std::string out;
-    for (const std::string& l : ls) out += l + "\n";
+    for (const std::string& l : ls) {
+        out += l;
+        out += '\n';
+    }
     return out;
 }
 
