@@ -480,6 +480,17 @@ void sink_text(std::string_view s, TextKind kind) {
     }
 }
 
+// Text of one column a byte on a diverted channel: a sink takes it whole
+// (true); measured output first counts the columns of a character cut short.
+bool single_column_text_diverted(std::string_view s) {
+    if (to_sink()) {
+        sink_text(s, TextKind::Source);
+        return true;
+    }
+    settle_columns();
+    return false;
+}
+
 void sink_char(int c, TextKind kind) {
     if (c == '\n') {
         sink_line_end();
@@ -679,13 +690,7 @@ void emit_word(std::string_view text) {
 
 void emit_single_column_word(std::string_view text) {
     if (text.empty()) return;
-    if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(text, TextKind::Source);
-            return;
-        }
-        settle_columns();
-    }
+    if (channel.diverted && single_column_text_diverted(text)) [[unlikely]] return;
     put_word(text);
 }
 
@@ -1028,13 +1033,7 @@ void emit_line_text(std::string_view s) {
 }
 
 void emit_single_column_text(std::string_view s) {
-    if (channel.diverted) [[unlikely]] {
-        if (to_sink()) {
-            sink_text(s, TextKind::Source);
-            return;
-        }
-        settle_columns();
-    }
+    if (channel.diverted && single_column_text_diverted(s)) [[unlikely]] return;
     emit_plain_line_text(s);
 }
 
