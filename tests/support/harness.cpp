@@ -18,16 +18,14 @@
 
 namespace tarvelon::test {
 
-namespace {
-
-std::string read_whole(const std::string& path) {
+std::string read_whole_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-void write_whole(const std::string& path, const std::string& bytes) {
+void write_whole_file(const std::string& path, const std::string& bytes) {
     std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos) {
         std::string dir = path.substr(0, slash);
@@ -42,6 +40,8 @@ void write_whole(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
+
+namespace {
 
 void collect_files(const std::string& root, const std::string& rel,
                    std::map<std::string, std::string>& files) {
@@ -58,7 +58,7 @@ void collect_files(const std::string& root, const std::string& rel,
         if (S_ISDIR(st.st_mode)) {
             collect_files(root, r, files);
         } else if (S_ISREG(st.st_mode)) {
-            files[r] = read_whole(full);
+            files[r] = read_whole_file(full);
         }
     }
     ::closedir(d);
@@ -134,24 +134,24 @@ RunResult run_tarvelon(const RunSpec& spec) {
     char dir_template[] = "/tmp/tarvelon-test-XXXXXX";
     if (::mkdtemp(dir_template) == nullptr) throw std::runtime_error("mkdtemp failed");
     std::string dir = dir_template;
-    for (const auto& [name, bytes] : spec.files) write_whole(dir + "/" + name, bytes);
+    for (const auto& [name, bytes] : spec.files) write_whole_file(dir + "/" + name, bytes);
     for (const std::string& name : spec.executables) ::chmod((dir + "/" + name).c_str(), 0755);
     std::string program = TARVELON_BIN;
     if (spec.own_copy) {
         ::mkdir((dir + "/bin").c_str(), 0755);
         std::string copy = dir + "/bin/tarvelon";
-        write_whole(copy, read_whole(program));
+        write_whole_file(copy, read_whole_file(program));
         ::chmod(copy.c_str(), 0755);
         // The PDF renderer goes with it, as it is installed beside it.
         std::string renderer = program.substr(0, program.find_last_of('/') + 1) + "tarvelon-pdf";
         if (::access(renderer.c_str(), X_OK) == 0) {
-            write_whole(dir + "/bin/tarvelon-pdf", read_whole(renderer));
+            write_whole_file(dir + "/bin/tarvelon-pdf", read_whole_file(renderer));
             ::chmod((dir + "/bin/tarvelon-pdf").c_str(), 0755);
         }
         program = copy;
     }
     std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    write_whole(in_path, spec.stdin_text);
+    write_whole_file(in_path, spec.stdin_text);
 
     ErrorTerminal terminal;
     if (spec.error_terminal && !terminal.open()) throw std::runtime_error("no pseudo-terminal");
@@ -196,8 +196,8 @@ RunResult run_tarvelon(const RunSpec& spec) {
     }
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_whole(out_path);
-    r.err = spec.error_terminal ? terminal_bytes : read_whole(err_path);
+    r.out = read_whole_file(out_path);
+    r.err = spec.error_terminal ? terminal_bytes : read_whole_file(err_path);
     collect_files(dir, "", r.files);
     r.files.erase(".stdin");
     r.files.erase(".stdout");
@@ -219,7 +219,7 @@ RunResult run_on_source(const std::vector<std::string>& args, const std::string&
 }
 
 std::string read_test_file(const std::string& relative) {
-    return read_whole(std::string(TARVELON_TEST_DIR) + "/" + relative);
+    return read_whole_file(std::string(TARVELON_TEST_DIR) + "/" + relative);
 }
 
 std::string visible(const std::string& bytes) {

@@ -42,6 +42,11 @@ RunResult run_on_source(const std::vector<std::string>& args, const std::string&
 // A file under tests/ (for fixtures), whole.
 std::string read_test_file(const std::string& relative);
 
+// A file's bytes as they stand (empty when it cannot be read), and a file
+// made to hold exactly these bytes, with the folders of its path.
+std::string read_whole_file(const std::string& path);
+void write_whole_file(const std::string& path, const std::string& bytes);
+
 // n copies of one character.
 inline std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 

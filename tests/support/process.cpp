@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "harness.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,13 +20,6 @@
 namespace tarvelon::test {
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void list(const std::string& root, const std::string& rel, std::vector<std::string>& names) {
     std::string dir = rel.empty() ? root : root + "/" + rel;
@@ -65,7 +60,7 @@ void ScratchDir::write(const std::string& name, const std::string& bytes, unsign
     ::chmod(p.c_str(), mode);
 }
 
-std::string ScratchDir::read(const std::string& name) const { return slurp(at(name)); }
+std::string ScratchDir::read(const std::string& name) const { return read_whole_file(at(name)); }
 
 bool ScratchDir::exists(const std::string& name) const {
     struct stat st;
@@ -142,7 +137,7 @@ void close_input(HeldRun& run) {
     run.input = -1;
 }
 
-std::string error_text(const HeldRun& run) { return run.finished ? run.err : slurp(run.err_path); }
+std::string error_text(const HeldRun& run) { return run.finished ? run.err : read_whole_file(run.err_path); }
 
 int finish(HeldRun& run) {
     close_input(run);
@@ -151,10 +146,10 @@ int finish(HeldRun& run) {
     }
     run.finished = true;
     if (run.out_path != "/dev/null") {
-        run.out = slurp(run.out_path);
+        run.out = read_whole_file(run.out_path);
         ::unlink(run.out_path.c_str());
     }
-    run.err = slurp(run.err_path);
+    run.err = read_whole_file(run.err_path);
     ::unlink(run.err_path.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -171,7 +166,7 @@ bool wait_until(const std::function<bool()>& condition, int ms) {
 bool process_alive(pid_t pid) {
     if (::kill(pid, 0) != 0) return false;
     // A zombie is gone but for its entry: its state says so.
-    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = read_whole_file("/proc/" + std::to_string(pid) + "/stat");
     std::size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }

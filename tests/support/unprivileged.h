@@ -4,6 +4,8 @@
 // otherwise as the tester, who is unprivileged already.
 #pragma once
 
+#include "harness.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -57,18 +59,6 @@ struct UnprivilegedResult {
     std::string out;
     std::string err;
 };
-
-inline std::string read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void write_whole_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // A fresh folder that the unprivileged user owns.
 inline std::string make_unprivileged_dir() {
