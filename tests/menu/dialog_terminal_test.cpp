@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "unprivileged.h"
+#include "harness.h"
 
 namespace tarvelon::test {
 namespace {
@@ -22,17 +23,6 @@ std::string shell_quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 // A tmux server of its own, 80x25.

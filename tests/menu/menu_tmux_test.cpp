@@ -1,5 +1,7 @@
 // Drives the real program in a real 80x25 terminal: tmux runs it, takes the
 // keys and shows what the user would see.
+#include "harness.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,18 +26,6 @@ namespace {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
@@ -46,17 +36,6 @@ std::string quoted(const std::string& text) {
         }
     }
     return out + "'";
-}
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 // One tmux server of its own, on a socket in a folder of its own: nothing of
@@ -103,7 +82,7 @@ public:
     // Waits for the shell to write a whole line into a file.
     bool file_appears(const std::string& path) {
         for (int i = 0; i < 200; ++i) {
-            std::string text = read_file(path);
+            std::string text = read_whole_file(path);
             if (!text.empty() && text.back() == '\n') return true;
             ::usleep(50 * 1000);
         }
@@ -131,9 +110,9 @@ TEST(RealTerminal, FromTheDialogToKavBatAndTheRun) {
     ASSERT_NE(::mkdtemp(dir_template), nullptr);
     const std::string dir = dir_template;
     ::mkdir((dir + "/bin").c_str(), 0755);
-    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    write_whole_file(dir + "/bin/tarvelon", read_whole_file(TARVELON_BIN));
     ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
-    write_file(dir + "/prog.c", "int zeta;\n");
+    write_whole_file(dir + "/prog.c", "int zeta;\n");
 
     Terminal term(dir);
     term.start("cd " + quoted(dir) + " && LANG=C.UTF-8 LC_ALL=C.UTF-8 TARVELON_PRINTER=printer.out bin/tarvelon; echo $? > rc.txt; sleep 60");
@@ -173,8 +152,8 @@ TEST(RealTerminal, FromTheDialogToKavBatAndTheRun) {
     term.keys("Enter");
     ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
     ASSERT_TRUE(term.shows("zeta"));
-    EXPECT_EQ(read_file(dir + "/rc.txt"), "0\n");
-    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"),
+    EXPECT_EQ(read_whole_file(dir + "/rc.txt"), "0\n");
+    EXPECT_EQ(read_whole_file(dir + "/bin/KAV.BAT"),
               "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\ntarvelon/S/INDEX PROG\n");
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
@@ -185,16 +164,16 @@ TEST(RealTerminal, TooSmallForTheDialog) {
     ASSERT_NE(::mkdtemp(dir_template), nullptr);
     const std::string dir = dir_template;
     ::mkdir((dir + "/bin").c_str(), 0755);
-    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    write_whole_file(dir + "/bin/tarvelon", read_whole_file(TARVELON_BIN));
     ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
-    write_file(dir + "/bin/KAV.BAT", "tarvelon/S/TREE\n");
+    write_whole_file(dir + "/bin/KAV.BAT", "tarvelon/S/TREE\n");
 
     Terminal term(dir);
     term.start("stty cols 60 rows 20; cd " + quoted(dir) + " && bin/tarvelon 2> err.txt; echo $? > rc.txt; sleep 60");
     ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
-    EXPECT_EQ(read_file(dir + "/rc.txt"), "3\n");
-    EXPECT_EQ(read_file(dir + "/err.txt"), "The dialog needs a terminal of 80 columns and 25 rows.\n");
-    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
+    EXPECT_EQ(read_whole_file(dir + "/rc.txt"), "3\n");
+    EXPECT_EQ(read_whole_file(dir + "/err.txt"), "The dialog needs a terminal of 80 columns and 25 rows.\n");
+    EXPECT_EQ(read_whole_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
 
@@ -204,9 +183,9 @@ std::string program_dir(const std::string& kav_bat) {
     if (::mkdtemp(dir_template) == nullptr) return "";
     const std::string dir = dir_template;
     ::mkdir((dir + "/bin").c_str(), 0755);
-    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    write_whole_file(dir + "/bin/tarvelon", read_whole_file(TARVELON_BIN));
     ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
-    if (!kav_bat.empty()) write_file(dir + "/bin/KAV.BAT", kav_bat);
+    if (!kav_bat.empty()) write_whole_file(dir + "/bin/KAV.BAT", kav_bat);
     return dir;
 }
 
@@ -232,12 +211,12 @@ TEST(RealTerminal, LineDrawingSetAndTermination) {
     term.keys("Down Space");
     ASSERT_TRUE(term.shows("tarvelon/S/SIDE/TREE"));
     ASSERT_TRUE(term.file_appears(dir + "/pid.txt"));
-    ::kill(std::stoi(read_file(dir + "/pid.txt")), SIGTERM);
+    ::kill(std::stoi(read_whole_file(dir + "/pid.txt")), SIGTERM);
     ASSERT_TRUE(term.file_appears(dir + "/rc.txt"));
-    EXPECT_EQ(read_file(dir + "/rc.txt"), "143\n");
+    EXPECT_EQ(read_whole_file(dir + "/rc.txt"), "143\n");
     ASSERT_TRUE(term.file_appears(dir + "/stty.txt"));
-    EXPECT_TRUE(cooked_again(read_file(dir + "/stty.txt")));
-    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
+    EXPECT_TRUE(cooked_again(read_whole_file(dir + "/stty.txt")));
+    EXPECT_EQ(read_whole_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
 
@@ -257,7 +236,7 @@ TEST(RealTerminal, StoppedAndContinued) {
     ASSERT_TRUE(term.shows("Stopped"));
     term.keys("'stty -a > stty.txt' Enter");
     ASSERT_TRUE(term.file_appears(dir + "/stty.txt"));
-    EXPECT_TRUE(cooked_again(read_file(dir + "/stty.txt")));
+    EXPECT_TRUE(cooked_again(read_whole_file(dir + "/stty.txt")));
     term.keys("fg Enter");
     ASSERT_TRUE(term.shows("Equivalent Command Line"));
     std::vector<std::string> rows = term.screen();
@@ -265,7 +244,7 @@ TEST(RealTerminal, StoppedAndContinued) {
     EXPECT_EQ(rstrip(rows[22]), "│ tarvelon/S/SIDE" + std::string(60, ' ') + "│");
     term.keys("Escape Escape");
     ASSERT_TRUE(term.file_appears(dir + "/bin/KAV.BAT"));
-    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"),
+    EXPECT_EQ(read_whole_file(dir + "/bin/KAV.BAT"),
               "REM Leftover options: /Pi/Pf/P/*27,52/P*/27,53\ntarvelon/S/SIDE %1 %2 %3 %4 %5\n");
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
@@ -294,9 +273,9 @@ TEST(RealTerminal, TerminalClosedUnderTheDialog) {
     ASSERT_NE(::mkdtemp(dir_template), nullptr);
     const std::string dir = dir_template;
     ::mkdir((dir + "/bin").c_str(), 0755);
-    write_file(dir + "/bin/tarvelon", read_file(TARVELON_BIN));
+    write_whole_file(dir + "/bin/tarvelon", read_whole_file(TARVELON_BIN));
     ::chmod((dir + "/bin/tarvelon").c_str(), 0755);
-    write_file(dir + "/bin/KAV.BAT", "tarvelon/S/TREE\n");
+    write_whole_file(dir + "/bin/KAV.BAT", "tarvelon/S/TREE\n");
 
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
@@ -332,7 +311,7 @@ TEST(RealTerminal, TerminalClosedUnderTheDialog) {
     ASSERT_TRUE(shown);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
-    EXPECT_EQ(read_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
+    EXPECT_EQ(read_whole_file(dir + "/bin/KAV.BAT"), "tarvelon/S/TREE\n");
     std::system(("rm -rf " + quoted(dir)).c_str());
 }
 

@@ -14,34 +14,17 @@
 #include <vector>
 
 #include "options/long_options.h"
+#include "harness.h"
 
 namespace tarvelon::test {
 namespace {
 
 const std::string kScript = std::string(TARVELON_SOURCE_DIR) + "/completion/tarvelon.bash";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string shell_quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 // The candidates the completion offers for the words of a line, the cursor
@@ -163,7 +146,7 @@ TEST(Install, ManualPageAndCompletion) {
     ASSERT_EQ(::stat((prefix + "/bin/tarvelon").c_str(), &st), 0) << log;
     ASSERT_EQ(::stat(manual.c_str(), &st), 0) << log;
     ASSERT_EQ(::stat(completion.c_str(), &st), 0) << log;
-    EXPECT_EQ(read_file(completion), read_file(kScript));
+    EXPECT_EQ(read_whole_file(completion), read_whole_file(kScript));
     EXPECT_TRUE(has(complete(completion, {"tarvelon", "--bo"}), "--box"));
     // bash-completion finds it by the command's name and loads it.
     std::string loaded = command_output("bash --norc --noprofile -c " +
@@ -175,7 +158,7 @@ TEST(Install, ManualPageAndCompletion) {
 // The manual page documents every long option, the exit codes and the
 // environment.
 TEST(Install, ManualPageCoversTheCommandLine) {
-    std::string page = read_file(std::string(TARVELON_SOURCE_DIR) + "/doc/tarvelon.1");
+    std::string page = read_whole_file(std::string(TARVELON_SOURCE_DIR) + "/doc/tarvelon.1");
     for (const options::LongOption& o : options::long_options()) {
         if (o.help.empty()) continue;
         // In roff a '-' is written "\-".

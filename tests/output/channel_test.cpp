@@ -24,13 +24,6 @@ namespace {
 using options::OutputTarget;
 using options::settings;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +59,7 @@ protected:
         output::reset_line_counters();
         output::emit_text(text);
         output::close_all_outputs();
-        std::string out = slurp(target == OutputTarget::File ? "kav.txt" : "printer.out");
+        std::string out = read_whole_file(target == OutputTarget::File ? "kav.txt" : "printer.out");
         EXPECT_FALSE(out.empty());
         return out.empty() ? out : out.substr(target == OutputTarget::Printer ? 2 : 1);
     }
@@ -126,7 +119,7 @@ TEST_F(ChannelTest, PageCountAboveTheLengthStillBreaks) {
     output::set_page_line(10);
     output::emit_text("a\nb\n");
     output::close_all_outputs();
-    EXPECT_EQ(visible(slurp("kav.txt")), visible("\na\f\nb\n"));
+    EXPECT_EQ(visible(read_whole_file("kav.txt")), visible("\na\f\nb\n"));
 }
 
 TEST_F(ChannelTest, SendCodeBypassesCompressionAndCounting) {
@@ -139,7 +132,7 @@ TEST_F(ChannelTest, SendCodeBypassesCompressionAndCounting) {
     EXPECT_EQ(output::out_column(), 0);
     output::emit_text("       x");
     output::close_all_outputs();
-    EXPECT_EQ(visible(slurp("kav.txt")), visible("\n\x1b" "4       x"));
+    EXPECT_EQ(visible(read_whole_file("kav.txt")), visible("\n\x1b" "4       x"));
 }
 
 // The index and the tree go to kav.txt even when no file could be opened; a

@@ -1,5 +1,7 @@
 // ESC from a real terminal while a printer command does not read: the run
 // ends with code 3 and the command with it.
+#include "harness.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,16 +18,9 @@ namespace {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 bool wait_for_file(const std::string& path, int tenths) {
     for (int i = 0; i < tenths; ++i) {
-        if (slurp(path).ends_with("\n")) return true;
+        if (read_whole_file(path).ends_with("\n")) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -52,11 +47,11 @@ TEST(PrinterEscape, EndsTheRunAndTheCommand) {
                               "' /! /NORMAL a.c; echo \\$? > status; sleep 5\"";
         ASSERT_EQ(std::system(command.c_str()), 0);
         ASSERT_TRUE(wait_for_file(dir + "/hang.pid", 50));
-        pid_t hang = std::stoi(slurp(dir + "/hang.pid"));
+        pid_t hang = std::stoi(read_whole_file(dir + "/hang.pid"));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::system(("tmux send-keys -t " + session + " Escape").c_str());
         EXPECT_TRUE(wait_for_file(dir + "/status", 50));
-        EXPECT_EQ(slurp(dir + "/status"), "3\n");
+        EXPECT_EQ(read_whole_file(dir + "/status"), "3\n");
         EXPECT_NE(::kill(hang, 0), 0);
         std::system(("tmux kill-session -t " + session + " 2>/dev/null").c_str());
         std::system(("rm -rf " + dir).c_str());

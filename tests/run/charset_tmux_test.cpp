@@ -1,5 +1,7 @@
 // The printouts in a real terminal, in a UTF-8 locale and in the C locale:
 // what the terminal shows, and the bytes the program writes to it.
+#include "harness.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,24 +16,6 @@ namespace tarvelon::test {
 namespace {
 
 bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string command_output(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 // A shell in an 80x25 terminal of a tmux server of its own, in a folder of
 // its own that holds a.c; every byte the shell's programs write to the
@@ -57,7 +41,7 @@ public:
         run(tmux_ + "send-keys -t 0 -l \"" + typed + "\"");
         run(tmux_ + "send-keys -t 0 Enter");
         for (int i = 0; i < 200; ++i) {
-            std::string status = read_file(dir_ + "/status");
+            std::string status = read_whole_file(dir_ + "/status");
             if (!status.empty() && status.back() == '\n') return status == "0\n";
             ::usleep(50 * 1000);
         }
@@ -80,8 +64,8 @@ public:
         }
         return false;
     }
-    std::string raw() const { return read_file(dir_ + "/raw.log"); }
-    std::string file(const std::string& name) const { return read_file(dir_ + "/" + name); }
+    std::string raw() const { return read_whole_file(dir_ + "/raw.log"); }
+    std::string file(const std::string& name) const { return read_whole_file(dir_ + "/" + name); }
     const std::string& program() const { return program_; }
 
 private:

@@ -15,13 +15,6 @@
 namespace tarvelon::test {
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 int run_in_process(std::vector<std::string> args) {
     std::vector<std::string> words{"tarvelon"};
     words.insert(words.end(), args.begin(), args.end());
@@ -61,7 +54,7 @@ TEST_F(RunsInOneProcess, ASecondRunNeverWritesIntoTheFirstRunsOpenFile) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(first, 1) << err;
     EXPECT_EQ(second, 0) << err;
-    EXPECT_EQ(slurp("kav.txt"), title("b.c") + "int b;\n") << visible(slurp("kav.txt"));
+    EXPECT_EQ(read_whole_file("kav.txt"), title("b.c") + "int b;\n") << visible(read_whole_file("kav.txt"));
 }
 
 // The settings of one run do not carry over: /S /NUMBER first, then a
@@ -76,7 +69,7 @@ TEST_F(RunsInOneProcess, TheSettingsStartAgain) {
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 0);
     EXPECT_NE(out.find("int a;"), std::string::npos);
-    EXPECT_EQ(slurp("kav.txt"), title("b.c") + "int b;\n") << visible(slurp("kav.txt"));
+    EXPECT_EQ(read_whole_file("kav.txt"), title("b.c") + "int b;\n") << visible(read_whole_file("kav.txt"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "browser.h"
+#include "harness.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,13 +15,6 @@
 namespace tarvelon::test {
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -92,7 +86,7 @@ std::string dump_dom(const std::string& chromium, const std::string& page) {
     run_chromium(chromium, {"--allow-file-access-from-files", "--virtual-time-budget=3000", "--dump-dom",
                             "file://" + page},
                  out);
-    std::string dom = read_file(out);
+    std::string dom = read_whole_file(out);
     ::unlink(out.c_str());
     return dom;
 }

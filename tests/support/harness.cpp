@@ -41,6 +41,17 @@ void write_whole_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
 namespace {
 
 void collect_files(const std::string& root, const std::string& rel,

@@ -47,6 +47,9 @@ std::string read_test_file(const std::string& relative);
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::string& bytes);
 
+// What a shell command writes on its standard output.
+std::string command_output(const std::string& command);
+
 // n copies of one character.
 inline std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
