@@ -22,6 +22,8 @@ import argparse
 import os
 import random
 
+from charset import corpus_files
+
 PIECES = [
     "é", "ö", "ß", "Ωμ",                     # two bytes, one column each
     "中文", "日本語", "한",                   # three bytes, two columns each
@@ -56,19 +58,6 @@ def mutate_line(line, rng):
     else:
         at = rng.randint(0, len(body))
     return body[:at] + piece(rng) + body[at:] + end
-
-
-def corpus_files(corpus, sample):
-    files = []
-    for root, _, names in os.walk(corpus):
-        for n in names:
-            if n.endswith((".c", ".h")):
-                files.append(os.path.relpath(os.path.join(root, n), corpus))
-    files.sort()
-    if 0 < sample < len(files):
-        step = len(files) / sample
-        files = [files[int(i * step)] for i in range(sample)]
-    return files
 
 
 def main():
