@@ -26,6 +26,17 @@ inline std::string pad(const std::string& head, std::size_t column) {
     return head + std::string(column > head.size() ? column - head.size() : 1, ' ');
 }
 
+// main calls init and run, init calls read_cfg and log, run calls log and
+// step; the line of each definition is its place in the text.
+inline const std::string kCallExample =
+    "void log(void);\n"
+    "void read_cfg(void) { }\n"
+    "void log(void) { }\n"
+    "void init(void) { read_cfg(); log(); }\n"
+    "void run(void) { log(); step(); }\n"
+    "void step(void) { }\n"
+    "int main(void) { init(); run(); }\n";
+
 inline const std::string kOn = "\x1b" "4";    // the default profile's comment font
 inline const std::string kOff = "\x1b" "5";
 

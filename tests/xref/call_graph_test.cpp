@@ -11,17 +11,6 @@
 namespace tarvelon::test {
 namespace {
 
-// main calls init and run, init calls read_cfg and log, run calls log and
-// step; the line of each definition is its place in the text.
-const std::string kExample =
-    "void log(void);\n"
-    "void read_cfg(void) { }\n"
-    "void log(void) { }\n"
-    "void init(void) { read_cfg(); log(); }\n"
-    "void run(void) { log(); step(); }\n"
-    "void step(void) { }\n"
-    "int main(void) { init(); run(); }\n";
-
 // log, called from two bodies, has a tree of its own, two levels deep.
 const std::string kChain =
     "void flush(void) { }\n"
@@ -39,7 +28,7 @@ struct TreeCase {
 };
 
 const TreeCase kTreeCases[] = {
-    {"the callers of every function that is called", {"--callers"}, kExample,
+    {"the callers of every function that is called", {"--callers"}, kCallExample,
      "\ninit\n +--main\n\n"
      "\nlog\n |--init\n |   +--main\n +--run\n     +--main\n\n"
      "\nread_cfg\n +--init\n     +--main\n\n"
@@ -50,25 +39,25 @@ const TreeCase kTreeCases[] = {
     {"two functions calling each other", {"--callers"},
      "void b(void);\nvoid a(void) { b(); }\nvoid b(void) { a(); }\n",
      "\na\n +--b\n     +--(a)\n\n\nb\n +--a\n     +--(b)\n\n"},
-    {"the callers of one function", {"--callers", "--start=log"}, kExample,
+    {"the callers of one function", {"--callers", "--start=log"}, kCallExample,
      "\nlog\n |--init\n |   +--main\n +--run\n     +--main\n\n"},
-    {"a named function that nothing calls", {"--callers", "--start", "main"}, kExample,
+    {"a named function that nothing calls", {"--callers", "--start", "main"}, kCallExample,
      "\nmain   /* uncalled */\n\n"},
-    {"the callers' tree one level deep", {"--callers", "--depth=1"}, kExample,
+    {"the callers' tree one level deep", {"--callers", "--depth=1"}, kCallExample,
      "\ninit\n +--main\n\n\nlog\n |--init\n +--run\n\n\nread_cfg\n +--init\n\n\nrun\n +--main\n\n"
      "\nstep\n +--run\n\n"},
-    {"the tree one level deep", {"/TREE", "--depth=1"}, kExample, "\nmain\n |--init\n +--run\n\n"},
-    {"no levels: the roots alone", {"--depth=0"}, kExample, "\nmain\n\n"},
+    {"the tree one level deep", {"/TREE", "--depth=1"}, kCallExample, "\nmain\n |--init\n +--run\n\n"},
+    {"no levels: the roots alone", {"--depth=0"}, kCallExample, "\nmain\n\n"},
     {"two levels: a function at the last level is not expanded, nor given a tree", {"--depth=2"}, kChain,
      "\nmain\n |--init\n |   +--log\n +--run\n     +--log\n\n"},
     {"a tree of its own keeps the levels left to it", {"--depth=3"}, kChain,
      "\nmain\n |--init\n |   +--log\n +--run\n     +--log\n\n\nlog\n +--write\n\n"},
     {"without a limit", {"/TREE"}, kChain,
      "\nmain\n |--init\n |   +--log\n +--run\n     +--log\n\n\nlog\n +--write\n     +--flush\n\n"},
-    {"the tree from one function", {"--start=run"}, kExample, "\nrun\n |--log\n +--step\n\n"},
-    {"the trees from two functions, in the order named", {"--start=run", "--start=init"}, kExample,
+    {"the tree from one function", {"--start=run"}, kCallExample, "\nrun\n |--log\n +--step\n\n"},
+    {"the trees from two functions, in the order named", {"--start=run", "--start=init"}, kCallExample,
      "\nrun\n |--log\n +--step\n\n\ninit\n |--read_cfg\n +--log\n\n"},
-    {"a named function that calls nothing", {"--start=step"}, kExample, "\nstep\n\n"},
+    {"a named function that calls nothing", {"--start=step"}, kCallExample, "\nstep\n\n"},
     {"a named function's tree of its own follows it", {"--start=init"}, kChain,
      "\ninit\n +--log\n\n\nlog\n +--write\n     +--flush\n\n"},
 };
@@ -84,7 +73,7 @@ TEST(CallTreeOptions, Trees) {
 }
 
 TEST(CallTreeOptions, UnknownStartIsReported) {
-    RunResult r = run_on_source({"/S", "/A", "--start=nosuch", "--start=step"}, kExample);
+    RunResult r = run_on_source({"/S", "/A", "--start=nosuch", "--start=step"}, kCallExample);
     EXPECT_EQ(visible(r.out), visible(title("prog.c", 79, '-') + tree_of("\nstep\n\n")));
     EXPECT_NE(r.err.find("There is no function \"nosuch\" to start the call tree from.\n"), std::string::npos)
         << r.err;
@@ -92,7 +81,7 @@ TEST(CallTreeOptions, UnknownStartIsReported) {
 
 TEST(CallTreeOptions, ValuesThatDoNotFitAreNotRecognised) {
     for (const char* option : {"--graph=xml", "--depth=two", "--start=", "--callers=yes"}) {
-        RunResult r = run_on_source({"/S", "/A", "/TREE", option}, kExample);
+        RunResult r = run_on_source({"/S", "/A", "/TREE", option}, kCallExample);
         EXPECT_NE(r.err.find(std::string("I don't recognise option '") + option + "'."), std::string::npos)
             << option << ": " << r.err;
         EXPECT_NE(r.out.find("\nmain\n |--init\n"), std::string::npos) << option;
@@ -142,10 +131,10 @@ struct GraphCase {
 };
 
 const GraphCase kGraphCases[] = {
-    {"JSON", {"--graph=json"}, kExample, kExampleJson},
-    {"DOT", {"--graph=dot"}, kExample, kExampleDot},
-    {"DOT, the format as the next word, with /TREE", {"/TREE", "--graph", "dot"}, kExample, kExampleDot},
-    {"no page ends inside the graph", {"/PAGE3", "--graph=json"}, kExample, kExampleJson},
+    {"JSON", {"--graph=json"}, kCallExample, kExampleJson},
+    {"DOT", {"--graph=dot"}, kCallExample, kExampleDot},
+    {"DOT, the format as the next word, with /TREE", {"/TREE", "--graph", "dot"}, kCallExample, kExampleDot},
+    {"no page ends inside the graph", {"/PAGE3", "--graph=json"}, kCallExample, kExampleJson},
     {"a function without a definition", {"--graph=json"}, "int main(void) { puts(\"x\"); }\n",
      "{\"functions\": [\n"
      "  {\"name\": \"main\", \"file\": \"prog.c\", \"line\": 1, \"calls\": [\"puts\"]},\n"
@@ -156,19 +145,19 @@ const GraphCase kGraphCases[] = {
      "    \"main\" -> \"puts\";\n}\n"},
     {"no functions", {"--graph=json"}, "int x;\n", "{\"functions\": []}\n"},
     {"no functions in DOT", {"--graph=dot"}, "int x;\n", "digraph calls {\n}\n"},
-    {"the graph from one function", {"--graph=json", "--start=run"}, kExample,
+    {"the graph from one function", {"--graph=json", "--start=run"}, kCallExample,
      "{\"functions\": [\n"
      "  {\"name\": \"log\", \"file\": \"prog.c\", \"line\": 3, \"calls\": []},\n"
      "  {\"name\": \"run\", \"file\": \"prog.c\", \"line\": 5, \"calls\": [\"log\", \"step\"]},\n"
      "  {\"name\": \"step\", \"file\": \"prog.c\", \"line\": 6, \"calls\": []}\n"
      "]}\n"},
-    {"the graph one level deep", {"--graph=json", "--depth=1"}, kExample,
+    {"the graph one level deep", {"--graph=json", "--depth=1"}, kCallExample,
      "{\"functions\": [\n"
      "  {\"name\": \"init\", \"file\": \"prog.c\", \"line\": 4, \"calls\": []},\n"
      "  {\"name\": \"main\", \"file\": \"prog.c\", \"line\": 7, \"calls\": [\"init\", \"run\"]},\n"
      "  {\"name\": \"run\", \"file\": \"prog.c\", \"line\": 5, \"calls\": []}\n"
      "]}\n"},
-    {"the graph of the callers of one function", {"--graph=json", "--callers", "--start=log"}, kExample,
+    {"the graph of the callers of one function", {"--graph=json", "--callers", "--start=log"}, kCallExample,
      "{\"functions\": [\n"
      "  {\"name\": \"init\", \"file\": \"prog.c\", \"line\": 4, \"calls\": [\"log\"]},\n"
      "  {\"name\": \"log\", \"file\": \"prog.c\", \"line\": 3, \"calls\": []},\n"

@@ -15,16 +15,6 @@
 namespace tarvelon::test {
 namespace {
 
-// main calls init and run, init calls read_cfg and log, run calls log and step.
-const std::string kExample =
-    "void log(void);\n"
-    "void read_cfg(void) { }\n"
-    "void log(void) { }\n"
-    "void init(void) { read_cfg(); log(); }\n"
-    "void run(void) { log(); step(); }\n"
-    "void step(void) { }\n"
-    "int main(void) { init(); run(); }\n";
-
 // The same, with log calling write.
 const std::string kDeferred =
     "void write(void) { }\n"
@@ -45,15 +35,15 @@ struct TreeCase {
 
 // The IBM pieces: junction, bottom-left corner, horizontal, vertical.
 const TreeCase cases[] = {
-    {"the example", {"/S", "/TREE"}, kExample,
+    {"the example", {"/S", "/TREE"}, kCallExample,
      "\nmain\n \xC3\xC4\xC4init\n \xB3   \xC3\xC4\xC4read_cfg\n \xB3   \xC0\xC4\xC4log"
      "\n \xC0\xC4\xC4run\n     \xC3\xC4\xC4log\n     \xC0\xC4\xC4step\n\n"},
-    {"the example with the ASCII set", {"/S", "/A", "/TREE"}, kExample,
+    {"the example with the ASCII set", {"/S", "/A", "/TREE"}, kCallExample,
      "\nmain\n |--init\n |   |--read_cfg\n |   +--log\n +--run\n     |--log\n     +--step\n\n"},
     {"a function called from two bodies gets a tree of its own", {"/S", "/A", "/TREE"}, kDeferred,
      "\nmain\n |--init\n |   |--read_cfg\n |   +--log\n +--run\n     |--log\n     +--step\n\n"
      "\nlog\n +--write\n\n"},
-    {"extra lines carry the verticals", {"/S", "/A", "/X", "/TREE"}, kExample,
+    {"extra lines carry the verticals", {"/S", "/A", "/X", "/TREE"}, kCallExample,
      "\n\nmain\n |  \n |--init\n |   |  \n |   |--read_cfg\n |   |  \n |   +--log"
      "\n |  \n +--run\n     |  \n     |--log\n     |  \n     +--step\n\n"},
     {"a recursive function", {"/S", "/A", "/TREE"}, "void f(int n) { if (n) f(n - 1); }\n",
